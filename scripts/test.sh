@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds Avilog32 and runs every test (widget tests on Qt's offscreen platform).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace engine {
+class Database;
+}
+
+namespace schema {
+
+// Creates the four tables of a data file (SITLOG, BIRDS, VARS, QUERY) with their fields in order,
+// their indexes and the cascading relation relDeleteBirds, in one transaction.
+//
+// Index names are those of the data file (IRECNO, If0 .. If7, ILINK, IVAR, INAME); as SQLite keeps
+// index names per file, each is stored prefixed by its table: "SITLOG_If0".
+void createDataFileSchema(engine::Database& db);
+
+// Creates the table BIRDS (RECNO, ENGLISH, LATIN) of a reference file.
+void createReferenceSchema(engine::Database& db);
+
+// Makes a new data file at `path` with the full schema and no rows; fails if the file exists.
+void createDataFile(const QString& path);
+
+} // namespace schema

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Engine.h"
+#include "Value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace engine {
+
+class Connection; // private to the engine: owns the sqlite3 handle
+class Recordset;
+
+// An open database file. Closing it closes its recordsets: any later call on one of them is an
+// EngineError ("... is closed").
+class Database {
+public:
+    explicit Database(std::shared_ptr<Connection> connection);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString path() const;
+    FileKind kind() const;
+    bool isOpen() const;
+
+    // A table name opens a table-type recordset (Index, Seek, index order). Any other text is a
+    // statement in the program's SQL dialect and opens a dynaset; only statements that return rows
+    // are accepted. Parameters bind to "?" placeholders: text typed by a user is always bound,
+    // never pasted into the statement.
+    std::unique_ptr<Recordset> OpenRecordset(const QString& source, const QList<Value>& params = {});
+
+    // Runs an action statement (or DDL) in the program's SQL dialect; any failure is an EngineError.
+    void Execute(const QString& sql, const QList<Value>& params = {});
+    // Rows changed by the last Execute.
+    qint64 RecordsAffected() const;
+
+    // Transactions for bulk work. Prefer the Transaction guard below.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    bool inTransaction() const;
+
+    void Close();
+
+    // Names in the file, for checks and tools.
+    QStringList tableNames() const;
+    QStringList fieldNames(const QString& table) const;
+
+    std::shared_ptr<Connection> connection() const { return m_connection; }
+
+private:
+    std::shared_ptr<Connection> m_connection;
+};
+
+// Scoped transaction: rolls back in its destructor unless commit() was called, so a failure never
+// leaves half a change behind.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.BeginTrans(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.Rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_db.CommitTrans();
+        m_done = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace engine {
+
+class Database;
+
+// What kind of file of ours a database file is. Both carry our application id; they differ in
+// their tables.
+enum class FileKind {
+    DataFile,      // SITLOG, BIRDS, VARS and QUERY
+    ReferenceFile, // BIRDS (RECNO, ENGLISH, LATIN): the reference list of species
+};
+
+// The engine's workspace operations.
+//
+// OpenDatabase refuses, with a clear EngineError and without writing to it, a missing file, a file
+// that is not a database, another program's SQLite file and a file of ours without the tables of
+// its kind.
+std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind = FileKind::DataFile);
+
+// Makes a new empty database file marked as ours (application id and schema version), with no
+// tables yet; fails if the file exists. The schema is created by the caller (core/Schema).
+std::shared_ptr<Database> CreateDatabase(const QString& path, FileKind kind = FileKind::DataFile);
+
+// Writes a compacted copy of source to destination; fails if destination exists. The source must
+// not be open.
+void CompactDatabase(const QString& source, const QString& destination);
+
+// Checks the file and repairs what can be repaired (indexes, free pages) in place. What cannot be
+// repaired is reported as an EngineError; the file is never left worse than it was found.
+void RepairDatabase(const QString& path);
+
+// The application id that marks our files (PRAGMA application_id) and the schema version
+// (PRAGMA user_version).
+constexpr int kApplicationId = 0x41763332; // "Av32"
+constexpr int kSchemaVersion = 1;
+
+} // namespace engine

@@ -1,0 +1,11 @@
+#include "SqlFunctions.h"
+
+#include <sqlite3.h>
+
+namespace engine {
+
+void registerSqlFunctions(sqlite3*)
+{
+}
+
+} // namespace engine
