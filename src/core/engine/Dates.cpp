@@ -1,0 +1,202 @@
+#include "Dates.h"
+
+#include <QList>
+#include <QRegularExpression>
+
+#include <array>
+
+namespace engine::dates {
+
+namespace {
+
+// One piece of a typed date: a run of digits, a run of letters, or a separator character.
+struct Piece {
+    enum Kind { Digits, Letters, Separator } kind;
+    QString text;
+};
+
+// Splits a date text into pieces; None when it holds anything but ASCII digits, letters and the
+// separators a date may use.
+std::optional<QList<Piece>> splitDate(const QString& text)
+{
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 0x80) {
+            const qsizetype start = i;
+            while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 0x80)
+                ++i;
+            pieces.append({Piece::Digits, text.mid(start, i - start)});
+        } else if (c.isLetter() && c.unicode() < 0x80) {
+            const qsizetype start = i;
+            while (i < text.size() && text.at(i).isLetter() && text.at(i).unicode() < 0x80)
+                ++i;
+            pieces.append({Piece::Letters, text.mid(start, i - start)});
+        } else if (c == u'/' || c == u'-' || c == u'.' || c == u',' || c == u' ' || c == u'\t') {
+            pieces.append({Piece::Separator, QString(c)});
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return pieces;
+}
+
+// 1 to 12 for an English month name, its three-letter abbreviation or "Sept"; 0 otherwise.
+int monthNumber(const QString& name)
+{
+    static const std::array<const char*, 12> names = {"january", "february", "march",     "april",
+                                                      "may",     "june",     "july",      "august",
+                                                      "september", "october", "november", "december"};
+    const QString lower = name.toLower();
+    for (int m = 0; m < 12; ++m) {
+        const QString full = QString::fromLatin1(names[m]);
+        if (lower == full || (lower.size() == 3 && full.startsWith(lower)))
+            return m + 1;
+    }
+    return lower == u"sept" ? 9 : 0;
+}
+
+// The year a user meant by 1, 2 or 4 digits; 0 (no such year) for any other length.
+int fullYear(const QString& digits)
+{
+    const int value = digits.toInt();
+    if (digits.size() <= 2)
+        return value < kTwoDigitYearPivot ? 2000 + value : 1900 + value;
+    if (digits.size() == 4)
+        return value;
+    return 0;
+}
+
+std::optional<QDate> makeDate(int year, int month, int day)
+{
+    if (year <= 0 || !QDate::isValid(year, month, day))
+        return std::nullopt;
+    return QDate(year, month, day);
+}
+
+// Day and month numbers have one or two digits.
+bool isSmallNumber(const Piece& piece)
+{
+    return piece.kind == Piece::Digits && piece.text.size() <= 2;
+}
+
+// Three numbers with the same separator between them: m/d/y, m-d-y, yyyy-mm-dd or yyyy/mm/dd.
+std::optional<QDate> numericDate(const QList<Piece>& pieces)
+{
+    if (pieces.size() != 5 || pieces[1].kind != Piece::Separator || pieces[3].kind != Piece::Separator)
+        return std::nullopt;
+    const QString separator = pieces[1].text;
+    if (pieces[3].text != separator || (separator != u"/" && separator != u"-"))
+        return std::nullopt;
+    const Piece& a = pieces[0];
+    const Piece& b = pieces[2];
+    const Piece& c = pieces[4];
+    if (a.kind != Piece::Digits || !isSmallNumber(b) || c.kind != Piece::Digits)
+        return std::nullopt;
+    if (a.text.size() == 4 && isSmallNumber(c))
+        return makeDate(a.text.toInt(), b.text.toInt(), c.text.toInt());
+    if (!isSmallNumber(a))
+        return std::nullopt;
+    return makeDate(fullYear(c.text), a.text.toInt(), b.text.toInt());
+}
+
+// A month name with a day and a year: "Feb 3 1997", "February 3, 1997", "3 Feb 1997", "3-Feb-97".
+std::optional<QDate> namedMonthDate(const QList<Piece>& pieces)
+{
+    QList<Piece> words;
+    for (const Piece& piece : pieces) {
+        if (piece.kind != Piece::Separator)
+            words.append(piece);
+    }
+    if (words.size() != 3 || words[2].kind != Piece::Digits)
+        return std::nullopt;
+    const Piece* month = nullptr;
+    const Piece* day = nullptr;
+    if (words[0].kind == Piece::Letters && words[1].kind == Piece::Digits) {
+        month = &words[0];
+        day = &words[1];
+    } else if (words[0].kind == Piece::Digits && words[1].kind == Piece::Letters) {
+        day = &words[0];
+        month = &words[1];
+    } else {
+        return std::nullopt;
+    }
+    // Blanks, commas, periods and dashes may stand between the parts in any mix ("Feb. 3, 1997").
+    const int monthValue = monthNumber(month->text);
+    if (monthValue == 0 || !isSmallNumber(*day))
+        return std::nullopt;
+    return makeDate(fullYear(words[2].text), monthValue, day->text.toInt());
+}
+
+} // namespace
+
+std::optional<QDate> parseUserDate(const QString& text)
+{
+    const std::optional<QList<Piece>> pieces = splitDate(text.trimmed());
+    if (!pieces || pieces->isEmpty())
+        return std::nullopt;
+    bool hasLetters = false;
+    for (const Piece& piece : *pieces)
+        hasLetters = hasLetters || piece.kind == Piece::Letters;
+    return hasLetters ? namedMonthDate(*pieces) : numericDate(*pieces);
+}
+
+std::optional<DateTime> parseDateTime(const QString& text)
+{
+    // The time, when there is one, stands last: "<date> 14:05", "<date> 2:05:30 pm", "<date>T14:05:00".
+    static const QRegularExpression timeAtEnd(
+        QStringLiteral(R"(^(.*\d)(?:\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?$)"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = timeAtEnd.match(trimmed);
+    if (!match.hasMatch()) {
+        const std::optional<QDate> date = parseUserDate(trimmed);
+        if (!date)
+            return std::nullopt;
+        return DateTime{*date, std::nullopt};
+    }
+    const std::optional<QDate> date = parseUserDate(match.captured(1));
+    if (!date)
+        return std::nullopt;
+    int hour = match.captured(2).toInt();
+    const int minute = match.captured(3).toInt();
+    const int second = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
+    const QString meridiem = match.captured(5).toLower();
+    if (!meridiem.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (meridiem == u"pm" ? 12 : 0);
+    }
+    if (!QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return DateTime{*date, QTime(hour, minute, second)};
+}
+
+QString storedDate(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(((date.year() % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString isoDate(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString isoDateTime(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return isoDate(date) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace engine::dates

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// The program's date rules, in one place: what a user may type as a date, how a date is stored in a
+// data file, and what the SQL dialect's date literals and date functions accept.
+//
+// Site records keep their date as the text "mm/dd/yy". A two-digit year is read with a fixed window:
+// 00-29 are 2000-2029 and 30-99 are 1930-1999 (the window of the old database engine, so files
+// written by it read the same). Numeric dates are always month first.
+namespace engine::dates {
+
+// Two-digit years below this are in the 2000s, the others in the 1900s.
+constexpr int kTwoDigitYearPivot = 30;
+
+// A date as a user types it, or None when the text is not a real date. Accepted, with or without
+// blanks around: 2/3/97, 02/03/1997, 2-3-97 (month, day, year; the same separator "/" or "-" twice),
+// 1997-02-03 and 1997/02/03 (a four-digit year first), and dates with an English month name or its
+// three-letter abbreviation: "Feb 3 1997", "Feb. 3, 1997", "February 3, 1997", "3 Feb 1997",
+// "3-Feb-97". A year has 1, 2 or 4 digits; 1 or 2 digits go through the window above. Days that do
+// not exist (2/30/97) are refused.
+std::optional<QDate> parseUserDate(const QString& text);
+
+// A date with an optional time of day.
+struct DateTime {
+    QDate date;
+    std::optional<QTime> time;
+};
+
+// A date as parseUserDate reads it, optionally followed by a time "h:mm", "h:mm:ss" (24-hour) or with
+// AM/PM ("3:05 PM"); ISO texts "1997-02-03 14:05:00" and "1997-02-03T14:05:00" too. This is what the
+// SQL date functions and date literals accept.
+std::optional<DateTime> parseDateTime(const QString& text);
+
+// "mm/dd/yy": the form in which a site record keeps its date. Only years 1930 to 2029 read back as
+// the same date. An invalid date gives an empty text.
+QString storedDate(const QDate& date);
+
+// "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss": the forms the SQL dialect's date literals and date
+// functions give, which sort in date order. An invalid date gives an empty text.
+QString isoDate(const QDate& date);
+QString isoDateTime(const QDate& date, const QTime& time);
+
+} // namespace engine::dates
