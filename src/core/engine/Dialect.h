@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <string_view>
+#include <vector>
+
 namespace engine::dialect {
 
 // The program's SQL dialect is that of the old desktop database engine: [bracketed] names,
@@ -16,27 +19,79 @@ enum class TokenKind {
     String,      // 'text' or "text" (both are text literals); text holds the value, doubled quotes undone
     Number,      // 12, 2.5, 1e3
     DateLiteral, // #02/03/1997#; text holds what stood between the #s
-    Parameter,   // ?
-    Operator,    // = <> <= >= < > + - * / & || . , ; ( )
-    Space,       // blanks, line breaks and comments
+    Parameter,   // ? (or ?NNN)
+    Operator,    // = <> <= >= < > + - * / & || . , ; ( ) and any other single character
+    Space,       // blanks, line breaks and comments (-- to the end of the line, /* ... */)
 };
 
 struct Token {
     TokenKind kind;
     QString text;
-    int position; // offset in the source
+    int position;   // offset in the source
+    int length = 0; // characters of the source the token covers, quotes and brackets included
 };
 
-// EngineError for an unterminated quote, bracket or date literal.
+// The tokens of a statement; together they cover the source without gaps. A "#" starts a date
+// literal only where a value can stand (at the start, after an operator other than ")", or after a
+// keyword such as WHERE, AND, BETWEEN); elsewhere it is an Operator. EngineError for an unterminated
+// quote, bracket or date literal, saying which and at which character.
 QList<Token> tokenize(const QString& sql);
 
-// The SQLite statement for a statement of the program's dialect. LIKE keeps the old engine's
-// pattern language: the engine's own like() function implements it, case-insensitive (also for
-// non-ASCII letters), for literal and bound patterns alike.
+// The SQLite statement for a statement of the program's dialect:
+//   [name] and `name` become "name"; "text" becomes 'text'; "delete * from T" and "DELETE T.* FROM T"
+//   become "delete from T"; & becomes ||; #2/3/97# becomes '1997-02-03' (with a time:
+//   '1997-02-03 14:05:00'); SELECT [DISTINCT] TOP n ... becomes SELECT [DISTINCT] ... LIMIT n at the
+//   end of its own SELECT (a member of a UNION is wrapped so that its LIMIT stays its own); the words
+//   True and False become 1 and 0; Left( and Right( are quoted ("Left"( ), since SQLite reads LEFT and
+//   RIGHT as join keywords; semicolons after the last statement collapse to one.
+// Everything else passes through unchanged, DDL included. LIKE keeps the old engine's pattern
+// language: the engine's own like() function implements it, case-insensitive (also for non-ASCII
+// letters), for literal and bound patterns alike. The translated text holds no double-quoted text
+// literal, so a connection may turn SQLite's double-quoted-string fallback off.
+// EngineError for what tokenize refuses, for a date literal that is not a real date, and for
+// TOP n PERCENT.
 QString translate(const QString& sql);
 
 // True when `text` matches `pattern` in the old engine's LIKE language ("*", "?", "#", "[a-z]",
 // "[!a-z]"), ignoring letter case (non-ASCII letters too).
 bool likeMatch(const QString& pattern, const QString& text);
+
+// A LIKE pattern read once, for matching many texts: the SQL like() keeps one per statement.
+//
+// The language: "*" any run of characters, "?" one character, "#" one digit 0-9, "[abc]" and "[a-z]"
+// one of, "[!a-z]" none of; "[*]", "[?]", "[#]" and "[[]" stand for the character itself; there is no
+// escape character. Letter case is ignored by simple Unicode case folding ("ä" matches "Ä"). Lenient
+// where the old engine refused a pattern: a "[" without its "]" is an ordinary character, a range
+// written backwards ("[z-a]") means the same as forwards, and "[]" stands for no character at all
+// (it is skipped).
+//
+// Texts are UTF-8 and are matched on their bytes without allocating: ASCII characters through a
+// table, others decoded and folded only where they stand. Bytes that are not valid UTF-8 count as one
+// character each.
+class LikePattern {
+public:
+    explicit LikePattern(std::string_view utf8Pattern);
+    bool matches(std::string_view utf8Text) const;
+
+private:
+    enum class Kind : unsigned char { Literal, AnyRun, AnyOne, Digit, Set };
+    struct Element {
+        Kind kind;
+        bool negated = false;
+        char32_t ch = 0; // Literal: the folded character
+        int firstRange = 0;
+        int rangeCount = 0;
+    };
+    struct Range {
+        char32_t low;
+        char32_t high;
+    };
+
+    bool matchesOne(const Element& element, char32_t c) const;
+    bool inSet(const Element& element, char32_t c) const;
+
+    std::vector<Element> m_elements;
+    std::vector<Range> m_ranges;
+};
 
 } // namespace engine::dialect

@@ -1,0 +1,207 @@
+#include "core/engine/Dialect.h"
+#include "core/engine/EngineError.h"
+
+#include <gtest/gtest.h>
+
+using engine::dialect::tokenize;
+using engine::dialect::TokenKind;
+using engine::dialect::translate;
+
+namespace {
+
+struct Translation {
+    const char* what;
+    const char* input;
+    const char* expected;
+};
+
+// The statements the program sends, and the corners of the old dialect.
+const Translation kTranslations[] = {
+    // Statements of the index panels, the saved queries and the maintenance commands.
+    {"full site list", "select * from SITLOG ORDER BY f3", "select * from SITLOG ORDER BY f3"},
+    {"birds of a site", "select * from BIRDS where LINK = 5", "select * from BIRDS where LINK = 5"},
+    {"birds of no site", "select * from BIRDS where LINK = -1", "select * from BIRDS where LINK = -1"},
+    {"search with a doubled quote", "select * from SITLOG where [f3] like '*o''b*';",
+     "select * from SITLOG where \"f3\" like '*o''b*';"},
+    {"search with a bound text", "select * from BIRDS where [f0] like '*' & ? & '*';",
+     "select * from BIRDS where \"f0\" like '*' || ? || '*';"},
+    {"delete star", "delete * from QUERY", "delete from QUERY"},
+    {"delete star without blank", "DELETE *FROM VARS WHERE VAR = 'x'", "DELETE FROM VARS WHERE VAR = 'x'"},
+    {"delete table star", "DELETE QUERY.* FROM QUERY", "DELETE FROM QUERY"},
+    {"delete bracketed table star", "DELETE [QUERY].* FROM [QUERY] WHERE NAME = 'a'",
+     "DELETE FROM \"QUERY\" WHERE NAME = 'a'"},
+    {"plain delete", "delete from QUERY", "delete from QUERY"},
+    {"wizard's query after the last #",
+     "\r\nSELECT \r\nSITLOG.F0 AS [Date], \r\nBIRDS.F0 AS [English], \r\nBIRDS.F4 AS [Number]\r\n"
+     "FROM sitlog INNER JOIN birds ON sitlog.recno = birds.link\r\nWHERE BIRDS.F4 BETWEEN 2 AND 10\r\n"
+     "OR BIRDS.F0 LIKE '*Owl*'\r\n",
+     "\r\nSELECT \r\nSITLOG.F0 AS \"Date\", \r\nBIRDS.F0 AS \"English\", \r\nBIRDS.F4 AS \"Number\"\r\n"
+     "FROM sitlog INNER JOIN birds ON sitlog.recno = birds.link\r\nWHERE BIRDS.F4 BETWEEN 2 AND 10\r\n"
+     "OR BIRDS.F0 LIKE '*Owl*'\r\n"},
+
+    // Names and texts.
+    {"name with blanks", "SELECT [Site name] FROM SITLOG", "SELECT \"Site name\" FROM SITLOG"},
+    {"quotes inside brackets", "SELECT f0 AS [it's \"x\"] FROM T", "SELECT f0 AS \"it's \"\"x\"\"\" FROM T"},
+    {"backquoted name", "SELECT `a b` FROM T", "SELECT \"a b\" FROM T"},
+    {"brackets inside quotes", "SELECT * FROM T WHERE f0 = '[f1]' OR f1 = \"[f2]\"",
+     "SELECT * FROM T WHERE f0 = '[f1]' OR f1 = '[f2]'"},
+    {"pattern range stays a pattern", "SELECT * FROM T WHERE f0 LIKE '[a-z]*' AND f1 LIKE '[!0-9]#'",
+     "SELECT * FROM T WHERE f0 LIKE '[a-z]*' AND f1 LIKE '[!0-9]#'"},
+    {"double-quoted text", "SELECT * FROM T WHERE f0 = \"O'Brien\"", "SELECT * FROM T WHERE f0 = 'O''Brien'"},
+    {"doubled double quotes", "SELECT \"say \"\"hi\"\"\" AS x", "SELECT 'say \"hi\"' AS x"},
+    {"empty texts", "SELECT '', \"\" FROM T", "SELECT '', '' FROM T"},
+
+    // Operators and words.
+    {"concatenation", "SELECT f0 & ' & ' & f1 FROM T", "SELECT f0 || ' & ' || f1 FROM T"},
+    {"# inside a text", "SELECT * FROM T WHERE f0 = 'no. #1#' OR f1 = \"#\"",
+     "SELECT * FROM T WHERE f0 = 'no. #1#' OR f1 = '#'"},
+    {"true and false", "SELECT * FROM T WHERE a = True OR b = FALSE OR c = 'True'",
+     "SELECT * FROM T WHERE a = 1 OR b = 0 OR c = 'True'"},
+    {"true as a name stays", "SELECT T.True, [False] FROM T", "SELECT T.True, \"False\" FROM T"},
+    {"Left and Right functions", "SELECT Left(f0, 2), RIGHT (f1, 3) FROM SITLOG LEFT JOIN BIRDS ON x = y",
+     "SELECT \"Left\"(f0, 2), \"RIGHT\" (f1, 3) FROM SITLOG LEFT JOIN BIRDS ON x = y"},
+    {"comparison operators", "SELECT * FROM T WHERE a <> 'x' AND b >= 2 AND c <= 3 AND d != 4",
+     "SELECT * FROM T WHERE a <> 'x' AND b >= 2 AND c <= 3 AND d != 4"},
+    {"comments untouched", "SELECT 1 /* [x] & 'y */ FROM T -- it's [z]\n",
+     "SELECT 1 /* [x] & 'y */ FROM T -- it's [z]\n"},
+    {"trailing semicolons", "select * from T;;  ;\r\n", "select * from T;  \r\n"},
+
+    // Date literals.
+    {"date month first", "SELECT * FROM T WHERE d = #02/03/1997#", "SELECT * FROM T WHERE d = '1997-02-03'"},
+    {"date short", "SELECT * FROM T WHERE d = #2/3/97#", "SELECT * FROM T WHERE d = '1997-02-03'"},
+    {"date ISO", "SELECT * FROM T WHERE d = #1997-02-03#", "SELECT * FROM T WHERE d = '1997-02-03'"},
+    {"date window 29", "SELECT #12/31/29#, #1/1/30#", "SELECT '2029-12-31', '1930-01-01'"},
+    {"date with time", "SELECT #2/3/97 14:05#, #2/3/97 2:05:09 PM#",
+     "SELECT '1997-02-03 14:05:00', '1997-02-03 14:05:09'"},
+    {"dates in BETWEEN and IN", "SELECT * FROM T WHERE d BETWEEN #1/1/97# AND #12/31/97# OR e IN (#2/3/97#)",
+     "SELECT * FROM T WHERE d BETWEEN '1997-01-01' AND '1997-12-31' OR e IN ('1997-02-03')"},
+
+    // TOP n.
+    {"top with order by", "SELECT TOP 5 * FROM SITLOG ORDER BY f0", "SELECT * FROM SITLOG ORDER BY f0 LIMIT 5"},
+    {"distinct top before semicolon", "select distinct top 3 f1 from SITLOG;",
+     "select distinct f1 from SITLOG LIMIT 3;"},
+    {"top in a subquery and outside",
+     "SELECT TOP 2 f0 FROM SITLOG WHERE RECNO IN (SELECT TOP 10 LINK FROM BIRDS ORDER BY f4) ORDER BY f0\r\n",
+     "SELECT f0 FROM SITLOG WHERE RECNO IN (SELECT LINK FROM BIRDS ORDER BY f4 LIMIT 10) ORDER BY f0 LIMIT 2\r\n"},
+    {"top only inside", "SELECT f0 FROM SITLOG WHERE RECNO IN (SELECT TOP 1 LINK FROM BIRDS)",
+     "SELECT f0 FROM SITLOG WHERE RECNO IN (SELECT LINK FROM BIRDS LIMIT 1)"},
+    {"top before a union keeps to its own select", "SELECT TOP 1 f0 FROM SITLOG ORDER BY f0 UNION SELECT f0 FROM BIRDS",
+     "SELECT * FROM (SELECT f0 FROM SITLOG ORDER BY f0 LIMIT 1) UNION SELECT f0 FROM BIRDS"},
+    {"top before a trailing comment", "SELECT TOP 5 * FROM T -- newest\n", "SELECT * FROM T LIMIT 5 -- newest\n"},
+    {"a column named top", "select top from T", "select top from T"},
+
+    // The schema passes through as it is.
+    {"create table",
+     "CREATE TABLE BIRDS (RECNO INTEGER PRIMARY KEY AUTOINCREMENT, LINK INTEGER, f0 TEXT COLLATE NOCASE "
+     "CONSTRAINT size_BIRDS_f0_40 CHECK (length(f0) <= 40), f4 REAL CONSTRAINT number_BIRDS_f4 CHECK (f4 IS NULL "
+     "OR typeof(f4) IN ('real', 'integer')), CONSTRAINT relDeleteBirds FOREIGN KEY (LINK) REFERENCES SITLOG "
+     "(RECNO) ON DELETE CASCADE)",
+     "CREATE TABLE BIRDS (RECNO INTEGER PRIMARY KEY AUTOINCREMENT, LINK INTEGER, f0 TEXT COLLATE NOCASE "
+     "CONSTRAINT size_BIRDS_f0_40 CHECK (length(f0) <= 40), f4 REAL CONSTRAINT number_BIRDS_f4 CHECK (f4 IS NULL "
+     "OR typeof(f4) IN ('real', 'integer')), CONSTRAINT relDeleteBirds FOREIGN KEY (LINK) REFERENCES SITLOG "
+     "(RECNO) ON DELETE CASCADE)"},
+    {"create index", "CREATE UNIQUE INDEX SITLOG_IRECNO ON SITLOG (RECNO)",
+     "CREATE UNIQUE INDEX SITLOG_IRECNO ON SITLOG (RECNO)"},
+    {"insert with parameters", "INSERT INTO VARS (VAR, VAL) VALUES (?, ?)",
+     "INSERT INTO VARS (VAR, VAL) VALUES (?, ?)"},
+    {"non-ASCII names and texts", "SELECT fä AS [Größe] FROM T WHERE x = 'Ärger'",
+     "SELECT fä AS \"Größe\" FROM T WHERE x = 'Ärger'"},
+};
+
+} // namespace
+
+TEST(DialectTranslate, StatementsOfTheProgramAndCorners)
+{
+    for (const Translation& c : kTranslations) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(translate(QString::fromUtf8(c.input)).toStdString(), std::string(c.expected));
+    }
+}
+
+TEST(DialectTranslate, RefusesWhatItCannotRead)
+{
+    struct Case {
+        const char* input;
+        const char* mustMention; // part of the message
+    } const cases[] = {
+        {"select * from T where f0 = 'abc", "character 28"},
+        {"select * from T where f0 = \"abc", "quote"},
+        {"select [abc from T", "bracket"},
+        {"select `abc from T", "backquote"},
+        {"select * from T where d = #1/2/97", "date"},
+        {"select * from T where d = #2/30/97#", "not a valid date"},
+        {"select * from T where d = #1/2#", "#1/2#"},
+        {"SELECT TOP 10 PERCENT * FROM T", "PERCENT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        try {
+            translate(QString::fromUtf8(c.input));
+            ADD_FAILURE() << "no EngineError";
+        } catch (const engine::EngineError& error) {
+            EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.mustMention))) << error.text().toStdString();
+            EXPECT_TRUE(error.text().endsWith(u'.')) << "a sentence: " << error.text().toStdString();
+        }
+    }
+}
+
+TEST(DialectTokenize, KindsAndValues)
+{
+    const QString sql =
+        QStringLiteral("SELECT [a b], 'it''s', \"x\"\"y\", 12.5e3, ?, #1/2/97#, `c` <> d || e FROM t -- c");
+    const QList<engine::dialect::Token> tokens = tokenize(sql);
+
+    struct Expected {
+        TokenKind kind;
+        const char* text;
+    } const expected[] = {
+        {TokenKind::Word, "SELECT"},         {TokenKind::QuotedName, "a b"}, {TokenKind::Operator, ","},
+        {TokenKind::String, "it's"},         {TokenKind::Operator, ","},     {TokenKind::String, "x\"y"},
+        {TokenKind::Operator, ","},          {TokenKind::Number, "12.5e3"},  {TokenKind::Operator, ","},
+        {TokenKind::Parameter, "?"},         {TokenKind::Operator, ","},     {TokenKind::DateLiteral, "1/2/97"},
+        {TokenKind::Operator, ","},          {TokenKind::QuotedName, "c"},   {TokenKind::Operator, "<>"},
+        {TokenKind::Word, "d"},              {TokenKind::Operator, "||"},    {TokenKind::Word, "e"},
+        {TokenKind::Word, "FROM"},           {TokenKind::Word, "t"},
+    };
+    QList<engine::dialect::Token> significant;
+    for (const auto& token : tokens) {
+        if (token.kind != TokenKind::Space)
+            significant.append(token);
+    }
+    ASSERT_EQ(significant.size(), qsizetype(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(significant[i].kind, expected[i].kind);
+        EXPECT_EQ(significant[i].text.toStdString(), std::string(expected[i].text));
+    }
+    EXPECT_EQ(tokens.back().kind, TokenKind::Space);
+    EXPECT_EQ(tokens.back().text, QStringLiteral("-- c"));
+
+    // The tokens cover the source without gaps, so what is not translated passes through as it is.
+    QString joined;
+    for (const auto& token : tokens) {
+        EXPECT_EQ(token.position, joined.size());
+        joined += sql.mid(token.position, token.length);
+    }
+    EXPECT_EQ(joined, sql);
+}
+
+TEST(DialectTokenize, HashOpensADateOnlyWhereAValueCanStand)
+{
+    struct Case {
+        const char* sql;
+        bool date;
+    } const cases[] = {
+        {"WHERE d = #1/2/97#", true},  {"WHERE d BETWEEN #1/2/97# AND #1/3/97#", true},
+        {"VALUES (#1/2/97#)", true},  {"WHERE d IN (#1/2/97#, #1/3/97#)", true},
+        {"SELECT a#b FROM t", false}, {"SELECT 'a#b#' FROM t", false},
+        {"SELECT [a#b#] FROM t", false}, {"SELECT (1)#2 FROM t", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        bool sawDate = false;
+        for (const auto& token : tokenize(QString::fromUtf8(c.sql)))
+            sawDate = sawDate || token.kind == TokenKind::DateLiteral;
+        EXPECT_EQ(sawDate, c.date);
+    }
+}
