@@ -54,6 +54,7 @@ public:
 
 private:
     std::shared_ptr<Connection> m_connection;
+    qint64 m_recordsAffected = 0;
 };
 
 // Scoped transaction: rolls back in its destructor unless commit() was called, so a failure never

@@ -87,6 +87,10 @@ public:
     virtual bool updatable() const = 0;
 
     virtual void Close() = 0;
+
+    // How many rows the recordset has read from the file so far. Moving reads none; the values of
+    // a row are read when they are first asked for.
+    virtual qint64 rowsRead() const { return 0; }
 };
 
 } // namespace engine

@@ -1,0 +1,247 @@
+#include "Database.h"
+
+#include "Connection.h"
+#include "Dynaset.h"
+#include "Errors.h"
+#include "Recordset.h"
+#include "Snapshot.h"
+#include "SqlText.h"
+#include "TableRecordset.h"
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+using sqltext::Kind;
+using sqltext::Token;
+
+bool isActionWord(const Token& token)
+{
+    static const char* const words[] = {"DELETE", "INSERT", "UPDATE", "REPLACE", "CREATE", "DROP", "ALTER",
+                                        "VACUUM", "REINDEX", "ATTACH", "DETACH", "BEGIN", "COMMIT", "ROLLBACK",
+                                        "END", "SAVEPOINT", "RELEASE", "ANALYZE"};
+    for (const char* word : words) {
+        if (token.isWord(word))
+            return true;
+    }
+    return false;
+}
+
+// A name as it stands in a statement, without its quotes.
+QString unquoted(const Token& token)
+{
+    if (token.kind != Kind::QuotedName)
+        return token.text;
+    QString name = token.text.mid(1, token.text.size() - 2);
+    const QChar quote = token.text[0];
+    if (quote != QLatin1Char('['))
+        name.replace(QString(2, quote), QString(quote));
+    return name;
+}
+
+// The statement "SELECT * FROM <table> [WHERE ...] [ORDER BY ...]", taken apart. Anything else
+// (joins, DISTINCT, GROUP BY, LIMIT, compounds, a select list) does not fit.
+struct OneTableQuery {
+    QString tableName;   // unquoted
+    QString tableText;   // as written
+    QString rest;        // "WHERE ... ORDER BY ..." as written, without a final ";"
+    bool hasOrderBy = false;
+};
+
+std::optional<OneTableQuery> oneTableQuery(const QString& sql)
+{
+    QList<Token> tokens = sqltext::tokens(sql);
+    if (!tokens.isEmpty() && tokens.last().text == QLatin1String(";"))
+        tokens.removeLast();
+    if (tokens.size() < 4 || !tokens[0].isWord("SELECT") || tokens[1].text != QLatin1String("*")
+        || !tokens[2].isWord("FROM") || (tokens[3].kind != Kind::Word && tokens[3].kind != Kind::QuotedName))
+        return std::nullopt;
+    OneTableQuery query;
+    query.tableName = unquoted(tokens[3]);
+    query.tableText = tokens[3].text;
+    if (tokens.size() == 4)
+        return query;
+    const Token& after = tokens[4];
+    if (!after.isWord("WHERE") && !after.isWord("ORDER"))
+        return std::nullopt;
+    int depth = 0;
+    for (int i = 4; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        if (token.text == QLatin1String("("))
+            ++depth;
+        else if (token.text == QLatin1String(")"))
+            --depth;
+        else if (token.text == QLatin1String(";"))
+            return std::nullopt;
+        else if (depth == 0) {
+            for (const char* word : {"LIMIT", "OFFSET", "UNION", "INTERSECT", "EXCEPT", "GROUP", "HAVING", "WINDOW"}) {
+                if (token.isWord(word))
+                    return std::nullopt;
+            }
+            if (token.isWord("ORDER"))
+                query.hasOrderBy = true;
+        }
+    }
+    query.rest = sql.mid(after.begin, tokens.last().end - after.begin);
+    return query;
+}
+
+[[noreturn]] void refuseAction(const Connection& connection)
+{
+    throw EngineError(errors::sentence(
+        QStringLiteral("Only a query that returns records can be opened; this statement would change %1").arg(connection.label())));
+}
+
+} // namespace
+
+Database::Database(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+
+// The file stays open while one of its recordsets still uses it; Close() ends them all at once.
+Database::~Database() = default;
+
+QString Database::path() const
+{
+    return m_connection->path();
+}
+
+FileKind Database::kind() const
+{
+    return m_connection->kind();
+}
+
+bool Database::isOpen() const
+{
+    return m_connection->isOpen();
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const QList<Value>& params)
+{
+    m_connection->checkOpen();
+    const QList<Token> tokens = sqltext::tokens(source);
+    if (tokens.isEmpty())
+        throw EngineError(QStringLiteral("A recordset needs a table name or a query; the text given is empty."));
+
+    // A table name opens the table itself.
+    if (tokens.size() == 1 && (tokens[0].kind == Kind::Word || tokens[0].kind == Kind::QuotedName)) {
+        const QString name = unquoted(tokens[0]);
+        const TableInfo* table = m_connection->table(name);
+        if (!table)
+            throw EngineError(errors::sentence(QStringLiteral("There is no table %1 in %2").arg(name, m_connection->label())));
+        if (table->keyColumn < 0)
+            throw EngineError(errors::sentence(
+                QStringLiteral("Table %1 of %2 has no record number RECNO, so it cannot be opened as a table").arg(table->name, m_connection->label())));
+        if (!params.isEmpty())
+            throw EngineError(errors::sentence(QStringLiteral("Table %1 is opened without values").arg(table->name)));
+        return std::make_unique<TableRecordset>(m_connection, *table);
+    }
+
+    // Anything else is a query; it is prepared but never run here unless it only reads.
+    if (isActionWord(tokens[0]))
+        refuseAction(*m_connection);
+    auto statement = m_connection->prepareDialect(source);
+    if (!statement->isReadOnly() || statement->columnCount() == 0)
+        refuseAction(*m_connection);
+    QStringList fieldNames;
+    for (int i = 0; i < statement->columnCount(); ++i)
+        fieldNames << statement->columnName(i);
+    if (statement->parameterCount() != params.size())
+        throw EngineError(QStringLiteral("The query has places for %1 values, but %2 were given.")
+                              .arg(statement->parameterCount())
+                              .arg(params.size()));
+
+    const QString sql = statement->sql();
+    if (const auto query = oneTableQuery(sql)) {
+        const TableInfo* table = m_connection->table(query->tableName);
+        if (table && table->keyColumn >= 0) {
+            // Ties keep RECNO order, and a statement without an order gets RECNO order.
+            const QString key = query->tableText + QStringLiteral(".") + quoteName(table->columns[table->keyColumn]);
+            QString keySql = QStringLiteral("SELECT %1 FROM %2 %3").arg(key, query->tableText, query->rest);
+            keySql += query->hasOrderBy ? QStringLiteral(", ") + key : QStringLiteral(" ORDER BY ") + key;
+            std::shared_ptr<Statement> keyStatement;
+            try {
+                keyStatement = m_connection->prepare(keySql);
+            } catch (const EngineError&) {
+                // An order the key query cannot take (by column number, say): read it as a snapshot.
+            }
+            if (keyStatement)
+                return std::make_unique<Dynaset>(m_connection, source, *table, keySql, params);
+        }
+    }
+
+    // The snapshot is made from the statement without its final ";".
+    QList<Token> parts = sqltext::tokens(sql);
+    while (!parts.isEmpty() && parts.last().text == QLatin1String(";"))
+        parts.removeLast();
+    const QString select = parts.isEmpty() ? sql : sql.left(parts.last().end);
+    return std::make_unique<Snapshot>(m_connection, source, select, fieldNames, params);
+}
+
+void Database::Execute(const QString& sql, const QList<Value>& params)
+{
+    auto statement = m_connection->prepareDialect(sql);
+    sqlite3* db = m_connection->handle();
+    const qint64 before = sqlite3_total_changes64(db);
+    {
+        Statement::Use use(*statement);
+        statement->bind(params);
+        statement->run();
+    }
+    // Only rows the statement itself changed count (not those of a cascade); DDL changes none.
+    m_recordsAffected = sqlite3_total_changes64(db) != before ? qint64(sqlite3_changes64(db)) : 0;
+    const QList<Token> tokens = sqltext::tokens(statement->sql().left(40));
+    if (!tokens.isEmpty() && (tokens[0].isWord("CREATE") || tokens[0].isWord("DROP") || tokens[0].isWord("ALTER")))
+        m_connection->forgetSchema();
+}
+
+qint64 Database::RecordsAffected() const
+{
+    return m_recordsAffected;
+}
+
+void Database::BeginTrans()
+{
+    m_connection->begin();
+}
+
+void Database::CommitTrans()
+{
+    m_connection->commit();
+}
+
+void Database::Rollback()
+{
+    m_connection->rollback();
+}
+
+bool Database::inTransaction() const
+{
+    return m_connection->isOpen() && m_connection->transactionDepth() > 0;
+}
+
+void Database::Close()
+{
+    m_connection->close();
+}
+
+QStringList Database::tableNames() const
+{
+    auto statement = m_connection->prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    Statement::Use use(*statement);
+    QStringList names;
+    while (statement->step())
+        names << statement->column(0).toText();
+    return names;
+}
+
+QStringList Database::fieldNames(const QString& table) const
+{
+    const TableInfo* info = m_connection->table(table);
+    if (!info)
+        throw EngineError(errors::sentence(QStringLiteral("There is no table %1 in %2").arg(table, m_connection->label())));
+    return info->columns;
+}
+
+} // namespace engine

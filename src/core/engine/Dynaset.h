@@ -1,0 +1,47 @@
+#pragma once
+
+#include "KeyedRecordset.h"
+
+#include <vector>
+
+namespace engine {
+
+// A dynaset over one table ("SELECT * FROM T [WHERE ...] [ORDER BY ...]"): the RECNOs of its rows
+// in statement order, read by one key query; a row's values are read only when the cursor stands
+// on it and they are asked for. New rows join at the end; deleted rows leave the list. A row
+// deleted meanwhile through another recordset is reported when read. Private to the engine.
+class Dynaset : public KeyedRecordset {
+public:
+    // `keySql` selects the RECNOs in statement order; `params` bind to it.
+    Dynaset(std::shared_ptr<Connection> connection, const QString& source, const TableInfo& table,
+            const QString& keySql, const QList<Value>& params);
+
+    Type type() const override { return Type::Dynaset; }
+
+    void MoveFirst() override;
+    void MoveLast() override;
+    void MoveNext() override;
+    void MovePrevious() override;
+    void Move(qint64 rows) override;
+    bool Eof() const override;
+    bool Bof() const override;
+    qint64 RecordCount() const override;
+
+    Position Bookmark() const override;
+    void SetBookmark(const Position& mark) override;
+
+protected:
+    QList<Value> currentRow() const override;
+    qint64 currentKey() const override;
+    void rowAdded(qint64 key) override;
+    void rowChanged(qint64 key) override { m_lastModified = Position{key, m_cursor.pos}; }
+    void rowDeleted(qint64 key) override;
+
+private:
+    qint64 count() const { return qint64(m_keys.size()); }
+
+    std::vector<qint64> m_keys;
+    ListCursor m_cursor;
+};
+
+} // namespace engine

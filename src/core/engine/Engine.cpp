@@ -1,0 +1,336 @@
+#include "Engine.h"
+
+#include "Connection.h"
+#include "Database.h"
+#include "Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+QString kindName(FileKind kind)
+{
+    return kind == FileKind::ReferenceFile ? QStringLiteral("reference file") : QStringLiteral("data file");
+}
+
+QString quoted(const QString& path)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
+
+[[noreturn]] void notOurs(const QString& path, FileKind kind)
+{
+    throw EngineError(QStringLiteral("The file %1 is not an Avilog32 %2.").arg(quoted(path), kindName(kind)));
+}
+
+void checkExists(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw EngineError(QStringLiteral("The file %1 does not exist.").arg(quoted(path)));
+}
+
+// Looks at the first bytes without SQLite, so that a file of another kind is never opened as a
+// database at all.
+void checkHeader(const QString& path, FileKind kind)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        notOurs(path, kind);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineError(QStringLiteral("The file %1 could not be read: %2.").arg(quoted(path), file.errorString()));
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        notOurs(path, kind);
+}
+
+qint64 pragmaNumber(Connection& connection, const QString& pragma)
+{
+    auto statement = connection.prepareOnce(QStringLiteral("PRAGMA ") + pragma);
+    return statement->step() ? statement->columnInteger(0) : 0;
+}
+
+// Our application id and a schema version this program knows; nothing is written.
+void checkMark(Connection& connection, FileKind kind)
+{
+    qint64 applicationId = 0;
+    qint64 version = 0;
+    try {
+        applicationId = pragmaNumber(connection, QStringLiteral("application_id"));
+        version = pragmaNumber(connection, QStringLiteral("user_version"));
+    } catch (const EngineError&) {
+        notOurs(connection.path(), kind);
+    }
+    if (applicationId != kApplicationId)
+        throw EngineError(QStringLiteral("The file %1 is a database of another program, not an Avilog32 %2.")
+                              .arg(quoted(connection.path()), kindName(kind)));
+    if (version > kSchemaVersion)
+        throw EngineError(QStringLiteral("The file %1 was made by a newer version of Avilog32 and cannot be opened.")
+                              .arg(quoted(connection.path())));
+}
+
+void checkTables(Connection& connection, FileKind kind)
+{
+    if (kind == FileKind::DataFile) {
+        for (const char* name : {"SITLOG", "BIRDS", "VARS", "QUERY"}) {
+            if (!connection.table(QLatin1String(name)))
+                throw EngineError(QStringLiteral("The file %1 is not a complete Avilog32 data file: it has no table %2.")
+                                      .arg(quoted(connection.path()), QLatin1String(name)));
+        }
+        return;
+    }
+    const TableInfo* birds = connection.table(QStringLiteral("BIRDS"));
+    if (!birds || birds->column(QStringLiteral("ENGLISH")) < 0 || birds->column(QStringLiteral("LATIN")) < 0)
+        throw EngineError(QStringLiteral("The file %1 is not an Avilog32 reference file: it has no table BIRDS with "
+                                         "fields ENGLISH and LATIN.")
+                              .arg(quoted(connection.path())));
+}
+
+// Flushes a file written by SQLite without its journal (VACUUM INTO) to the disk, so that a copy
+// that is about to replace a file is really there.
+void syncFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        ::fsync(file.handle());
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+void checkNotOpen(const QString& path, const QString& action)
+{
+    if (Connection::isOpenInProgram(path))
+        throw EngineError(QStringLiteral("The file %1 is open: close it before %2 it.").arg(quoted(path), action));
+}
+
+// A file of the program that is not open, for compact and repair.
+void checkClosedFileOfOurs(const QString& path, const QString& action)
+{
+    checkExists(path);
+    checkHeader(path, FileKind::DataFile);
+    checkNotOpen(path, action);
+}
+
+// The problems PRAGMA integrity_check finds; empty for a sound file.
+QStringList integrityProblems(Connection& connection)
+{
+    QStringList problems;
+    try {
+        auto statement = connection.prepareOnce(QStringLiteral("PRAGMA integrity_check(50)"));
+        while (statement->step()) {
+            const QStringList lines = statement->column(0).toText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& line : lines) {
+                if (line.startsWith(QLatin1String("*** in database")) || line == QLatin1String("ok"))
+                    continue;
+                problems << line.trimmed();
+            }
+        }
+    } catch (const EngineError& e) {
+        problems << e.text();
+    }
+    return problems;
+}
+
+// The copies repair works on, removed when repair ends unless one replaced the file.
+class ScratchFiles {
+public:
+    explicit ScratchFiles(const QString& path) : m_base(path) {}
+    ~ScratchFiles()
+    {
+        for (const QString& file : m_files) {
+            QFile::remove(file);
+            QFile::remove(file + QStringLiteral("-journal"));
+        }
+    }
+    QString make()
+    {
+        const QString name = m_base + QStringLiteral(".repair-")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        m_files << name;
+        return name;
+    }
+
+private:
+    QString m_base;
+    QStringList m_files;
+};
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw EngineError(QStringLiteral("The file %1 could not be copied for its repair; is the disk full?").arg(quoted(from)));
+}
+
+// Mends the indexes of the copy in place; true when the copy is then sound.
+bool reindexCopy(const QString& copy)
+{
+    try {
+        auto connection = Connection::open(copy, FileKind::DataFile, SQLITE_OPEN_READWRITE);
+        connection->exec(QStringLiteral("REINDEX"));
+        const bool sound = integrityProblems(*connection).isEmpty();
+        connection->close();
+        return sound;
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+// Rebuilds the file when its indexes are too damaged for REINDEX: the copy forgets its indexes,
+// its tables must then be sound (pages left unused by the old indexes aside), a compacted copy of
+// the tables is made and the indexes are created on it anew. Returns that copy, or an empty text
+// when the tables themselves are damaged.
+QString rebuildCopy(const QString& path, ScratchFiles& scratch)
+{
+    const QString bare = scratch.make();
+    copyFile(path, bare);
+    try {
+        QStringList indexes;
+        {
+            auto connection = Connection::open(bare, FileKind::DataFile, SQLITE_OPEN_READWRITE);
+            auto list = connection->prepareOnce(
+                QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"));
+            while (list->step())
+                indexes << list->column(0).toText();
+            list.reset();
+            connection->exec(QStringLiteral("PRAGMA writable_schema = ON"));
+            connection->exec(QStringLiteral("DELETE FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+            connection->exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+            connection->close();
+        }
+        const QString rebuilt = scratch.make();
+        {
+            auto connection = Connection::open(bare, FileKind::DataFile, SQLITE_OPEN_READWRITE);
+            static const QRegularExpression unusedPage(QStringLiteral("^Page \\d+ is never used$"));
+            for (const QString& problem : integrityProblems(*connection)) {
+                if (!unusedPage.match(problem).hasMatch() && !problem.startsWith(QLatin1String("Freelist:")))
+                    return QString();
+            }
+            auto vacuum = connection->prepareOnce(QStringLiteral("VACUUM INTO ?"));
+            vacuum->bind({Value(rebuilt)});
+            vacuum->run();
+            vacuum.reset();
+            connection->close();
+        }
+        auto connection = Connection::open(rebuilt, FileKind::DataFile, SQLITE_OPEN_READWRITE);
+        connection->begin();
+        for (const QString& sql : indexes)
+            connection->exec(sql);
+        connection->commit();
+        const bool sound = integrityProblems(*connection).isEmpty();
+        connection->close();
+        return sound ? rebuilt : QString();
+    } catch (const EngineError&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
+{
+    checkExists(path);
+    checkHeader(path, kind);
+    // Read-write, never create; the checks below only read.
+    auto connection = Connection::open(path, kind, SQLITE_OPEN_READWRITE);
+    checkMark(*connection, kind);
+    checkTables(*connection, kind);
+    return std::make_shared<Database>(connection);
+}
+
+std::shared_ptr<Database> CreateDatabase(const QString& path, FileKind kind)
+{
+    QFile file(path);
+    if (QFileInfo::exists(path))
+        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quoted(path)));
+    // NewOnly: an existing file is never touched, even one that appeared a moment ago.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(path))
+            throw EngineError(QStringLiteral("The file %1 already exists.").arg(quoted(path)));
+        throw EngineError(QStringLiteral("The file %1 could not be created: %2.").arg(quoted(path), file.errorString()));
+    }
+    file.close();
+    try {
+        auto connection = Connection::open(path, kind, SQLITE_OPEN_READWRITE);
+        connection->exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+        connection->exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        return std::make_shared<Database>(connection);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+void CompactDatabase(const QString& source, const QString& destination)
+{
+    checkClosedFileOfOurs(source, QStringLiteral("compacting"));
+    if (QFileInfo::exists(destination))
+        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quoted(destination)));
+    if (!QFileInfo(destination).absoluteDir().exists())
+        throw EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quoted(destination)));
+
+    auto connection = Connection::open(source, FileKind::DataFile, SQLITE_OPEN_READONLY);
+    checkMark(*connection, FileKind::DataFile);
+    try {
+        auto vacuum = connection->prepareOnce(QStringLiteral("VACUUM INTO ?"));
+        vacuum->bind({Value(destination)});
+        vacuum->run();
+    } catch (const EngineError&) {
+        QFile::remove(destination); // only a part of a copy: it did not exist before
+        throw;
+    }
+    connection->close();
+    syncFile(destination);
+}
+
+void RepairDatabase(const QString& path)
+{
+    checkClosedFileOfOurs(path, QStringLiteral("repairing"));
+    QStringList problems;
+    {
+        auto connection = Connection::open(path, FileKind::DataFile, SQLITE_OPEN_READONLY);
+        checkMark(*connection, FileKind::DataFile);
+        problems = integrityProblems(*connection);
+        connection->close();
+    }
+    if (problems.isEmpty())
+        return;
+
+    // Work on copies; the file is replaced only by one that passes the check.
+    ScratchFiles scratch(path);
+    QString repaired = scratch.make();
+    copyFile(path, repaired);
+    if (!reindexCopy(repaired))
+        repaired = rebuildCopy(path, scratch);
+    if (repaired.isEmpty())
+        throw EngineError(errors::sentence(
+            QStringLiteral("The file %1 cannot be repaired and was left as it was: %2").arg(quoted(path), problems.first())));
+
+    QFile::setPermissions(repaired, QFile::permissions(path));
+    syncFile(repaired);
+    std::error_code failure;
+    std::filesystem::rename(std::filesystem::path(repaired.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), failure);
+    if (failure)
+        throw EngineError(QStringLiteral("The repaired copy could not replace the file %1: %2.")
+                              .arg(quoted(path), QString::fromStdString(failure.message())));
+}
+
+} // namespace engine

@@ -1,0 +1,111 @@
+#include "Snapshot.h"
+
+#include "Connection.h"
+#include "Errors.h"
+
+namespace engine {
+
+Snapshot::Snapshot(std::shared_ptr<Connection> connection, const QString& source, const QString& sql,
+                   const QStringList& fieldNames, const QList<Value>& params)
+    : RecordsetBase(std::move(connection), source, fieldNames)
+{
+    m_table = QStringLiteral("temp.snap_%1").arg(m_connection->nextSnapshotNumber());
+    {
+        auto create = m_connection->prepareOnce(QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(m_table.mid(5), sql));
+        Statement::Use use(*create);
+        create->bind(params);
+        create->run();
+    }
+    // The rows are numbered 1, 2, ... in statement order.
+    auto count = m_connection->prepareOnce(QStringLiteral("SELECT max(rowid) FROM ") + m_table);
+    count->step();
+    m_count = count->columnInteger(0);
+    m_rowSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(m_table);
+    m_cursor.first(m_count);
+}
+
+Snapshot::~Snapshot()
+{
+    Close();
+}
+
+void Snapshot::release()
+{
+    m_connection->exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_table);
+}
+
+void Snapshot::MoveFirst()
+{
+    checkUsable();
+    m_cursor.first(m_count);
+}
+
+void Snapshot::MoveLast()
+{
+    checkUsable();
+    m_cursor.last(m_count);
+}
+
+void Snapshot::MoveNext()
+{
+    checkUsable();
+    if (!m_cursor.next(m_count))
+        throw EngineError(QStringLiteral("There is no next record: the end of the query's records is reached."));
+}
+
+void Snapshot::MovePrevious()
+{
+    checkUsable();
+    if (!m_cursor.previous(m_count))
+        throw EngineError(QStringLiteral("There is no previous record: the beginning of the query's records is reached."));
+}
+
+void Snapshot::Move(qint64 rows)
+{
+    checkUsable();
+    m_cursor.move(rows, m_count);
+}
+
+bool Snapshot::Eof() const
+{
+    checkUsable();
+    return m_cursor.eof(m_count);
+}
+
+bool Snapshot::Bof() const
+{
+    checkUsable();
+    return m_cursor.bof(m_count);
+}
+
+qint64 Snapshot::RecordCount() const
+{
+    checkUsable();
+    return m_count;
+}
+
+QList<Value> Snapshot::currentRow() const
+{
+    if (!m_cursor.onRow(m_count))
+        noCurrentRecord();
+    return readExistingRow(m_rowSql, m_cursor.pos + 1);
+}
+
+Position Snapshot::Bookmark() const
+{
+    checkUsable();
+    if (!m_cursor.onRow(m_count))
+        noCurrentRecord();
+    return Position{m_cursor.pos + 1, m_cursor.pos};
+}
+
+void Snapshot::SetBookmark(const Position& mark)
+{
+    checkUsable();
+    if (mark.key < 1 || mark.key > m_count)
+        throw EngineError(QStringLiteral("The bookmark does not belong to this query's records."));
+    m_cursor.at = ListCursor::At::Row;
+    m_cursor.pos = mark.key - 1;
+}
+
+} // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "RecordsetBase.h"
+
+namespace engine {
+
+// The read-only result of any other statement (joins, aliases, aggregates): its rows are written
+// once into a temporary table of the file's temporary store (on disk, not in memory), numbered in
+// statement order, and read by number when the cursor stands on them. The table is dropped when
+// the recordset closes. Private to the engine.
+class Snapshot : public RecordsetBase {
+public:
+    // `sql` is SQLite text that returns rows; `fieldNames` its result columns.
+    Snapshot(std::shared_ptr<Connection> connection, const QString& source, const QString& sql,
+             const QStringList& fieldNames, const QList<Value>& params);
+    ~Snapshot() override;
+
+    Type type() const override { return Type::Dynaset; }
+
+    void MoveFirst() override;
+    void MoveLast() override;
+    void MoveNext() override;
+    void MovePrevious() override;
+    void Move(qint64 rows) override;
+    bool Eof() const override;
+    bool Bof() const override;
+    qint64 RecordCount() const override;
+
+    Position Bookmark() const override;
+    void SetBookmark(const Position& mark) override;
+    Position LastModified() const override { return Position{}; }
+
+    void AddNew() override { checkUsable(); notChangeable(); }
+    void Edit() override { checkUsable(); notChangeable(); }
+    void Update() override { checkUsable(); notChangeable(); }
+    void Delete() override { checkUsable(); notChangeable(); }
+    bool updatable() const override { return false; }
+
+protected:
+    QString subject() const override { return QStringLiteral("the query"); }
+    QList<Value> currentRow() const override;
+    void release() override;
+
+private:
+    QString m_table; // temp.snap_N
+    QString m_rowSql;
+    qint64 m_count = 0;
+    ListCursor m_cursor;
+};
+
+} // namespace engine

@@ -1,0 +1,244 @@
+#include "core/engine/Database.h"
+#include "core/engine/Engine.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+#include "support/TempDataFile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using engine::EngineError;
+using engine::Recordset;
+using engine::Value;
+
+namespace {
+
+// Ten site records, f0 "site 01" to "site 10", f1 alternating "even"/"odd"; site 3 has two birds.
+class Dynaset : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString sql;
+        for (int i = 1; i <= 10; ++i)
+            sql += QStringLiteral("INSERT INTO SITLOG (f0, f1) VALUES ('site %1', '%2');")
+                       .arg(i, 2, 10, QLatin1Char('0'))
+                       .arg(i % 2 ? QStringLiteral("odd") : QStringLiteral("even"));
+        sql += "INSERT INTO BIRDS (LINK, f0, f4) VALUES (3, 'Robin', 2);"
+               "INSERT INTO BIRDS (LINK, f0, f4) VALUES (3, 'Wren', 1)";
+        m_file.exec(sql);
+        m_db = engine::OpenDatabase(m_file.path());
+    }
+
+    std::unique_ptr<Recordset> open(const QString& sql, const QList<Value>& params = {})
+    {
+        return m_db->OpenRecordset(sql, params);
+    }
+
+    static qint64 recno(const Recordset& rs) { return rs.Fields(QStringLiteral("RECNO")).toInteger(); }
+
+    testsupport::TempDataFile m_file;
+    std::shared_ptr<engine::Database> m_db;
+};
+
+TEST_F(Dynaset, CountsAndOrderOfOneTableQueries)
+{
+    struct Case {
+        const char* sql;
+        QList<Value> params;
+        QList<qint64> recnos;
+    };
+    const Case cases[] = {
+        {"select * from SITLOG", {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"SELECT * FROM sitlog WHERE f1 = ?", {Value("ODD")}, {1, 3, 5, 7, 9}}, // NOCASE
+        {"select * from SITLOG where f1 = 'even' ORDER BY f0 DESC;", {}, {10, 8, 6, 4, 2}},
+        {"select * from SITLOG ORDER BY f1", {}, {2, 4, 6, 8, 10, 1, 3, 5, 7, 9}}, // ties in RECNO order
+        {"select * from SITLOG where f0 = 'none'", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto rs = open(QString::fromLatin1(c.sql), c.params);
+        EXPECT_EQ(rs->type(), Recordset::Type::Dynaset);
+        EXPECT_TRUE(rs->updatable());
+        EXPECT_EQ(rs->RecordCount(), c.recnos.size());
+        QList<qint64> seen;
+        for (; !rs->Eof(); rs->MoveNext())
+            seen << recno(*rs);
+        EXPECT_EQ(seen, c.recnos);
+        EXPECT_EQ(rs->Bof(), c.recnos.isEmpty());
+    }
+}
+
+TEST_F(Dynaset, MoveBySignedCountsBofEofAndBookmarks)
+{
+    auto rs = open(QStringLiteral("select * from SITLOG"));
+    EXPECT_FALSE(rs->Bof());
+    EXPECT_EQ(recno(*rs), 1); // opened on the first row
+
+    struct Step {
+        qint64 rows;
+        qint64 recno; // 0: BOF, 11: EOF
+    };
+    const Step steps[] = {{4, 5}, {-2, 3}, {0, 3}, {7, 10}, {1, 11}, {-1, 10}, {-20, 0}, {1, 1}, {30, 11}, {-10, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.rows);
+        rs->Move(step.rows);
+        EXPECT_EQ(rs->Bof(), step.recno == 0);
+        EXPECT_EQ(rs->Eof(), step.recno == 11);
+        if (step.recno > 0 && step.recno < 11)
+            EXPECT_EQ(recno(*rs), step.recno);
+        else
+            EXPECT_THROW(rs->Fields(0), EngineError);
+    }
+
+    rs->MoveLast();
+    rs->MoveNext();
+    EXPECT_THROW(rs->MoveNext(), EngineError);
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_THROW(rs->MovePrevious(), EngineError);
+
+    rs->Move(6);
+    const engine::Position mark = rs->Bookmark();
+    rs->MoveFirst();
+    rs->SetBookmark(mark);
+    EXPECT_EQ(recno(*rs), 6);
+}
+
+TEST_F(Dynaset, ReadsRowsOnlyWhereTheCursorStands)
+{
+    testsupport::TempDataFile big;
+    big.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+             "INSERT INTO SITLOG (f0) SELECT 'row ' || i FROM n");
+    auto db = engine::OpenDatabase(big.path());
+    auto rs = db->OpenRecordset(QStringLiteral("select * from SITLOG order by f0"));
+    EXPECT_EQ(rs->RecordCount(), 5000);
+    EXPECT_EQ(rs->rowsRead(), 0);
+
+    // A redraw of six rows in the middle reads six rows, and moving there reads none.
+    rs->Move(2500);
+    const engine::Position mark = rs->Bookmark();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(rs->Fields(QStringLiteral("f0")).isNull());
+        EXPECT_TRUE(rs->Fields(QStringLiteral("f1")).isNull()); // the same row again: no new read
+        rs->MoveNext();
+    }
+    rs->SetBookmark(mark);
+    EXPECT_EQ(rs->rowsRead(), 6);
+    rs->MoveLast();
+    EXPECT_EQ(rs->rowsRead(), 6);
+}
+
+TEST_F(Dynaset, ARowDeletedThroughAnotherRecordsetIsReported)
+{
+    auto sites = open(QStringLiteral("select * from SITLOG"));
+    auto other = open(QStringLiteral("select * from SITLOG where RECNO = 3"));
+    auto birds = open(QStringLiteral("select * from BIRDS where LINK = 3"));
+    sites->Move(2);
+    EXPECT_EQ(sites->Fields(QStringLiteral("f0")).toText(), QStringLiteral("site 03"));
+    EXPECT_EQ(birds->Fields(QStringLiteral("f0")).toText(), QStringLiteral("Robin"));
+
+    other->Delete(); // the cascade removes the two birds as well
+    EXPECT_EQ(m_file.count("BIRDS"), 0);
+    for (Recordset* rs : {sites.get(), birds.get()}) {
+        try {
+            rs->Fields(0);
+            FAIL() << "a deleted row was read";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("The record has been deleted."));
+        }
+    }
+    sites->MoveNext();
+    EXPECT_EQ(recno(*sites), 4);
+}
+
+TEST_F(Dynaset, AddNewEditAndDelete)
+{
+    auto rs = open(QStringLiteral("select * from SITLOG where f1 = 'odd'"));
+    rs->Move(1);
+    EXPECT_EQ(recno(*rs), 3);
+
+    rs->AddNew();
+    rs->SetField(QStringLiteral("F0"), Value("new site")); // field names in any letter case
+    rs->SetField(QStringLiteral("f1"), Value("even"));     // joins the list though it does not match
+    rs->Update();
+    EXPECT_EQ(recno(*rs), 3); // the current row stays
+    EXPECT_EQ(rs->RecordCount(), 6);
+    EXPECT_EQ(rs->LastModified().key, 11);
+    rs->MoveLast();
+    EXPECT_EQ(recno(*rs), 11);
+    EXPECT_EQ(rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("new site"));
+
+    rs->MoveFirst();
+    rs->Edit();
+    rs->SetField(QStringLiteral("f2"), Value("edited"));
+    rs->Update();
+    EXPECT_EQ(rs->LastModified().key, 1);
+    EXPECT_EQ(m_file.scalar("SELECT f2 FROM SITLOG WHERE RECNO = 1").toString(), QStringLiteral("edited"));
+    EXPECT_EQ(m_file.scalar("SELECT f0 FROM SITLOG WHERE RECNO = 1").toString(), QStringLiteral("site 01"));
+
+    rs->Move(1);
+    rs->Delete();
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_THROW(rs->Fields(0), EngineError); // no current row until a move
+    rs->MoveNext();
+    EXPECT_EQ(recno(*rs), 5);
+    EXPECT_EQ(m_file.scalar("SELECT count(*) FROM SITLOG WHERE RECNO = 3").toInt(), 0);
+
+    // RECNO is never reused: delete the newest row and add again.
+    rs->MoveLast();
+    rs->Delete();
+    rs->AddNew();
+    rs->Update();
+    EXPECT_EQ(rs->LastModified().key, 12);
+}
+
+TEST_F(Dynaset, OtherStatementsGiveAReadOnlySnapshot)
+{
+    auto rs = open(QStringLiteral("SELECT SITLOG.f0 AS Site, BIRDS.f0 AS Bird, BIRDS.f4 * 2 AS Twice "
+                                  "FROM SITLOG INNER JOIN BIRDS ON SITLOG.RECNO = BIRDS.LINK ORDER BY BIRDS.f0 DESC"));
+    EXPECT_FALSE(rs->updatable());
+    EXPECT_EQ(rs->RecordCount(), 2);
+    ASSERT_EQ(rs->FieldCount(), 3);
+    EXPECT_EQ(rs->FieldName(0), QStringLiteral("Site"));
+    EXPECT_EQ(rs->FieldName(2), QStringLiteral("Twice"));
+    EXPECT_EQ(rs->Fields(QStringLiteral("bird")).toText(), QStringLiteral("Wren"));
+    EXPECT_EQ(rs->Fields(2).toDouble(), 2.0);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields(1).toText(), QStringLiteral("Robin"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+
+    for (auto change : {&Recordset::AddNew, &Recordset::Edit, &Recordset::Delete}) {
+        rs->MoveFirst();
+        try {
+            ((*rs).*change)();
+            FAIL() << "a snapshot was changed";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("This query's result cannot be changed."));
+        }
+    }
+
+    auto count = open(QStringLiteral("select count(*) as n from BIRDS where f4 > ?"), {Value(1)});
+    EXPECT_EQ(count->Fields(QStringLiteral("N")).toInteger(), 1);
+}
+
+TEST_F(Dynaset, OpenRecordsetRefusesStatementsThatChangeTheFile)
+{
+    for (const char* sql : {"delete * from SITLOG", "DELETE FROM SITLOG", "update SITLOG set f0 = 'x'",
+                            "insert into SITLOG (f0) values ('x')", "drop table BIRDS",
+                            "WITH x AS (SELECT 1) DELETE FROM SITLOG"}) {
+        SCOPED_TRACE(sql);
+        try {
+            open(QString::fromLatin1(sql));
+            FAIL() << "an action statement was opened";
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Only a query that returns records can be opened")))
+                << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(m_file.count("SITLOG"), 10);
+    EXPECT_EQ(m_file.count("BIRDS"), 2);
+}
+
+} // namespace
