@@ -118,4 +118,28 @@ QByteArray TempDataFile::bytes(const QString& file)
     return f.readAll();
 }
 
+TempDataFile::PlainLock::PlainLock(const QString& file) : m_name(QUuid::createUuid().toString())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(file);
+    if (!db.open())
+        throw std::runtime_error(QString("plain SQL could not open " + file).toStdString());
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw std::runtime_error(QString("plain SQL could not lock " + file).toStdString());
+}
+
+TempDataFile::PlainLock::~PlainLock()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("ROLLBACK"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
 } // namespace testsupport

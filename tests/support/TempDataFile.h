@@ -35,6 +35,18 @@ public:
     // The whole file, to show that something was not written.
     static QByteArray bytes(const QString& file);
 
+    // Another program writing to the file: holds its write lock (BEGIN IMMEDIATE) while it lives.
+    class PlainLock {
+    public:
+        explicit PlainLock(const QString& file);
+        ~PlainLock();
+        PlainLock(const PlainLock&) = delete;
+        PlainLock& operator=(const PlainLock&) = delete;
+
+    private:
+        QString m_name;
+    };
+
 private:
     QTemporaryDir m_dir;
     QString m_path;

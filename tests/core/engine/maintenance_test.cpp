@@ -1,0 +1,160 @@
+#include "core/engine/Database.h"
+#include "core/engine/Engine.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+#include "support/TempDataFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using engine::EngineError;
+using engine::Value;
+
+namespace {
+
+// A data file with enough site and bird records to fill several pages of each index, half of them
+// deleted again.
+class Maintenance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_file.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                    "INSERT INTO SITLOG (f0, f1) SELECT printf('%02d/01/97', i % 28 + 1), 'site ' || i FROM n;"
+                    "INSERT INTO BIRDS (LINK, f0, f4) SELECT RECNO, 'bird of ' || f1, RECNO FROM SITLOG;"
+                    "DELETE FROM BIRDS WHERE LINK > 300;" // plain SQL does not cascade
+                    "DELETE FROM SITLOG WHERE RECNO > 300");
+    }
+
+    QString errorOf(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const EngineError& e) {
+            return e.text();
+        }
+        ADD_FAILURE() << "no engine error";
+        return QString();
+    }
+
+    // The problems SQLite's own check finds, through plain SQL.
+    QStringList problems(const QString& file) const
+    {
+        QStringList found;
+        for (const QVariantList& row : m_file.queryFile(file, QStringLiteral("PRAGMA integrity_check")))
+            found << row.value(0).toString();
+        return found;
+    }
+
+    // Overwrites the first page of the named table or index with garbage, after its page header.
+    void damagePage(const QString& name, int from) const
+    {
+        const int page = m_file.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toInt();
+        const int pageSize = m_file.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        ASSERT_GT(page, 1);
+        QFile file(m_file.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize + from));
+        file.write(QByteArray(pageSize - from, 'Z'));
+    }
+
+    testsupport::TempDataFile m_file;
+};
+
+TEST_F(Maintenance, CompactWritesACopyWithEveryRowAndTheNumberingKept)
+{
+    const QString copy = m_file.filePath(QStringLiteral("packed.mdb"));
+    engine::CompactDatabase(m_file.path(), copy);
+    EXPECT_EQ(m_file.queryFile(copy, "SELECT count(*), max(RECNO) FROM SITLOG"), (QList<QVariantList>{{300, 300}}));
+    EXPECT_EQ(m_file.queryFile(copy, "SELECT count(*) FROM BIRDS"), (QList<QVariantList>{{300}}));
+    EXPECT_LT(QFile(copy).size(), QFile(m_file.path()).size()); // the deleted rows' pages are gone
+
+    // The copy is a data file of ours, and RECNO goes on after the highest ever given.
+    auto db = engine::OpenDatabase(copy);
+    db->Execute(QStringLiteral("INSERT INTO SITLOG (f0) VALUES ('new')"));
+    auto rs = db->OpenRecordset(QStringLiteral("select * from SITLOG where f0 = 'new'"));
+    EXPECT_EQ(rs->Fields(QStringLiteral("RECNO")).toInteger(), 601);
+}
+
+TEST_F(Maintenance, CompactRefusesAnExistingDestinationAndAnOpenSource)
+{
+    const QString existing = m_file.filePath(QStringLiteral("existing.mdb"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    EXPECT_EQ(errorOf([&] { engine::CompactDatabase(m_file.path(), existing); }),
+              QStringLiteral("The file \"%1\" already exists.").arg(existing));
+    EXPECT_EQ(testsupport::TempDataFile::bytes(existing), QByteArray("keep me"));
+
+    const QString copy = m_file.filePath(QStringLiteral("copy.mdb"));
+    {
+        auto db = engine::OpenDatabase(m_file.path());
+        EXPECT_EQ(errorOf([&] { engine::CompactDatabase(m_file.path(), copy); }),
+                  QStringLiteral("The file \"%1\" is open: close it before compacting it.").arg(m_file.path()));
+        db->Close();
+    }
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_THROW(engine::CompactDatabase(existing, copy), EngineError); // not a data file
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(Maintenance, RepairLeavesAHealthyFileAlone)
+{
+    const QByteArray before = testsupport::TempDataFile::bytes(m_file.path());
+    engine::RepairDatabase(m_file.path());
+    EXPECT_EQ(testsupport::TempDataFile::bytes(m_file.path()), before);
+    EXPECT_EQ(QDir(QFileInfo(m_file.path()).absolutePath()).entryList(QDir::Files), QStringList{"test.mdb"});
+}
+
+TEST_F(Maintenance, RepairRebuildsAnIndexThatNoLongerMatchesItsTable)
+{
+    // The index on f1 is left behind while f1 changes: SQLite's check then misses rows in it.
+    m_file.exec("PRAGMA writable_schema = ON;"
+                "UPDATE sqlite_master SET sql = 'CREATE INDEX SITLOG_If1 ON SITLOG (f2)' WHERE name = 'SITLOG_If1'");
+    m_file.exec("UPDATE SITLOG SET f1 = 'renamed ' || RECNO");
+    m_file.exec("PRAGMA writable_schema = ON;"
+                "UPDATE sqlite_master SET sql = 'CREATE INDEX SITLOG_If1 ON SITLOG (f1)' WHERE name = 'SITLOG_If1'");
+    ASSERT_NE(problems(m_file.path()), QStringList{"ok"});
+
+    engine::RepairDatabase(m_file.path());
+    EXPECT_EQ(problems(m_file.path()), QStringList{"ok"});
+    EXPECT_EQ(m_file.count("SITLOG"), 300);
+    auto db = engine::OpenDatabase(m_file.path());
+    auto rs = db->OpenRecordset(QStringLiteral("SITLOG"));
+    rs->SetIndex(QStringLiteral("If1"));
+    rs->Seek(QStringLiteral("="), Value("renamed 77"));
+    EXPECT_FALSE(rs->NoMatch());
+}
+
+TEST_F(Maintenance, RepairRebuildsIndexesWhosePagesAreDamaged)
+{
+    damagePage(QStringLiteral("SITLOG_If0"), 0);
+    damagePage(QStringLiteral("BIRDS_If0"), 8);
+    ASSERT_NE(problems(m_file.path()), QStringList{"ok"});
+
+    engine::RepairDatabase(m_file.path());
+    EXPECT_EQ(problems(m_file.path()), QStringList{"ok"});
+    EXPECT_EQ(m_file.query("SELECT count(*), sum(RECNO) FROM SITLOG"), (QList<QVariantList>{{300, 300 * 301 / 2}}));
+    EXPECT_EQ(m_file.query("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'BIRDS' ORDER BY name"),
+              (QList<QVariantList>{{"BIRDS_ILINK"}, {"BIRDS_IRECNO"}, {"BIRDS_If0"}, {"BIRDS_If1"}, {"BIRDS_If2"}}));
+    EXPECT_EQ(m_file.scalar("PRAGMA application_id").toInt(), engine::kApplicationId);
+    EXPECT_EQ(m_file.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'SITLOG'").toInt(), 600);
+    EXPECT_EQ(QDir(QFileInfo(m_file.path()).absolutePath()).entryList(QDir::Files), QStringList{"test.mdb"});
+    engine::OpenDatabase(m_file.path())->Close();
+}
+
+TEST_F(Maintenance, RepairReportsADamagedTableAndLeavesTheFileAsItWas)
+{
+    damagePage(QStringLiteral("SITLOG"), 8);
+    const QByteArray before = testsupport::TempDataFile::bytes(m_file.path());
+    const QString message = errorOf([&] { engine::RepairDatabase(m_file.path()); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The file \"%1\" cannot be repaired and was left as it was: ").arg(m_file.path())))
+        << message.toStdString();
+    EXPECT_EQ(testsupport::TempDataFile::bytes(m_file.path()), before);
+    EXPECT_EQ(QDir(QFileInfo(m_file.path()).absolutePath()).entryList(QDir::Files), QStringList{"test.mdb"});
+}
+
+} // namespace
