@@ -1,0 +1,191 @@
+#include "Settings.h"
+
+#include "core/engine/Database.h"
+#include "core/engine/EngineError.h"
+
+#include <utility>
+
+namespace settings {
+
+namespace {
+
+FailureHandler& failureHandler()
+{
+    static FailureHandler handler;
+    return handler;
+}
+
+// A failed read or write must not leave a half-made row behind: were the store left in AddNew or
+// Edit, the next PutVariable would fail too, and a later Update could write the refused value.
+void cancelPendingEdit(engine::Recordset& store)
+{
+    try {
+        if (store.editMode() != engine::Recordset::EditMode::None)
+            store.CancelUpdate();
+    } catch (const engine::EngineError&) {
+        // A closed store has nothing pending.
+    }
+}
+
+[[noreturn]] void fail(engine::Recordset& store, const QString& title, const engine::EngineError& error)
+{
+    cancelPendingEdit(store);
+    // The handler shows the message and ends the program; copied, so a handler that replaces
+    // itself cannot pull the function from under the call.
+    if (FailureHandler handler = failureHandler())
+        handler(title, error.text());
+    throw error;
+}
+
+QString slotKey(const char* prefix, int slot, const char* property)
+{
+    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(slot).arg(QLatin1String(property));
+}
+
+} // namespace
+
+engine::Value GetVariable(engine::Recordset& store, const QString& key)
+{
+    try {
+        store.Seek(QStringLiteral("="), key);
+        if (store.NoMatch())
+            return engine::Value::null();
+        return store.Fields(QStringLiteral("VAL"));
+    } catch (const engine::EngineError& error) {
+        fail(store, QStringLiteral("Get Variable"), error);
+    }
+}
+
+void PutVariable(engine::Recordset& store, const QString& key, const QString& value)
+{
+    try {
+        store.Seek(QStringLiteral("="), key);
+        if (store.NoMatch())
+            store.AddNew();
+        else
+            store.Edit(); // the first row with the key, in index order
+        store.SetField(QStringLiteral("VAR"), key);
+        store.SetField(QStringLiteral("VAL"), value);
+        store.Update();
+    } catch (const engine::EngineError& error) {
+        fail(store, QStringLiteral("Put Variable"), error);
+    }
+}
+
+void setFailureHandler(FailureHandler handler)
+{
+    failureHandler() = std::move(handler);
+}
+
+QList<QPair<QString, QString>> defaultSettings(const ScreenMetrics& metrics)
+{
+    QList<QPair<QString, QString>> rows;
+    rows.reserve(120);
+    auto add = [&rows](const QString& key, const QString& value) { rows.append({key, value}); };
+    auto addNumber = [&rows](const QString& key, double value) { rows.append({key, numberText(value)}); };
+
+    // Site window.
+    add(QStringLiteral("f1-lock"), QStringLiteral("1"));
+    for (int n = 0; n <= 8; ++n) {
+        add(slotKey("f1-", n, "name"), n == 0 ? QStringLiteral("Date") : QStringLiteral("f1-%1").arg(n));
+        add(slotKey("f1-", n, "visible"), QStringLiteral("-1"));
+        add(slotKey("f1-", n, "width"), n == 0 ? QStringLiteral("8") : QStringLiteral("23"));
+        add(slotKey("f1-", n, "pick"), QStringLiteral("0"));
+        addNumber(slotKey("f1-", n, "top"), n * 400);
+        addNumber(slotKey("f1-", n, "left"), 3800);
+    }
+    addNumber(QStringLiteral("f1-10top"), 100);
+    addNumber(QStringLiteral("f1-10left"), 100);
+    addNumber(QStringLiteral("f1-11top"), 2700);
+    addNumber(QStringLiteral("f1-11left"), 100);
+    addNumber(QStringLiteral("f1-top"), 100);
+    addNumber(QStringLiteral("f1-left"), 100);
+    addNumber(QStringLiteral("f1-height"), 4500); // height before width, as the site window has always written them
+    addNumber(QStringLiteral("f1-width"), 6195);
+
+    // Bird window.
+    add(QStringLiteral("f4-lock"), QStringLiteral("1"));
+    for (int n = 0; n <= 5; ++n) {
+        QString name = QStringLiteral("f4-%1").arg(n);
+        if (n == 0)
+            name = QStringLiteral("English");
+        else if (n == 1)
+            name = QStringLiteral("Latin");
+        else if (n == 4)
+            name = QStringLiteral("Number");
+        add(slotKey("f4-", n, "name"), name);
+        add(slotKey("f4-", n, "visible"), QStringLiteral("-1"));
+        add(slotKey("f4-", n, "width"), QStringLiteral("24"));
+        add(slotKey("f4-", n, "pick"), QStringLiteral("0"));
+        addNumber(slotKey("f4-", n, "top"), n * 400 + 100);
+        addNumber(slotKey("f4-", n, "left"), 3900);
+    }
+    addNumber(QStringLiteral("f4-10top"), 100);
+    addNumber(QStringLiteral("f4-10left"), 100);
+    addNumber(QStringLiteral("f4-11top"), 2700);
+    addNumber(QStringLiteral("f4-11left"), 3300);
+    // The bird window starts in the bottom right corner of the screen, measured with the size it
+    // has now (its design size, or the size the previous data file gave it).
+    addNumber(QStringLiteral("f4-top"), metrics.screenHeight - metrics.birdWindowHeight - 100);
+    addNumber(QStringLiteral("f4-left"), metrics.screenWidth - metrics.birdWindowWidth - 100);
+    addNumber(QStringLiteral("f4-height"), 4185);
+    addNumber(QStringLiteral("f4-width"), 6420);
+
+    // The SQL editor and the report window start centred on the screen. Halving an odd screen size
+    // gives half a twip; integer division drops it (rounds down, the sizes being positive), so the
+    // positions are whole numbers of twips.
+    const int centredTop = metrics.screenHeight / 2 - 2150;
+    const int centredLeft = metrics.screenWidth / 2 - 3600;
+    for (const char* prefix : {"f9-", "f11-"}) {
+        const QString p = QLatin1String(prefix);
+        addNumber(p + QStringLiteral("top"), centredTop);
+        addNumber(p + QStringLiteral("left"), centredLeft);
+        addNumber(p + QStringLiteral("height"), 4300);
+        addNumber(p + QStringLiteral("width"), 7200);
+    }
+
+    // Printer font of the report.
+    add(QStringLiteral("fontName"), QStringLiteral("Courier"));
+    add(QStringLiteral("fontSize"), QStringLiteral("8"));
+    add(QStringLiteral("fontBold"), QStringLiteral("False"));
+    add(QStringLiteral("fontItalic"), QStringLiteral("False"));
+
+    return rows;
+}
+
+void writeDefaultSettings(engine::Database& db, engine::Recordset& store, const ScreenMetrics& metrics)
+{
+    // One transaction: 120 rows commit at once, and a failure part way leaves the store empty, so
+    // the next open writes the defaults again instead of taking a partial table as complete.
+    engine::Transaction transaction(db);
+    for (const auto& [key, value] : defaultSettings(metrics))
+        PutVariable(store, key, value);
+    transaction.commit();
+}
+
+void writeDefaultSettings(engine::Recordset& store, const ScreenMetrics& metrics)
+{
+    for (const auto& [key, value] : defaultSettings(metrics))
+        PutVariable(store, key, value);
+}
+
+QString numberText(double value)
+{
+    return engine::Value(value).toText();
+}
+
+bool isTrue(const engine::Value& value)
+{
+    if (value.isNull())
+        return false;
+    if (value.isNumber())
+        return value.toDouble() != 0;
+    const QString text = value.toText().trimmed();
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool isNumber = false;
+    const double number = text.toDouble(&isNumber);
+    return isNumber && number != 0;
+}
+
+} // namespace settings
