@@ -101,7 +101,8 @@ void Connection::dropStatements()
     for (auto& entry : m_cache)
         entry.second->finalize();
     m_cache.clear();
-    m_cacheIndex.clear();
+    m_sqliteIndex.clear();
+    m_dialectIndex.clear();
 }
 
 void Connection::close()
@@ -141,40 +142,33 @@ std::unique_ptr<Statement> Connection::prepareOnce(const QString& sql)
     return statement;
 }
 
-std::shared_ptr<Statement> Connection::prepare(const QString& sql)
+std::shared_ptr<Statement> Connection::cached(const QString& sql, bool dialect)
 {
     checkOpen();
-    const QString key = QStringLiteral("S:") + sql;
-    if (auto found = m_cacheIndex.find(key); found != m_cacheIndex.end()) {
+    auto& index = dialect ? m_dialectIndex : m_sqliteIndex;
+    if (auto found = index.find(sql); found != index.end()) {
         m_cache.splice(m_cache.begin(), m_cache, found.value());
         return m_cache.front().second;
     }
-    std::shared_ptr<Statement> statement(prepareOnce(sql).release());
-    m_cache.emplace_front(key, statement);
-    m_cacheIndex.insert(key, m_cache.begin());
+    std::shared_ptr<Statement> statement(prepareOnce(dialect ? dialect::translate(sql) : sql).release());
+    m_cache.emplace_front(std::make_pair(sql, dialect), statement);
+    index.insert(sql, m_cache.begin());
     while (int(m_cache.size()) > kCacheSize) {
-        m_cacheIndex.remove(m_cache.back().first);
+        const auto& last = m_cache.back().first;
+        (last.second ? m_dialectIndex : m_sqliteIndex).remove(last.first);
         m_cache.pop_back();
     }
     return statement;
 }
 
+std::shared_ptr<Statement> Connection::prepare(const QString& sql)
+{
+    return cached(sql, false);
+}
+
 std::shared_ptr<Statement> Connection::prepareDialect(const QString& sql)
 {
-    checkOpen();
-    const QString key = QStringLiteral("D:") + sql;
-    if (auto found = m_cacheIndex.find(key); found != m_cacheIndex.end()) {
-        m_cache.splice(m_cache.begin(), m_cache, found.value());
-        return m_cache.front().second;
-    }
-    std::shared_ptr<Statement> statement(prepareOnce(dialect::translate(sql)).release());
-    m_cache.emplace_front(key, statement);
-    m_cacheIndex.insert(key, m_cache.begin());
-    while (int(m_cache.size()) > kCacheSize) {
-        m_cacheIndex.remove(m_cache.back().first);
-        m_cache.pop_back();
-    }
-    return statement;
+    return cached(sql, true);
 }
 
 void Connection::exec(const QString& sql)

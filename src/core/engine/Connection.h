@@ -98,10 +98,12 @@ private:
     qint64 m_rollbacks = 0;
     qint64 m_snapshotCounter = 0;
 
-    // Most recently used first.
-    using CacheList = std::list<std::pair<QString, std::shared_ptr<Statement>>>;
+    // Most recently used first; the flag tells a dialect text from SQLite text.
+    using CacheList = std::list<std::pair<std::pair<QString, bool>, std::shared_ptr<Statement>>>;
+    std::shared_ptr<Statement> cached(const QString& sql, bool dialect);
     CacheList m_cache;
-    QHash<QString, CacheList::iterator> m_cacheIndex;
+    QHash<QString, CacheList::iterator> m_sqliteIndex;
+    QHash<QString, CacheList::iterator> m_dialectIndex;
     QHash<QString, TableInfo> m_tables; // by lower-case name
     bool m_tablesLoaded = false;
 };

@@ -190,8 +190,7 @@ void Database::Execute(const QString& sql, const QList<Value>& params)
     }
     // Only rows the statement itself changed count (not those of a cascade); DDL changes none.
     m_recordsAffected = sqlite3_total_changes64(db) != before ? qint64(sqlite3_changes64(db)) : 0;
-    const QList<Token> tokens = sqltext::tokens(statement->sql().left(40));
-    if (!tokens.isEmpty() && (tokens[0].isWord("CREATE") || tokens[0].isWord("DROP") || tokens[0].isWord("ALTER")))
+    if (statement->changesSchema())
         m_connection->forgetSchema();
 }
 

@@ -1,6 +1,7 @@
 #include "Statement.h"
 
 #include "Connection.h"
+#include "SqlText.h"
 
 #include <sqlite3.h>
 
@@ -9,6 +10,9 @@ namespace engine {
 Statement::Statement(Connection& connection, sqlite3_stmt* handle, const QString& sql)
     : m_connection(connection), m_handle(handle), m_sql(sql)
 {
+    const QList<sqltext::Token> tokens = sqltext::tokens(sql.left(24));
+    m_changesSchema = !tokens.isEmpty()
+        && (tokens[0].isWord("CREATE") || tokens[0].isWord("DROP") || tokens[0].isWord("ALTER"));
 }
 
 Statement::~Statement()
@@ -21,6 +25,7 @@ void Statement::finalize()
     if (m_handle)
         sqlite3_finalize(m_handle);
     m_handle = nullptr;
+    m_texts.clear();
 }
 
 sqlite3_stmt* Statement::live() const
@@ -55,7 +60,7 @@ int Statement::parameterCount() const
 void Statement::bind(const QList<Value>& params)
 {
     sqlite3_stmt* stmt = live();
-    sqlite3_reset(stmt);
+    reset();
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size())
         throw EngineError(QStringLiteral("The statement has places for %1 values, but %2 were given.")
@@ -76,8 +81,10 @@ void Statement::bindAt(int position, const Value& value)
     } else if (value.isNumber()) {
         rc = sqlite3_bind_double(stmt, position, value.toDouble());
     } else {
-        const QByteArray text = value.toText().toUtf8();
-        rc = sqlite3_bind_text(stmt, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        // The text stays with the statement until its reset, so SQLite need not copy it.
+        m_texts.push_back(value.toText().toUtf8());
+        const QByteArray& text = m_texts.back();
+        rc = sqlite3_bind_text(stmt, position, text.constData(), int(text.size()), SQLITE_STATIC);
     }
     if (rc != SQLITE_OK)
         throw m_connection.error(rc);
@@ -130,6 +137,7 @@ void Statement::reset()
         sqlite3_reset(m_handle);
         sqlite3_clear_bindings(m_handle);
     }
+    m_texts.clear();
 }
 
 } // namespace engine

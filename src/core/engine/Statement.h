@@ -2,8 +2,11 @@
 
 #include "Value.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -23,6 +26,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     const QString& sql() const { return m_sql; }
+    // True for CREATE, DROP and ALTER: the file's tables may change.
+    bool changesSchema() const { return m_changesSchema; }
     bool isReadOnly() const;
     int columnCount() const;
     QString columnName(int column) const;
@@ -62,6 +67,8 @@ private:
     Connection& m_connection;
     sqlite3_stmt* m_handle;
     QString m_sql;
+    bool m_changesSchema = false;
+    std::vector<QByteArray> m_texts; // bound texts, kept until the statement is reset
 };
 
 } // namespace engine
