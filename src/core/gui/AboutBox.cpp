@@ -1,0 +1,53 @@
+#include "AboutBox.h"
+
+#include "Placement.h"
+#include "Twips.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+AboutBox::AboutBox(QWidget* parent)
+    : QDialog(parent, placement::fixedDialogFlags())
+{
+    setObjectName(QStringLiteral("Form16"));
+    setWindowTitle(QStringLiteral("About"));
+    placement::fixSize(this, 3840, 1935);
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("Image1"));
+    icon->setGeometry(twips::toPixels(180, 180, 480, 480));
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/avilog32.png")).pixmap(icon->size()));
+
+    auto* title = new QLabel(QStringLiteral("Avilog V2.0"), this);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont titleFont = font();
+    titleFont.setPointSizeF(12);
+    title->setFont(titleFont);
+    title->setGeometry(twips::toPixels(840, 150, 2850, 420));
+
+    // The species list of the reference file comes from a dataset under CC BY-SA 4.0, which asks
+    // for this credit.
+    auto* credit = new QLabel(QStringLiteral("Species names: species-names-dataset by Ivo Bathke and "
+                                             "contributors, from Wikispecies, CC BY-SA 4.0."),
+                              this);
+    credit->setObjectName(QStringLiteral("Label2"));
+    credit->setWordWrap(true);
+    credit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont creditFont = font();
+    creditFont.setPointSizeF(font().pointSizeF() * 0.85);
+    credit->setFont(creditFont);
+    credit->setGeometry(twips::toPixels(840, 600, 2850, 810));
+
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("Command1"));
+    ok->setDefault(true);
+    ok->setGeometry(twips::toPixels(2640, 1455, 1020, 360));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void AboutBox::showEvent(QShowEvent* event)
+{
+    placement::centreOnScreen(this);
+    QDialog::showEvent(event);
+}

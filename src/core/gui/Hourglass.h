@@ -1,0 +1,13 @@
+#pragma once
+
+// ToggleHourglass: flips the mouse pointer between the hourglass and the default pointer and lets
+// pending window events run (paints, timers), so the windows stay drawn during slow work. Callers
+// use it in pairs around the work. Input events wait until the work is done, so a click cannot
+// start a second command in the middle of the first.
+void ToggleHourglass();
+
+// The default pointer again, however many hourglasses are pending. Error handlers use it, as an
+// error can leave a pair half done.
+void HourglassOff();
+
+bool isHourglass();

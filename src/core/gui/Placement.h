@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class App;
+class QWidget;
+
+// Where windows stand and how large they are. Four windows keep their placement in the settings
+// store of the open data file, under the prefix of the window ("f1-" site window, "f4-" bird
+// window, "f9-" SQL editor, "f11-" report window): top, left, width and height in twips.
+namespace placement {
+
+// Title bar with close box, sizing border, no minimise or maximise button.
+Qt::WindowFlags sizableWindowFlags();
+// The same for the dialogs that keep one size.
+Qt::WindowFlags fixedDialogFlags();
+
+// Centres the window on its screen: left = (screen width - window width) / 2, top likewise.
+void centreOnScreen(QWidget* window);
+
+// Gives the window its designed size in twips and keeps the user from changing it.
+void fixSize(QWidget* window, double widthTwips, double heightTwips);
+
+// Applies the stored top, left, height and width, in that order. A value that has no row or does
+// not read as a number leaves that part of the placement as it is.
+void applyStored(App& app, QWidget* window, const QString& prefix);
+
+// Stores the window's top and left, or its width and height.
+void storePosition(App& app, QWidget* window, const QString& prefix);
+void storeSize(App& app, QWidget* window, const QString& prefix);
+
+// Resize handler of a record window: unlocked (the lock setting reads as the number 0), the new
+// size is stored; otherwise the stored size is given back, which undoes the user's change. Does
+// nothing while no data file is open.
+void followSizeLock(App& app, QWidget* window, const QString& prefix);
+
+} // namespace placement

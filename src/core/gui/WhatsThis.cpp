@@ -1,0 +1,133 @@
+#include "WhatsThis.h"
+
+#include <QAction>
+#include <QHash>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace whatsthis {
+
+namespace {
+
+// Texts shared by both record windows: the index panel and the Records frame.
+const QHash<QString, QString>& sharedTexts()
+{
+    static const QHash<QString, QString> texts{
+        {"frIndex", "Index: lists the records six at a time. Choose the field it shows, scroll, click a row to "
+                    "make its record current, or type into the search box to find records."},
+        {"cbIndex", "Field chooser: the field that the index rows show. In the site window the index is also "
+                    "sorted by this field. Choosing a field again brings back the whole list after a search."},
+        {"tIndex", "Index row: one record of the list. The current record is shown in inverted colours; click "
+                   "a row to make its record current and show it in the field boxes."},
+        {"scrIndex", "Index scroll bar: moves the six rows through the list. Scrolling does not change the "
+                     "current record; the arrow keys scroll once the bar has the focus."},
+        {"filIndex", "Search box: after a short pause in typing, the index lists the records whose chosen field "
+                     "contains the text. * stands for any run of characters, ? for one character, # for one "
+                     "digit and [a-z] for one character of a range. Choose the field again to list all records."},
+        {"Frame1", "Records: the buttons that add, edit, delete and store records. While the window is unlocked "
+                   "the frame can be dragged to another place."},
+        {"Command1(0)", "Add: starts a new record. Type its fields, then press Update to store it or Cancel to "
+                        "drop it."},
+        {"Command1(1)", "Edit: changes the current record. Change its fields, then press Update to store them or "
+                        "Cancel to keep the record as it was."},
+        {"Command1(2)", "Delete: deletes the current record after you confirm it. While a record is added or "
+                        "edited this button reads Cancel and drops the changes."},
+        {"Command1(3)", "Update: stores the record being added or edited."},
+        {"mFile", "File menu."},
+        {"mFLists", "Pick Lists: edit the lists of values that the fields of this window offer."},
+        {"mFConfig", "Configure: set the label, visibility, width and pick list of each field of this window, "
+                     "and lock or unlock its layout."},
+        {"mWindow", "Window: brings the other record window to the front."},
+        {"mHelp", "Help menu."},
+        {"mHHelp", "Help: the contents of the Avilog32 help."},
+    };
+    return texts;
+}
+
+const QHash<QString, QString>& siteTexts()
+{
+    static const QHash<QString, QString> texts{
+        {"Form1", "The site window: one site record for each outing, with its date and the fields you chose."},
+        {"Label1", "Label of a field of the site record; set it with File, Configure."},
+        {"Text1(0)", "Date of the outing, stored as mm/dd/yy. Update refuses a text that is not a date."},
+        {"Text1", "A field of the current site record. Its label, width and place are set with File, Configure "
+                  "and by dragging the box while the window is unlocked."},
+        {"Text1(8)", "Notes of the current site record: a longer text of up to 255 characters."},
+        {"cb1", "Pick list of this field: choose one of its values or type another."},
+        {"mFNew", "New: creates a new, empty data file and opens it."},
+        {"mFOpen", "Open: opens a data file of site and bird records."},
+        {"mFCopy", "Copy Wizard: makes a new data file with the settings and pick lists of another one."},
+        {"mFMerge", "Import Wizard: copies the records of one data file into another."},
+        {"mFClose", "Close: closes the data file."},
+        {"mFPack", "Pack: compacts and repairs a data file that is not open."},
+        {"mFBirds", "Birds: the reference list of species from which bird names are picked."},
+        {"mFExit", "Exit: ends Avilog32; the places of both record windows are kept in the data file."},
+        {"mReports", "Reports menu: run, write and build queries over the records."},
+        {"mRQuer", "Run Query: runs a saved query and shows its result as a report."},
+        {"mREdit", "Edit Query: writes or changes a saved query in SQL."},
+        {"mRWizard", "Query Wizard: builds a query step by step."},
+        {"mHelpWhat", "What's This: click a control afterwards to see what it does."},
+        {"mHAbout", "About: the version of Avilog32 and the credits."},
+    };
+    return texts;
+}
+
+const QHash<QString, QString>& birdTexts()
+{
+    static const QHash<QString, QString> texts{
+        {"Form4", "The bird window: the birds seen on the outing of the current site record."},
+        {"Label1", "Label of a field of the bird record; set it with File, Configure."},
+        {"Text1(0)", "English name of the bird. While a record is added or edited, the ... button picks it "
+                     "from the reference list together with the Latin name."},
+        {"Text1(1)", "Latin name of the bird. While a record is added or edited, the ... button picks it from "
+                     "the reference list together with the English name."},
+        {"Text1", "A field of the current bird record. Its label, width and place are set with File, Configure "
+                  "and by dragging the box while the window is unlocked."},
+        {"Text1(4)", "Number of birds seen; Update refuses a text that is not a number."},
+        {"Text1(5)", "Notes of the current bird record: a longer text of up to 255 characters."},
+        {"Combo1", "Pick list of this field: choose one of its values or type another."},
+        {"cmd", "Picks the bird from the reference list of species: the choice fills both the English and the "
+                "Latin name."},
+        {"mHWhat", "What's This: click a control afterwards to see what it does."},
+    };
+    return texts;
+}
+
+QString lookUp(const QHash<QString, QString>& texts, const QString& name, const QString& base)
+{
+    if (const auto it = texts.constFind(name); it != texts.constEnd())
+        return *it;
+    if (const auto it = texts.constFind(base); it != texts.constEnd())
+        return *it;
+    return {};
+}
+
+} // namespace
+
+QString text(const QString& window, const QString& name)
+{
+    static const QRegularExpression element(QStringLiteral("^(\\w+)\\(\\d+\\)$"));
+    const QRegularExpressionMatch match = element.match(name);
+    const QString base = match.hasMatch() ? match.captured(1) : name;
+    const auto& own = window == QLatin1String("Form4") ? birdTexts() : siteTexts();
+    QString found = lookUp(own, name, base);
+    if (found.isEmpty())
+        found = lookUp(sharedTexts(), name, base);
+    return found;
+}
+
+void apply(QWidget* window)
+{
+    const QString windowName = window->objectName();
+    window->setWhatsThis(text(windowName, windowName));
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (!child->objectName().isEmpty())
+            child->setWhatsThis(text(windowName, child->objectName()));
+    }
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (!action->objectName().isEmpty())
+            action->setWhatsThis(text(windowName, action->objectName()));
+    }
+}
+
+} // namespace whatsthis
