@@ -147,9 +147,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
     for (int i = 0; i < statement->columnCount(); ++i)
         fieldNames << statement->columnName(i);
     if (statement->parameterCount() != params.size())
-        throw EngineError(QStringLiteral("The query has places for %1 values, but %2 were given.")
-                              .arg(statement->parameterCount())
-                              .arg(params.size()));
+        throw EngineError(errors::valueCountMismatch(statement->parameterCount(), params.size()));
 
     const QString sql = statement->sql();
     if (const auto query = oneTableQuery(sql)) {

@@ -15,7 +15,8 @@ class Connection; // private to the engine: owns the sqlite3 handle
 class Recordset;
 
 // An open database file. Closing it closes its recordsets: any later call on one of them is an
-// EngineError ("... is closed").
+// EngineError ("... is closed"). Without Close(), the file stays open as long as the Database or
+// one of its recordsets lives.
 class Database {
 public:
     explicit Database(std::shared_ptr<Connection> connection);

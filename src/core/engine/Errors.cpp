@@ -29,6 +29,13 @@ QString sentence(const QString& text)
     return result + QLatin1Char('.');
 }
 
+QString valueCountMismatch(int expected, qsizetype given)
+{
+    const QString places = expected == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(expected);
+    const QString values = given == 1 ? QStringLiteral("1 was") : QStringLiteral("%1 were").arg(given);
+    return QStringLiteral("The statement takes %1, but %2 given.").arg(places, values);
+}
+
 namespace {
 
 // The named CHECK constraints of the data file schema: size_<TABLE>_<FIELD>_<N> and

@@ -16,6 +16,9 @@ QString plainFileLabel(const QString& path);
 // The sentence with its first letter in capitals and one full stop at its end.
 QString sentence(const QString& text);
 
+// A statement with `expected` places for values was given `given` values.
+QString valueCountMismatch(int expected, qsizetype given);
+
 // One sentence for a failure SQLite reported: `code` is its extended result code, `message` its
 // own text, `file` the label of the file it happened in (see fileLabel).
 QString fromSqlite(int code, const QString& message, const QString& file);

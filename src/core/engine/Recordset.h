@@ -39,8 +39,9 @@ public:
     virtual QString source() const = 0;
 
     // Navigation. Moving before the first row gives BOF, past the last EOF; at either no row is
-    // current. MoveNext at EOF and MovePrevious at BOF are EngineErrors, as is MoveFirst/MoveLast
-    // on an empty set (which is not an error: it leaves BOF and EOF both true).
+    // current. MoveNext at EOF and MovePrevious at BOF are EngineErrors; MoveFirst/MoveLast on an
+    // empty set is not an error: it leaves BOF and EOF both true. A recordset opens on its first
+    // row. Any move gives up a pending AddNew or Edit.
     virtual void MoveFirst() = 0;
     virtual void MoveLast() = 0;
     virtual void MoveNext() = 0;
@@ -59,7 +60,9 @@ public:
     // ("IRECNO", "IVAR", "If0", ...).
     virtual void SetIndex(const QString& indexName) = 0;
     virtual QString Index() const = 0;
-    virtual void Seek(const QString& comparison, const Value& key) = 0; // comparison "=" ("<", ">=" ... too)
+    // comparison "=" (">", ">=" find the first row in index order, "<", "<=" the last). Without a
+    // match NoMatch() is true, no row is current and Bof() and Eof() are both true.
+    virtual void Seek(const QString& comparison, const Value& key) = 0;
     virtual bool NoMatch() const = 0;
 
     // Fields of the current row (or of the row being added or edited), by name (any letter case)

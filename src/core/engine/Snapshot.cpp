@@ -88,7 +88,17 @@ QList<Value> Snapshot::currentRow() const
 {
     if (!m_cursor.onRow(m_count))
         noCurrentRecord();
-    return readExistingRow(m_rowSql, m_cursor.pos + 1);
+    try {
+        return readExistingRow(m_rowSql, m_cursor.pos + 1);
+    } catch (const EngineError&) {
+        // Made inside a transaction that was then rolled back, the records went with it.
+        auto exists = m_connection->prepare(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE name = ?"));
+        Statement::Use use(*exists);
+        exists->bind({Value(m_table.mid(5))});
+        if (!exists->step())
+            throw EngineError(QStringLiteral("The records of this query were undone by a rollback; open the query again."));
+        throw;
+    }
 }
 
 Position Snapshot::Bookmark() const

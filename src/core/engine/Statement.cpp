@@ -1,6 +1,7 @@
 #include "Statement.h"
 
 #include "Connection.h"
+#include "Errors.h"
 #include "SqlText.h"
 
 #include <sqlite3.h>
@@ -63,9 +64,7 @@ void Statement::bind(const QList<Value>& params)
     reset();
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size())
-        throw EngineError(QStringLiteral("The statement has places for %1 values, but %2 were given.")
-                              .arg(expected)
-                              .arg(params.size()));
+        throw EngineError(errors::valueCountMismatch(expected, params.size()));
     for (int i = 0; i < params.size(); ++i)
         bindAt(i + 1, params[i]);
 }

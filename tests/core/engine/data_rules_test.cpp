@@ -236,6 +236,31 @@ TEST_F(DataRules, TransactionsCommitOrRollBackAsAWhole)
     EXPECT_THROW(m_db->CommitTrans(), EngineError);
 }
 
+TEST_F(DataRules, ExecuteRunsTheProgramsStatementsOneAtATime)
+{
+    // The same text again and again, and more texts than the engine keeps prepared.
+    for (int i = 0; i < 150; ++i) {
+        m_db->Execute(QStringLiteral("INSERT INTO VARS (VAR, VAL) VALUES (?, ?)"), {Value(QStringLiteral("k%1").arg(i)), Value(i)});
+        m_db->Execute(QStringLiteral("UPDATE VARS SET VAL = VAL || '+%1' WHERE VAR = 'k%1'").arg(i));
+    }
+    m_db->Execute(QStringLiteral("UPDATE VARS SET VAL = VAL || '!' WHERE VAR = 'k0'"));
+    m_db->Execute(QStringLiteral("UPDATE VARS SET VAL = VAL || '+0' WHERE VAR = 'k0'")); // prepared long ago
+    EXPECT_EQ(m_file.count("VARS"), 150);
+    EXPECT_EQ(m_file.scalar("SELECT VAL FROM VARS WHERE VAR = 'k0'").toString(), QStringLiteral("0+0!+0"));
+    EXPECT_EQ(m_file.scalar("SELECT VAL FROM VARS WHERE VAR = 'k149'").toString(), QStringLiteral("149+149"));
+
+    // The old engine's "delete * from" runs, and the relation takes the birds along.
+    m_db->Execute(QStringLiteral("delete * from SITLOG where RECNO = 1"));
+    EXPECT_EQ(m_db->RecordsAffected(), 1);
+    EXPECT_EQ(m_file.count("BIRDS"), 1);
+
+    EXPECT_EQ(errorOf([&] { m_db->Execute(QStringLiteral("DELETE FROM VARS; DELETE FROM QUERY")); }),
+              QStringLiteral("Only one statement can be run at a time; the text holds more than one."));
+    EXPECT_EQ(m_file.count("VARS"), 150);
+    EXPECT_EQ(errorOf([&] { m_db->Execute(QStringLiteral("DELETE FROM VARS WHERE VAR = ?")); }),
+              QStringLiteral("The statement takes 1 value, but 0 were given."));
+}
+
 TEST_F(DataRules, FailuresAreSentencesNamingWhatFailed)
 {
     const QString file = QStringLiteral("the data file \"%1\"").arg(m_file.path());

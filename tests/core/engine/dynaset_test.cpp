@@ -193,6 +193,25 @@ TEST_F(Dynaset, AddNewEditAndDelete)
     EXPECT_EQ(rs->LastModified().key, 12);
 }
 
+TEST_F(Dynaset, BookmarksFindTheirRowAfterRowsBeforeItLeft)
+{
+    auto rs = open(QStringLiteral("select * from SITLOG order by f0 desc"));
+    rs->Move(6); // site 04
+    const engine::Position mark = rs->Bookmark();
+    EXPECT_EQ(mark.key, 4);
+    EXPECT_EQ(mark.hint, 6);
+    rs->MoveFirst();
+    rs->Delete(); // site 10
+    rs->MoveNext();
+    rs->Delete(); // site 09
+    rs->MoveLast();
+    rs->SetBookmark(mark); // two rows nearer the front now
+    EXPECT_EQ(rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("site 04"));
+    EXPECT_EQ(rs->Bookmark().hint, 4);
+    rs->Delete();
+    EXPECT_THROW(rs->SetBookmark(mark), EngineError); // the row has left the list
+}
+
 TEST_F(Dynaset, OtherStatementsGiveAReadOnlySnapshot)
 {
     auto rs = open(QStringLiteral("SELECT SITLOG.f0 AS Site, BIRDS.f0 AS Bird, BIRDS.f4 * 2 AS Twice "
@@ -221,6 +240,24 @@ TEST_F(Dynaset, OtherStatementsGiveAReadOnlySnapshot)
 
     auto count = open(QStringLiteral("select count(*) as n from BIRDS where f4 > ?"), {Value(1)});
     EXPECT_EQ(count->Fields(QStringLiteral("N")).toInteger(), 1);
+
+    // A snapshot keeps its records while the table changes.
+    m_db->Execute(QStringLiteral("DELETE FROM BIRDS"));
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields(QStringLiteral("Bird")).toText(), QStringLiteral("Robin"));
+    EXPECT_EQ(count->Fields(0).toInteger(), 1);
+
+    // One made inside a transaction that is rolled back loses its records, and says so.
+    m_db->BeginTrans();
+    auto undone = open(QStringLiteral("select f0 as Site from SITLOG where RECNO < 3"));
+    m_db->Rollback();
+    EXPECT_EQ(undone->RecordCount(), 2);
+    try {
+        undone->Fields(0);
+        FAIL() << "read a record that was rolled back";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("The records of this query were undone by a rollback; open the query again."));
+    }
 }
 
 TEST_F(Dynaset, OpenRecordsetRefusesStatementsThatChangeTheFile)
