@@ -11,4 +11,16 @@ if [ ! -f build/run/BIRDS.XXX ] || [ build/tools/refbuild/avilog32-refbuild -nt 
     rm -f build/run/BIRDS.XXX
     build/tools/refbuild/avilog32-refbuild .deps/species/package/data/Vertebrata/Aves build/run/BIRDS.XXX
 fi
-cp -r help/. build/run/
+[ -d help ] && cp -r help/. build/run/
+# A desktop entry that starts the program in build/run/, beside BIRDS.XXX and the help.
+cat > build/run/avilog32.desktop <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Avilog32
+Comment=A birder's log of outings and the birds seen on them
+Exec="$PWD/build/src/app/avilog32"
+Path=$PWD/build/run
+Icon=$PWD/build/run/avilog32.png
+Terminal=false
+Categories=Education;
+ENTRY
