@@ -28,8 +28,10 @@ AboutBox::AboutBox(QWidget* parent)
 
     // The species list of the reference file comes from a dataset under CC BY-SA 4.0, which asks
     // for this credit.
-    auto* credit = new QLabel(QStringLiteral("Species names: species-names-dataset by Ivo Bathke and "
-                                             "contributors, from Wikispecies, CC BY-SA 4.0."),
+    // The dataset's name and its licence are kept whole on their lines (non-breaking hyphens and
+    // spaces).
+    auto* credit = new QLabel(QStringLiteral("Species names: species\u2011names\u2011dataset by Ivo Bathke and "
+                                             "contributors, from Wikispecies, CC\u00a0BY\u2011SA\u00a04.0."),
                               this);
     credit->setObjectName(QStringLiteral("Label2"));
     credit->setWordWrap(true);

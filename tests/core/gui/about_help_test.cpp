@@ -55,8 +55,10 @@ TEST(AboutBox, ShowsNameVersionAndCreditCentredAtItsDesignedSize)
     EXPECT_EQ(title->font().pointSizeF(), 12);
     auto* credit = about.findChild<QLabel*>("Label2");
     ASSERT_TRUE(credit);
-    EXPECT_TRUE(credit->text().contains("species-names-dataset"));
-    EXPECT_TRUE(credit->text().contains("CC BY-SA 4.0"));
+    QString creditText = credit->text();
+    creditText.replace(QChar(0x2011), QLatin1Char('-')).replace(QChar(0xa0), QLatin1Char(' '));
+    EXPECT_TRUE(creditText.contains("species-names-dataset"));
+    EXPECT_TRUE(creditText.contains("CC BY-SA 4.0"));
     EXPECT_FALSE(about.findChild<QLabel*>("Image1")->pixmap().isNull()) << "the program's icon is shown";
     EXPECT_EQ(about.findChild<QPushButton*>("Command1")->text(), "&OK");
     // Everything fits inside the box.

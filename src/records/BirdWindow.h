@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+
+class App;
+class IndexPanel;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class SiteWindow;
+
+// The bird window (Form4): the bird records of the current site record of the site window,
+// through its own index panel and edit area. It lives as long as the site window.
+class BirdWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kSlots = 6;       // bird slots 0 to 5
+    static constexpr int kLastListed = 4;  // the chooser offers slots 0 to 4 when a file opens
+    static inline const QString kPrefix = QStringLiteral("f4-");
+
+    BirdWindow(App& app, SiteWindow* siteWindow);
+    ~BirdWindow() override;
+
+    IndexPanel* indexPanel() const { return m_indexPanel; }
+
+    // The window's own state setter for adding and editing bird records; AppState stays as it is.
+    void SetBirdState(const QString& state);
+
+    // The open data file's layout: slots, field chooser (selecting its first entry, which lists
+    // nothing yet while the state is "CLOSED"), frames and placement. Throws on a failure.
+    void layOut();
+    // The default layout with its design captions, shown until a data file is opened.
+    void designLayout();
+    void applySlot(int n);
+    void buildFieldList();
+    void showFrames();
+
+    // The edit area.
+    QLabel* label(int n) const { return m_labels[n]; }
+    QWidget* fieldBox(int n) const { return m_boxes[n]; }
+    QString fieldText(int n) const;
+    void setFieldText(int n, const QString& text);
+    void clearFields();
+    QComboBox* pickCombo(int i) const { return m_pickCombos[i]; }
+    QPushButton* pickerButton(int i) const { return m_pickerButtons[i]; }
+    QGroupBox* recordsFrame() const { return m_recordsFrame; }
+    QPushButton* button(int i) const { return m_buttons[i]; }
+    QAction* action(const QString& name) const;
+
+    // Hides the window as the program ends, without storing its place.
+    void hideAtEnd();
+
+    // Form-level: the pending record operation, "ADD" or "EDIT".
+    QString EditMode;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildEditArea(QWidget* area);
+    void buildMenus();
+    qint64 currentSiteRecord() const;
+
+    App& m_app;
+    SiteWindow* m_siteWindow;
+    IndexPanel* m_indexPanel = nullptr;
+    std::array<QLabel*, kSlots> m_labels{};
+    std::array<QWidget*, kSlots> m_boxes{};
+    std::array<QComboBox*, 3> m_pickCombos{};
+    std::array<QPushButton*, 2> m_pickerButtons{};
+    QGroupBox* m_recordsFrame = nullptr;
+    std::array<QPushButton*, 4> m_buttons{};
+    bool m_unloading = false;
+};

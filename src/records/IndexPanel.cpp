@@ -1,0 +1,377 @@
+#include "IndexPanel.h"
+
+#include "core/engine/Database.h"
+#include "core/gui/FrameStyle.h"
+#include "core/gui/Hourglass.h"
+#include "core/gui/Messages.h"
+#include "core/gui/Twips.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// Places inside the frame, in twips.
+constexpr int kLeft = 150;
+constexpr int kChooserTop = 225;
+constexpr int kChooserWidth = 2565;
+constexpr int kChooserHeight = 315;
+constexpr int kRowTop = 600;
+constexpr int kRowPitch = 225;
+constexpr int kRowWidth = 2340;
+constexpr int kScrollLeft = 2475;
+constexpr int kScrollWidth = 240;
+constexpr int kScrollHeight = 1365;
+constexpr int kSearchTop = 2025;
+constexpr int kSearchHeight = 285;
+constexpr int kFrameWidth = 2865;
+constexpr int kFrameHeight = 2475;
+
+constexpr int kChooserFieldRole = Qt::UserRole + 1;
+
+} // namespace
+
+IndexPanel::IndexPanel(Params params, QWidget* parent)
+    : QGroupBox(QStringLiteral("Index"), parent)
+    , m_params(std::move(params))
+    , m_chooser(new QComboBox(this))
+    , m_scrollBar(new QScrollBar(Qt::Vertical, this))
+    , m_searchBox(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("frIndex"));
+    styleFrame(this);
+    resize(twips::toPixelsX(kFrameWidth), twips::toPixelsY(kFrameHeight));
+
+    // A pick-only list: a typed text would leave no field chosen for the rows and the search.
+    m_chooser->setObjectName(QStringLiteral("cbIndex"));
+    m_chooser->setEditable(false);
+    m_chooser->setGeometry(twips::toPixels(kLeft, kChooserTop, kChooserWidth, kChooserHeight));
+
+    for (int r = 0; r < kRows; ++r) {
+        QWidget* row = nullptr;
+        if (m_params.rowKind == RowKind::Label) {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setIndent(2);
+            row = label;
+        } else {
+            auto* box = new QLineEdit(this);
+            box->setFrame(false);
+            row = box;
+        }
+        row->setObjectName(QStringLiteral("tIndex(%1)").arg(r));
+        row->setAutoFillBackground(true);
+        // Rows sit edge to edge, one row pitch high each.
+        row->setGeometry(twips::toPixels(kLeft, kRowTop + kRowPitch * r, kRowWidth, kRowPitch));
+        // The design colour, until the first redraw gives the rows the system colours.
+        QPalette design = row->palette();
+        design.setColor(QPalette::Window, Qt::white);
+        design.setColor(QPalette::Base, Qt::white);
+        row->setPalette(design);
+        row->installEventFilter(this);
+        m_rows[r] = row;
+    }
+
+    m_scrollBar->setObjectName(QStringLiteral("scrIndex"));
+    m_scrollBar->setGeometry(twips::toPixels(kScrollLeft, kRowTop, kScrollWidth, kScrollHeight));
+    m_scrollBar->setRange(0, 0);
+    m_scrollBar->setSingleStep(1);
+    m_scrollBar->setPageStep(5);
+
+    m_searchBox->setObjectName(QStringLiteral("filIndex"));
+    m_searchBox->setGeometry(twips::toPixels(kLeft, kSearchTop, kRowWidth, kSearchHeight));
+    m_searchBox->installEventFilter(this);
+
+    m_timer.setObjectName(QStringLiteral("Timer1"));
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(m_params.searchDelayMs);
+
+    connect(m_chooser, &QComboBox::activated, this, [this] { guarded([this] { ReloadIndex(); }); });
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { guarded([this] { RedrawIndex(); }); });
+    connect(m_searchBox, &QLineEdit::textChanged, this, [this] {
+        if (m_params.searchTrigger == SearchTrigger::TextChanged && panelEnabled())
+            m_timer.start(m_params.searchDelayMs);
+    });
+    connect(&m_timer, &QTimer::timeout, this, [this] { guarded([this] { runSearch(); }); });
+}
+
+IndexPanel::~IndexPanel() = default;
+
+// ---- field chooser
+
+void IndexPanel::clearChooser()
+{
+    m_chooser->clear();
+}
+
+void IndexPanel::addChooserEntry(const QString& text, int itemData, const QString& field)
+{
+    m_chooser->addItem(text, itemData);
+    m_chooser->setItemData(m_chooser->count() - 1, field, kChooserFieldRole);
+}
+
+void IndexPanel::selectFirstEntry()
+{
+    if (m_chooser->count() == 0)
+        throw std::runtime_error("The index has no field to list.");
+    m_chooser->setCurrentIndex(0);
+    ReloadIndex();
+}
+
+QString IndexPanel::chosenField() const
+{
+    const int index = m_chooser->currentIndex();
+    if (index < 0)
+        return {};
+    return m_chooser->itemData(index, kChooserFieldRole).toString();
+}
+
+// ---- the panel's procedures
+
+engine::Recordset* IndexPanel::recordset() const
+{
+    return m_params.recordset ? m_params.recordset->get() : nullptr;
+}
+
+void IndexPanel::ReloadIndex()
+{
+    if (m_params.canReload && !m_params.canReload())
+        return;
+    engine::Database* db = m_params.database ? m_params.database() : nullptr;
+    const QString field = chosenField();
+    if (!db || field.isEmpty() || !m_params.recordset)
+        return;
+
+    ToggleHourglass();
+    const Statement statement = m_params.fullList(field);
+    *m_params.recordset = db->OpenRecordset(statement.sql, statement.params);
+    engine::Recordset& rs = **m_params.recordset;
+    if (rs.RecordCount() > 0) {
+        if (m_params.setState)
+            m_params.setState(true);
+        rs.MoveLast();
+        setScrollRange(rs.RecordCount());
+        RedrawIndex();
+    } else {
+        if (m_params.setState)
+            m_params.setState(false);
+        setScrollRange(0);
+        clearRows();
+        if (m_params.clearCurrent)
+            m_params.clearCurrent();
+    }
+    if (m_params.afterReload)
+        m_params.afterReload();
+    ToggleHourglass();
+}
+
+void IndexPanel::RedrawIndex()
+{
+    engine::Recordset* rs = recordset();
+    const QString field = chosenField();
+    if (!rs || field.isEmpty()) {
+        clearRows();
+        return;
+    }
+
+    std::optional<engine::Position> mark;
+    if (!rs->Eof() && !rs->Bof())
+        mark = rs->Bookmark();
+
+    int r = kRows - 1;
+    if (rs->RecordCount() > 0) {
+        rs->MoveLast();
+        rs->Move(qint64(m_scrollBar->value()) - m_scrollBar->maximum());
+        for (; r >= 0 && !rs->Bof(); --r) {
+            setRow(r, rs->Fields(field).toText(), rs->Fields(m_params.keyField).toText());
+            rs->MovePrevious();
+        }
+    }
+    for (; r >= 0; --r)
+        setRow(r, QString(), QString());
+
+    // The current record does not change by scrolling.
+    QString currentKey;
+    if (mark) {
+        rs->SetBookmark(*mark);
+        currentKey = rs->Fields(m_params.keyField).toText();
+    } else if (rs->RecordCount() > 0) {
+        rs->MoveLast();
+        rs->MoveNext();
+    }
+
+    for (int i = 0; i < kRows; ++i) {
+        const bool current =
+            m_params.highlightCurrent && mark && !rowCaption(i).isEmpty() && m_tags[i] == currentKey;
+        setRowColours(i, current);
+        if (current && m_params.showCurrent)
+            m_params.showCurrent(*rs);
+    }
+}
+
+void IndexPanel::clickRow(int row)
+{
+    if (row < 0 || row >= kRows || rowCaption(row).isEmpty())
+        return;
+    engine::Recordset* rs = recordset();
+    if (!rs)
+        return;
+    rs->MoveLast();
+    rs->Move(qint64(m_scrollBar->value()) + row - m_scrollBar->maximum() - (kRows - 1));
+    for (int i = 0; i < kRows; ++i)
+        setRowColours(i, false);
+    setRowColours(row, true);
+    if (m_params.showCurrent)
+        m_params.showCurrent(*rs);
+    if (m_params.afterRowClick)
+        m_params.afterRowClick(*rs);
+    if (m_params.focusScrollBarOnClick)
+        m_scrollBar->setFocus(Qt::MouseFocusReason);
+}
+
+void IndexPanel::runSearch()
+{
+    m_timer.stop();
+    engine::Database* db = m_params.database ? m_params.database() : nullptr;
+    const QString field = chosenField();
+    if (!db || field.isEmpty() || !m_params.recordset || !m_params.search)
+        return;
+
+    ToggleHourglass();
+    const Statement statement = m_params.search(field, m_searchBox->text());
+    *m_params.recordset = db->OpenRecordset(statement.sql, statement.params);
+    engine::Recordset& rs = **m_params.recordset;
+    if (rs.RecordCount() > 0) {
+        rs.MoveLast();
+        setScrollRange(rs.RecordCount());
+        ToggleHourglass();
+        RedrawIndex();
+        return;
+    }
+    ToggleHourglass();
+    showMessage(window(), QStringLiteral("No Records Found"), QStringLiteral("Index Error"));
+    if (m_params.emptySearchOnNoMatch) {
+        const QSignalBlocker blocker(m_searchBox);
+        m_searchBox->clear();
+    }
+    ReloadIndex();
+}
+
+// ---- rows and controls
+
+void IndexPanel::reset()
+{
+    m_timer.stop();
+    m_chooser->clear();
+    setScrollRange(0);
+    clearRows();
+}
+
+void IndexPanel::clearRows()
+{
+    for (int r = 0; r < kRows; ++r) {
+        setRow(r, QString(), QString());
+        if (m_inverted[r])
+            setRowColours(r, false);
+    }
+}
+
+void IndexPanel::setPanelEnabled(bool enabled)
+{
+    if (!enabled)
+        m_timer.stop();
+    m_chooser->setEnabled(enabled);
+    m_scrollBar->setEnabled(enabled);
+    m_searchBox->setEnabled(enabled);
+    for (QWidget* row : m_rows)
+        row->setEnabled(enabled);
+}
+
+bool IndexPanel::panelEnabled() const
+{
+    return m_chooser->isEnabledTo(this);
+}
+
+QString IndexPanel::rowCaption(int r) const
+{
+    if (auto* label = qobject_cast<QLabel*>(m_rows[r]))
+        return label->text();
+    return static_cast<QLineEdit*>(m_rows[r])->text();
+}
+
+void IndexPanel::setRow(int r, const QString& caption, const QString& tag)
+{
+    if (auto* label = qobject_cast<QLabel*>(m_rows[r]))
+        label->setText(caption);
+    else
+        static_cast<QLineEdit*>(m_rows[r])->setText(caption);
+    m_tags[r] = tag;
+}
+
+void IndexPanel::setRowColours(int r, bool inverted)
+{
+    // The system colours of a window: its background and its text; the current row swaps them.
+    const QPalette system = QApplication::palette();
+    QColor back = system.color(QPalette::Active, QPalette::Window);
+    QColor text = system.color(QPalette::Active, QPalette::WindowText);
+    if (inverted)
+        std::swap(back, text);
+    QPalette palette = m_rows[r]->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QColor groupText = text;
+        if (group == QPalette::Disabled && !inverted)
+            groupText = system.color(QPalette::Disabled, QPalette::WindowText);
+        palette.setColor(group, QPalette::Window, back);
+        palette.setColor(group, QPalette::Base, back);
+        palette.setColor(group, QPalette::WindowText, groupText);
+        palette.setColor(group, QPalette::Text, groupText);
+    }
+    m_rows[r]->setPalette(palette);
+    m_inverted[r] = inverted;
+}
+
+void IndexPanel::setScrollRange(qint64 count)
+{
+    // The scroll range is an int: lists far longer than 32,767 records still reach their end.
+    const int max = int(std::clamp<qint64>(count, 0, INT_MAX));
+    const QSignalBlocker blocker(m_scrollBar);
+    m_scrollBar->setMaximum(max);
+    m_scrollBar->setValue(max);
+}
+
+void IndexPanel::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        showError(window(), failureText(error));
+    }
+}
+
+bool IndexPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        for (int r = 0; r < kRows; ++r) {
+            if (watched == m_rows[r] && m_rows[r]->isEnabled() && mouse->button() == Qt::LeftButton) {
+                guarded([this, r] { clickRow(r); });
+                break;
+            }
+        }
+    } else if (event->type() == QEvent::KeyPress && watched == m_searchBox
+               && m_params.searchTrigger == SearchTrigger::KeyPress && panelEnabled()) {
+        m_timer.start(m_params.searchDelayMs);
+    }
+    return QGroupBox::eventFilter(watched, event);
+}

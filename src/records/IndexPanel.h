@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/engine/Recordset.h"
+#include "core/engine/Value.h"
+
+#include <QGroupBox>
+#include <QList>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QScrollBar;
+
+namespace engine {
+class Database;
+}
+
+// The index panel (frame "Index"): the records of a record set six at a time, a field chooser, a
+// scroll bar, a click that makes a row's record current and a search that runs after a pause in
+// typing. One component serves the site window, the bird window, the reference list editor and
+// the bird-name picker; what differs between them is given by Params.
+//
+// The scroll bar's Max is the number of records in the set and its Value the 1-based position of
+// the record in the bottom row: row r shows the record at position Value - 5 + r. A reload reads
+// the keys of the set once; a redraw reads at most six records.
+class IndexPanel : public QGroupBox {
+    Q_OBJECT
+
+public:
+    static constexpr int kRows = 6;
+
+    // A statement with the values bound to its "?" placeholders.
+    struct Statement {
+        QString sql;
+        QList<engine::Value> params;
+    };
+
+    enum class RowKind {
+        Label,   // rows are labels (record windows)
+        TextBox, // rows are borderless text boxes (reference list editor, picker)
+    };
+
+    enum class SearchTrigger {
+        TextChanged, // the countdown starts at each change of the search text
+        KeyPress,    // the countdown starts at each key pressed in the search box
+    };
+
+    struct Params {
+        // The database the statements run on (the data file or the reference file); null: none open.
+        std::function<engine::Database*()> database;
+        // Where the panel's record set lives (SiteRs, BirdRs, the editor's or the picker's own).
+        std::unique_ptr<engine::Recordset>* recordset = nullptr;
+        // The whole list for the chosen field, and the search for a typed text. The search text is
+        // bound as a LIKE pattern, never pasted into the statement.
+        std::function<Statement(const QString& field)> fullList;
+        std::function<Statement(const QString& field, const QString& text)> search;
+        int searchDelayMs = 2000;
+        SearchTrigger searchTrigger = SearchTrigger::TextChanged;
+        RowKind rowKind = RowKind::Label;
+        // The field whose value identifies a record in the rows' tags.
+        QString keyField = QStringLiteral("RECNO");
+        // Show the current record inverted and report it through showCurrent when it is in view.
+        bool highlightCurrent = true;
+        // After a row click the scroll bar takes the focus, so the arrow keys scroll.
+        bool focusScrollBarOnClick = true;
+        // A search without a match also empties the search box.
+        bool emptySearchOnNoMatch = false;
+        // The reload runs only when this says so (the bird window: not while no data file is open).
+        std::function<bool()> canReload;
+        // Called by a reload with whether the set holds records ("DATA" or "NODATA").
+        std::function<void(bool hasRecords)> setState;
+        // Fill and empty the window's field boxes from the current record.
+        std::function<void(engine::Recordset& current)> showCurrent;
+        std::function<void()> clearCurrent;
+        // What follows a reload, and a click on a row (the site window reloads the bird window).
+        std::function<void()> afterReload;
+        std::function<void(engine::Recordset& current)> afterRowClick;
+    };
+
+    IndexPanel(Params params, QWidget* parent = nullptr);
+    ~IndexPanel() override;
+
+    // The field chooser: entries with their item data (the slot number) and the field they list.
+    void clearChooser();
+    void addChooserEntry(const QString& text, int itemData, const QString& field);
+    // Selects the first entry, which runs ReloadIndex. Throws when the chooser has no entry.
+    void selectFirstEntry();
+    // The field the rows list; empty when no entry is chosen.
+    QString chosenField() const;
+
+    // The panel's procedures. They throw on a failure of the engine; the handlers of the panel's
+    // own controls report such a failure in an "Error" box.
+    void ReloadIndex();
+    void RedrawIndex();
+    void clickRow(int row);
+    void runSearch();
+
+    // Empty rows, chooser text and scroll range, as when the data file closes.
+    void reset();
+    void clearRows();
+
+    // Enables or disables the chooser, rows, scroll bar and search box. A disabled panel drops a
+    // pending search: it would replace the list while a record is being added or edited.
+    void setPanelEnabled(bool enabled);
+    // Whether the panel's controls are switched on (the window as a whole may still be disabled).
+    bool panelEnabled() const;
+
+    // Controls, for the windows and for tests.
+    QComboBox* chooser() const { return m_chooser; }
+    QScrollBar* scrollBar() const { return m_scrollBar; }
+    QLineEdit* searchBox() const { return m_searchBox; }
+    QWidget* row(int r) const { return m_rows[r]; }
+    QTimer* searchTimer() { return &m_timer; }
+    QString rowCaption(int r) const;
+    QString rowTag(int r) const { return m_tags[r]; }
+    bool rowInverted(int r) const { return m_inverted[r]; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    engine::Recordset* recordset() const;
+    void setRow(int r, const QString& caption, const QString& tag);
+    void setRowColours(int r, bool inverted);
+    void setScrollRange(qint64 count);
+    // Runs a handler of the panel's own controls, reporting a failure in an "Error" box.
+    void guarded(const std::function<void()>& work);
+
+    Params m_params;
+    QComboBox* m_chooser;
+    QScrollBar* m_scrollBar;
+    QLineEdit* m_searchBox;
+    std::array<QWidget*, kRows> m_rows{};
+    std::array<QString, kRows> m_tags;
+    std::array<bool, kRows> m_inverted{};
+    QTimer m_timer;
+};

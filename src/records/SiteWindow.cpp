@@ -1,0 +1,507 @@
+#include "SiteWindow.h"
+
+#include "BirdWindow.h"
+#include "IndexPanel.h"
+#include "SlotLayout.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
+#include "core/engine/Database.h"
+#include "core/engine/Engine.h"
+#include "core/gui/AboutBox.h"
+#include "core/gui/App.h"
+#include "core/gui/FrameStyle.h"
+#include "core/gui/Hourglass.h"
+#include "core/gui/Messages.h"
+#include "core/gui/Placement.h"
+#include "core/gui/Twips.h"
+#include "core/gui/WhatsThis.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QWhatsThis>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kClosed = QStringLiteral("CLOSED");
+const QString kNoData = QStringLiteral("NODATA");
+const QString kData = QStringLiteral("DATA");
+const QString kAddEdit = QStringLiteral("ADDEDIT");
+
+// Design sizes in twips.
+constexpr int kWindowWidth = 6195;
+constexpr int kWindowHeight = 4500;
+constexpr int kBoxHeight = 285;
+constexpr int kNoteHeight = 540;
+constexpr int kPickComboWidth = 465;
+constexpr int kPickComboHeight = 315;
+constexpr int kRecordsWidth = 2865;
+constexpr int kRecordsHeight = 690;
+
+const QString kFileFilter = QStringLiteral("Access DB (*.mdb);;All Files (*)");
+
+} // namespace
+
+// Buttons of a Records frame, in twips inside the frame: four in a row.
+static void placeRecordButtons(const std::array<QPushButton*, 4>& buttons)
+{
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->setGeometry(twips::toPixels(120 + 675 * i, 225, 615, 375));
+}
+
+SiteWindow::SiteWindow(App& app, QWidget* parent)
+    : QMainWindow(parent, placement::sizableWindowFlags())
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Avilog32"));
+
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("Form1Area"));
+    area->setFont(slotlayout::recordFont());
+    setCentralWidget(area);
+    buildEditArea(area);
+    buildMenus();
+
+    m_birdWindow = new BirdWindow(app, this);
+    designLayout();
+    whatsthis::apply(this);
+
+    resize(twips::toPixelsX(kWindowWidth), twips::toPixelsY(kWindowHeight));
+    move(twips::toPixelsX(100), twips::toPixelsY(100));
+    SetAppState(kClosed);
+}
+
+SiteWindow::~SiteWindow()
+{
+    delete m_birdWindow;
+}
+
+// ---- building the window
+
+void SiteWindow::buildEditArea(QWidget* area)
+{
+    // Labels first, so that the frames and boxes lie above them: a long label must not catch the
+    // clicks meant for the index beside it.
+    for (int n = 0; n < kSlots; ++n) {
+        auto* label = new QLabel(QStringLiteral("Label1"), area);
+        label->setObjectName(QStringLiteral("Label1(%1)").arg(n));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setFont(slotlayout::labelFont(area->font()));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->resize(twips::toPixelsX(slotlayout::kLabelWidth), twips::toPixelsY(slotlayout::kLabelHeight));
+        m_labels[n] = label;
+    }
+
+    IndexPanel::Params params;
+    params.database = [this] { return m_app.DataDb.get(); };
+    params.recordset = &m_app.SiteRs;
+    params.fullList = [](const QString& field) {
+        return IndexPanel::Statement{QStringLiteral("select * from SITLOG ORDER BY ") + field, {}};
+    };
+    params.search = [](const QString& field, const QString& text) {
+        return IndexPanel::Statement{QStringLiteral("select * from SITLOG where [%1] like ?").arg(field),
+                                     {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
+    };
+    params.searchDelayMs = 2000;
+    params.setState = [this](bool hasRecords) { SetAppState(hasRecords ? kData : kNoData); };
+    params.showCurrent = [this](engine::Recordset& current) {
+        for (int n = 0; n < kSlots; ++n)
+            setFieldText(n, current.Fields(QStringLiteral("f%1").arg(n)).toText());
+    };
+    params.clearCurrent = [this] { clearFields(); };
+    params.afterReload = [this] { m_birdWindow->indexPanel()->ReloadIndex(); };
+    params.afterRowClick = [this](engine::Recordset&) { m_birdWindow->indexPanel()->ReloadIndex(); };
+    m_indexPanel = new IndexPanel(std::move(params), area);
+    m_indexPanel->chooser()->addItem(QStringLiteral("Sitlog"));
+
+    for (int n = 0; n < kSlots; ++n) {
+        QWidget* box = nullptr;
+        if (n == kSlots - 1) {
+            auto* note = new QPlainTextEdit(area);
+            note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            note->setTabChangesFocus(true);
+            box = note;
+            box->resize(twips::toPixelsX(3090), twips::toPixelsY(kNoteHeight));
+        } else {
+            box = new QLineEdit(area);
+            box->resize(twips::toPixelsX(3090), twips::toPixelsY(kBoxHeight));
+        }
+        box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
+        m_boxes[n] = box;
+    }
+    for (int n = 0; n < kSlots - 1; ++n) {
+        auto* combo = new QComboBox(area);
+        combo->setObjectName(QStringLiteral("cb1(%1)").arg(n));
+        combo->setEditable(true);
+        combo->resize(twips::toPixelsX(kPickComboWidth), twips::toPixelsY(kPickComboHeight));
+        combo->hide();
+        m_pickCombos[n] = combo;
+    }
+
+    m_recordsFrame = new QGroupBox(QStringLiteral("Records"), area);
+    m_recordsFrame->setObjectName(QStringLiteral("Frame1"));
+    styleFrame(m_recordsFrame);
+    m_recordsFrame->resize(twips::toPixelsX(kRecordsWidth), twips::toPixelsY(kRecordsHeight));
+    const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete"),
+                               QStringLiteral("&Update")};
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QPushButton(captions[i], m_recordsFrame);
+        button->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        m_buttons[i] = button;
+    }
+    placeRecordButtons(m_buttons);
+}
+
+void SiteWindow::buildMenus()
+{
+    auto item = [this](QMenu* menu, const QString& name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        return action;
+    };
+    auto topMenu = [this](const QString& name, const QString& caption) {
+        QMenu* menu = menuBar()->addMenu(caption);
+        menu->setObjectName(name);
+        menu->menuAction()->setObjectName(name);
+        return menu;
+    };
+
+    QMenu* file = topMenu(QStringLiteral("mFile"), QStringLiteral("&File"));
+    connect(item(file, QStringLiteral("mFNew"), QStringLiteral("&New")), &QAction::triggered, this,
+            &SiteWindow::newDataFile);
+    connect(item(file, QStringLiteral("mFOpen"), QStringLiteral("&Open")), &QAction::triggered, this,
+            &SiteWindow::openDataFile);
+    file->addSeparator();
+    item(file, QStringLiteral("mFCopy"), QStringLiteral("&Copy Wizard"));
+    item(file, QStringLiteral("mFMerge"), QStringLiteral("&Import Wizard"));
+    file->addSeparator();
+    connect(item(file, QStringLiteral("mFClose"), QStringLiteral("C&lose")), &QAction::triggered, this,
+            &SiteWindow::closeDataFile);
+    file->addSeparator();
+    item(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists"));
+    item(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure"));
+    file->addSeparator();
+    item(file, QStringLiteral("mFPack"), QStringLiteral("&Pack"));
+    item(file, QStringLiteral("mFBirds"), QStringLiteral("&Birds"));
+    file->addSeparator();
+    connect(item(file, QStringLiteral("mFExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
+            &SiteWindow::exitProgram);
+
+    QMenu* reports = topMenu(QStringLiteral("mReports"), QStringLiteral("&Reports"));
+    item(reports, QStringLiteral("mRQuer"), QStringLiteral("&Run Query"));
+    item(reports, QStringLiteral("mREdit"), QStringLiteral("&Edit Query"));
+    item(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard"));
+
+    QAction* window = menuBar()->addAction(QStringLiteral("&Window"));
+    window->setObjectName(QStringLiteral("mWindow"));
+    connect(window, &QAction::triggered, this, [this] {
+        m_birdWindow->show();
+        m_birdWindow->raise();
+        m_birdWindow->activateWindow();
+    });
+
+    QMenu* help = topMenu(QStringLiteral("mHelp"), QStringLiteral("&Help"));
+    QAction* contents = item(help, QStringLiteral("mHHelp"), QStringLiteral("&Help"));
+    contents->setShortcut(QKeySequence::HelpContents);
+    connect(contents, &QAction::triggered, this, [this] { m_app.showHelp(this); });
+    QAction* whatsThis = item(help, QStringLiteral("mHelpWhat"), QStringLiteral("&What's This"));
+    whatsThis->setShortcut(QKeySequence::WhatsThis);
+    connect(whatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    connect(item(help, QStringLiteral("mHAbout"), QStringLiteral("&About")), &QAction::triggered, this, [this] {
+        AboutBox about(this);
+        about.exec();
+    });
+}
+
+void SiteWindow::designLayout()
+{
+    // Before a data file is opened the window shows the default layout with its design captions.
+    const slotlayout::Settings defaults = slotlayout::fromDefaults();
+    const QFont measure = centralWidget()->font();
+    for (int n = 0; n < kSlots; ++n) {
+        slotlayout::layoutSlot(defaults, kPrefix, n, m_labels[n], m_boxes[n], measure);
+        m_labels[n]->setText(QStringLiteral("Label1"));
+    }
+    slotlayout::placeFrame(defaults, kPrefix, 10, m_indexPanel);
+    slotlayout::placeFrame(defaults, kPrefix, 11, m_recordsFrame);
+    m_birdWindow->designLayout();
+}
+
+QAction* SiteWindow::action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+// ---- field boxes
+
+QString SiteWindow::fieldText(int n) const
+{
+    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
+        return note->toPlainText();
+    return static_cast<QLineEdit*>(m_boxes[n])->text();
+}
+
+void SiteWindow::setFieldText(int n, const QString& text)
+{
+    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
+        note->setPlainText(text);
+    else
+        static_cast<QLineEdit*>(m_boxes[n])->setText(text);
+}
+
+void SiteWindow::clearFields()
+{
+    for (int n = 0; n < kSlots; ++n)
+        setFieldText(n, QString());
+}
+
+// ---- application state
+
+void SiteWindow::SetAppState(const QString& state)
+{
+    m_app.AppState = state;
+    const bool closed = state == kClosed;
+    const bool noData = state == kNoData;
+    const bool data = state == kData;
+    const bool addEdit = state == kAddEdit;
+    if (!closed && !noData && !data && !addEdit)
+        return;
+
+    // Site window: index panel and record buttons.
+    m_indexPanel->setPanelEnabled(data);
+    m_buttons[0]->setEnabled(noData || data);
+    m_buttons[1]->setEnabled(data);
+    m_buttons[2]->setEnabled(data || addEdit);
+    m_buttons[3]->setEnabled(addEdit);
+
+    // Bird window: as a whole, its index panel and its record buttons.
+    if (data)
+        m_birdWindow->setEnabled(true);
+    else if (addEdit)
+        m_birdWindow->setEnabled(false);
+    if (closed)
+        m_birdWindow->indexPanel()->setPanelEnabled(false);
+    if (!addEdit) {
+        for (int i = 0; i < 3; ++i)
+            m_birdWindow->button(i)->setEnabled(data);
+        m_birdWindow->button(3)->setEnabled(false);
+    }
+
+    // Menus of the site window.
+    for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack"})
+        action(QLatin1String(name))->setEnabled(closed);
+    for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig"})
+        action(QLatin1String(name))->setEnabled(noData || data);
+    action(QStringLiteral("mFExit"))->setEnabled(true);
+    action(QStringLiteral("mReports"))->setEnabled(data);
+    action(QStringLiteral("mWindow"))->setEnabled(!addEdit);
+    action(QStringLiteral("mHelp"))->setEnabled(true);
+
+    // Menus of the bird window.
+    if (!addEdit) {
+        m_birdWindow->action(QStringLiteral("mFLists"))->setEnabled(!closed);
+        m_birdWindow->action(QStringLiteral("mFConfig"))->setEnabled(!closed);
+    }
+}
+
+// ---- layout from the slots
+
+void SiteWindow::applySlot(int n)
+{
+    slotlayout::layoutSlot(slotlayout::fromStore(m_app), kPrefix, n, m_labels[n], m_boxes[n],
+                           centralWidget()->font());
+}
+
+void SiteWindow::buildFieldList()
+{
+    slotlayout::buildFieldList(m_app, m_indexPanel, kPrefix, kLastListed);
+}
+
+QString SiteWindow::shownName(const QString& path)
+{
+    if (path.size() > 30)
+        return QStringLiteral("...") + path.right(27);
+    return path;
+}
+
+void SiteWindow::LoadDataFile(const QString& path)
+{
+    m_app.DataFilePath = path;
+    setWindowTitle(QStringLiteral("Avilog32 [") + shownName(path) + QLatin1Char(']'));
+
+    m_app.RefDb = engine::OpenDatabase(m_app.referenceFilePath(), engine::FileKind::ReferenceFile);
+    m_app.VarsRs = m_app.DataDb->OpenRecordset(QStringLiteral("VARS"));
+    m_app.QueryRs = m_app.DataDb->OpenRecordset(QStringLiteral("QUERY"));
+    m_app.VarsRs->SetIndex(QStringLiteral("IVAR"));
+
+    if (m_app.VarsRs->RecordCount() < 1) {
+        QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        settings::ScreenMetrics metrics;
+        if (screen) {
+            metrics.screenWidth = twips::fromPixelsX(screen->geometry().width());
+            metrics.screenHeight = twips::fromPixelsY(screen->geometry().height());
+        }
+        // The outer size, title bar included, so that the default place keeps the whole window
+        // on the screen.
+        const QSize birdSize = m_birdWindow->isVisible() ? m_birdWindow->frameGeometry().size() : m_birdWindow->size();
+        metrics.birdWindowWidth = twips::fromPixelsX(birdSize.width());
+        metrics.birdWindowHeight = twips::fromPixelsY(birdSize.height());
+        settings::writeDefaultSettings(*m_app.DataDb, *m_app.VarsRs, metrics);
+    }
+
+    m_birdWindow->layOut();
+
+    m_indexPanel->hide();
+    m_recordsFrame->hide();
+    for (int n = 0; n < kSlots; ++n)
+        applySlot(n);
+    buildFieldList();
+    if (m_indexPanel->chooser()->count() == 0) {
+        throw std::runtime_error("The site window has no field to list in its index: fields 0 to 7 are all "
+                                 "hidden in the settings of this data file.");
+    }
+    m_indexPanel->selectFirstEntry();
+    const slotlayout::Settings stored = slotlayout::fromStore(m_app);
+    slotlayout::placeFrame(stored, kPrefix, 10, m_indexPanel);
+    slotlayout::placeFrame(stored, kPrefix, 11, m_recordsFrame);
+    m_indexPanel->show();
+    m_recordsFrame->show();
+    placement::applyStored(m_app, this, kPrefix);
+
+    ToggleHourglass();
+}
+
+// ---- File menu
+
+void SiteWindow::newDataFile()
+{
+    QFileDialog dialog(this, QStringLiteral("New Database"), QDir::currentPath(), kFileFilter);
+    dialog.setObjectName(QStringLiteral("cd1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The user types the name of a new file; a name that exists is refused by the engine, which
+    // leaves that file untouched, so there is nothing to confirm.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("mdb"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+
+    ToggleHourglass();
+    try {
+        m_app.closeFiles();
+        m_app.DataDb = engine::CreateDatabase(path, engine::FileKind::DataFile);
+        schema::createDataFileSchema(*m_app.DataDb);
+        LoadDataFile(path);
+    } catch (const std::exception& error) {
+        failOpen(failureText(error));
+    }
+}
+
+void SiteWindow::openDataFile()
+{
+    QFileDialog dialog(this, QStringLiteral("Open Database"), QDir::currentPath(), kFileFilter);
+    dialog.setObjectName(QStringLiteral("cd1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The folder must exist; a file name that does not is refused by the engine with its sentence.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("mdb"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+
+    ToggleHourglass();
+    try {
+        m_app.closeFiles();
+        m_app.DataDb = engine::OpenDatabase(path, engine::FileKind::DataFile);
+        LoadDataFile(path);
+    } catch (const std::exception& error) {
+        failOpen(failureText(error));
+    }
+}
+
+void SiteWindow::failOpen(const QString& text)
+{
+    // Nothing of a failed open stays: no file half open, no caption naming a file that is not
+    // shown, the menus of "CLOSED".
+    HourglassOff();
+    emptyWindows();
+    m_app.closeFiles();
+    showError(this, text);
+}
+
+void SiteWindow::closeDataFile()
+{
+    m_app.closeFiles();
+    emptyWindows();
+}
+
+void SiteWindow::emptyWindows()
+{
+    m_indexPanel->reset();
+    m_birdWindow->indexPanel()->reset();
+    clearFields();
+    m_birdWindow->clearFields();
+    m_indexPanel->show();
+    m_recordsFrame->show();
+    m_birdWindow->showFrames();
+    setWindowTitle(QStringLiteral("Avilog32"));
+    SetAppState(kClosed);
+}
+
+void SiteWindow::exitProgram()
+{
+    // The bird window stores its place and then closes this window, which ends the program.
+    m_birdWindow->close();
+    if (!m_unloaded)
+        close();
+}
+
+// ---- window events
+
+void SiteWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The bird window opens beside this one.
+    m_birdWindow->move(frameGeometry().right() + 8, y());
+    m_birdWindow->show();
+}
+
+void SiteWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        if (m_app.AppState != kClosed) {
+            placement::storePosition(m_app, this, kPrefix);
+            m_app.closeFiles();
+        }
+        m_birdWindow->hideAtEnd();
+        m_app.EndProgram();
+    }
+    event->accept();
+}
+
+void SiteWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!m_unloaded)
+        placement::followSizeLock(m_app, this, kPrefix);
+}

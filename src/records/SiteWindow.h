@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+
+class App;
+class BirdWindow;
+class IndexPanel;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+// The site window (Form1), the program's main window: the site records of the open data file
+// through the index panel on the left and the edit area on the right, the menus of the program,
+// and the procedures that open and close data files and switch the application state.
+class SiteWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kSlots = 9;       // site slots 0 to 8
+    static constexpr int kLastListed = 7;  // the chooser offers slots 0 to 7 when a file opens
+    static inline const QString kPrefix = QStringLiteral("f1-");
+
+    explicit SiteWindow(App& app, QWidget* parent = nullptr);
+    ~SiteWindow() override;
+
+    App& app() const { return m_app; }
+    BirdWindow* birdWindow() const { return m_birdWindow; }
+    IndexPanel* indexPanel() const { return m_indexPanel; }
+
+    // Stores the state in AppState and switches the menus, buttons and index panels of both record
+    // windows to match it.
+    void SetAppState(const QString& state);
+
+    // Shows the data file now in DataDb: caption, reference file, settings store (with defaults
+    // when it is empty), and the layout of both record windows from their slots. Throws on a
+    // failure; the command that called it reports it.
+    void LoadDataFile(const QString& path);
+
+    // The File menu's commands.
+    void newDataFile();
+    void openDataFile();
+    void closeDataFile();
+    void exitProgram();
+
+    // Label, visibility and width of slot n from the settings (also used after Configure).
+    void applySlot(int n);
+    // Rebuilds the field chooser from the visible slots 0 to 7.
+    void buildFieldList();
+
+    // The edit area.
+    QLabel* label(int n) const { return m_labels[n]; }
+    QWidget* fieldBox(int n) const { return m_boxes[n]; }
+    QString fieldText(int n) const;
+    void setFieldText(int n, const QString& text);
+    void clearFields();
+    QComboBox* pickCombo(int n) const { return m_pickCombos[n]; }
+    QGroupBox* recordsFrame() const { return m_recordsFrame; }
+    QPushButton* button(int i) const { return m_buttons[i]; }
+    QAction* action(const QString& name) const;
+
+    // The caption shown for a data file: the full path, or "..." and its last 27 characters when
+    // it is longer than 30.
+    static QString shownName(const QString& path);
+
+    // Form-level: the pending record operation, "ADD" or "EDIT".
+    QString EditMode;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildEditArea(QWidget* area);
+    void designLayout();
+    // Undoes an open that failed part way and reports it.
+    void failOpen(const QString& text);
+    // Empties both windows and returns to "CLOSED", as Close does.
+    void emptyWindows();
+    void fillFromCurrent();
+
+    App& m_app;
+    BirdWindow* m_birdWindow = nullptr;
+    IndexPanel* m_indexPanel = nullptr;
+    std::array<QLabel*, kSlots> m_labels{};
+    std::array<QWidget*, kSlots> m_boxes{};
+    std::array<QComboBox*, kSlots - 1> m_pickCombos{};
+    QGroupBox* m_recordsFrame = nullptr;
+    std::array<QPushButton*, 4> m_buttons{};
+    bool m_shownOnce = false;
+    bool m_unloaded = false;
+};

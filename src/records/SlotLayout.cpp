@@ -1,0 +1,121 @@
+#include "SlotLayout.h"
+
+#include "IndexPanel.h"
+#include "core/data/Settings.h"
+#include "core/gui/App.h"
+#include "core/gui/Twips.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QLabel>
+
+#include <cmath>
+#include <optional>
+
+namespace slotlayout {
+
+namespace {
+
+constexpr double kDigitTwips = 96;
+
+std::optional<double> number(const engine::Value& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (value.isNumber())
+        return value.toDouble();
+    bool ok = false;
+    const double n = value.toText().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+} // namespace
+
+QFont recordFont()
+{
+    QFont font = QApplication::font();
+    const double start = std::min(9.0, font.pointSizeF() > 0 ? font.pointSizeF() : 9.0);
+    for (double size = start; size >= 7.0; size -= 0.5) {
+        font.setPointSizeF(size);
+        const double digit = QFontMetricsF(font).horizontalAdvance(QLatin1Char('6'));
+        if (digit * twips::kPerInch / twips::dpiX() <= kDigitTwips)
+            return font;
+    }
+    font.setPointSizeF(7.0);
+    return font;
+}
+
+QFont labelFont(const QFont& windowFont)
+{
+    QFont font = windowFont;
+    font.setPointSizeF(windowFont.pointSizeF() * 9.75 / 8.25);
+    return font;
+}
+
+int boxWidth(const QFont& font, int characters)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString(characters + 1, QLatin1Char('6')))));
+}
+
+void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* label, QWidget* box,
+                const QFont& measureFont)
+{
+    const QString key = prefix + QString::number(n);
+    label->setText(settings(key + QStringLiteral("name")).toText());
+    const bool visible = settings::isTrue(settings(key + QStringLiteral("visible")));
+    label->setVisible(visible);
+    box->setVisible(visible);
+
+    const auto width = number(settings(key + QStringLiteral("width")));
+    if (width && *width >= 0 && *width == std::floor(*width) && *width <= 1000)
+        box->resize(boxWidth(measureFont, int(*width)), box->height());
+
+    const auto top = number(settings(key + QStringLiteral("top")));
+    const auto left = number(settings(key + QStringLiteral("left")));
+    if (top && left) {
+        box->move(twips::toPixelsX(*left), twips::toPixelsY(*top));
+        label->move(twips::toPixelsX(*left - kLabelOffset), twips::toPixelsY(*top));
+    }
+}
+
+void placeFrame(const Settings& settings, const QString& prefix, int slot, QWidget* frame)
+{
+    const QString key = prefix + QString::number(slot);
+    const auto top = number(settings(key + QStringLiteral("top")));
+    const auto left = number(settings(key + QStringLiteral("left")));
+    if (top && left)
+        frame->move(twips::toPixelsX(*left), twips::toPixelsY(*top));
+}
+
+void buildFieldList(App& app, IndexPanel* panel, const QString& prefix, int lastSlot)
+{
+    panel->clearChooser();
+    for (int n = 0; n <= lastSlot; ++n) {
+        const QString key = prefix + QString::number(n);
+        if (settings::isTrue(app.GetVariable(key + QStringLiteral("visible"))))
+            panel->addChooserEntry(app.GetVariable(key + QStringLiteral("name")).toText(), n,
+                                   QStringLiteral("f%1").arg(n));
+    }
+}
+
+Settings fromStore(App& app)
+{
+    return [&app](const QString& key) { return app.GetVariable(key); };
+}
+
+Settings fromDefaults()
+{
+    static const QHash<QString, QString> defaults = [] {
+        QHash<QString, QString> values;
+        for (const auto& [key, value] : settings::defaultSettings(settings::ScreenMetrics{}))
+            values.insert(key, value);
+        return values;
+    }();
+    return [](const QString& key) {
+        const auto it = defaults.constFind(key);
+        return it == defaults.constEnd() ? engine::Value() : engine::Value(*it);
+    };
+}
+
+} // namespace slotlayout

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/engine/Value.h"
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+
+class App;
+class IndexPanel;
+class QLabel;
+class QWidget;
+
+// Laying out a record window from its field slots. Slot n shows field f<n> in label Label1(n) and
+// field box Text1(n); its label, visibility, width (in characters), top and left are settings
+// under the window's prefix ("f1-" site window, "f4-" bird window). Positions are in twips.
+namespace slotlayout {
+
+using Settings = std::function<engine::Value(const QString& key)>;
+
+// The font of the record windows, in which the widths of field boxes are measured. The stored
+// layouts place a box of 24 characters 3800 twips from the left of a window 6195 twips wide,
+// which suits digits of at most 96 twips; so the font is the desktop's font at the largest size
+// from 9 points down to 7 whose digit "6" is no wider than that.
+QFont recordFont();
+// The font of the slot labels, a little larger than the window's.
+QFont labelFont(const QFont& windowFont);
+
+// The width in pixels of a field box `characters` wide: that many digits "6" plus one, measured in
+// `font`.
+int boxWidth(const QFont& font, int characters);
+
+// The label's distance to the left of its box, in twips: the right-aligned label ends 60 twips
+// before the box.
+constexpr int kLabelOffset = 1350;
+constexpr int kLabelWidth = 1290;
+constexpr int kLabelHeight = 240;
+
+// Label, visibility, width and place of slot n. A width that is not a whole number from 0 up, or a
+// place that is not a number, leaves the box as it was.
+void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* label, QWidget* box,
+                const QFont& measureFont);
+
+// Moves a frame to the place stored under slot number 10 (index frame) or 11 (Records frame).
+void placeFrame(const Settings& settings, const QString& prefix, int slot, QWidget* frame);
+
+// Fills the field chooser of a window from its visible slots 0 to lastSlot (a setting without a
+// row counts as hidden); the entries' item data are the slot numbers.
+void buildFieldList(App& app, IndexPanel* panel, const QString& prefix, int lastSlot);
+
+// The settings of the data file, read through GetVariable.
+Settings fromStore(App& app);
+// The default settings, for the layout that the windows show before a data file is opened.
+Settings fromDefaults();
+
+} // namespace slotlayout

@@ -1,0 +1,302 @@
+// The index panels of the two record windows on real data files: rows, colours, scrolling,
+// clicks, the field chooser and the search.
+
+#include "WindowTestKit.h"
+
+#include "core/gui/Hourglass.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace windowtest;
+
+namespace {
+
+// Picks entry `index` of a field chooser as the user does.
+void chooseField(IndexPanel* panel, int index)
+{
+    panel->chooser()->setCurrentIndex(index);
+    Q_EMIT panel->chooser()->activated(index);
+}
+
+// Types into the search box and lets the search run at once instead of after its pause.
+void search(IndexPanel* panel, const QString& text, int expectedDelay)
+{
+    panel->searchBox()->clear();
+    QTest::keyClicks(panel->searchBox(), text);
+    EXPECT_TRUE(panel->searchTimer()->isActive());
+    EXPECT_EQ(panel->searchTimer()->interval(), expectedDelay);
+    panel->searchTimer()->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return !panel->searchTimer()->isActive(); }));
+    QTest::qWait(0);
+}
+
+QString siteText(int i)
+{
+    return QStringLiteral("01/%1/97").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+// A data file with `sites` site records (f0 "01/01/97" ..., f1 a place) and two birds on each.
+void fillSites(testsupport::TempDataFile& files, int sites)
+{
+    QStringList statements;
+    for (int i = 1; i <= sites; ++i) {
+        statements << QStringLiteral("insert into SITLOG (f0, f1) values ('%1', 'Place %2')").arg(siteText(i)).arg(i);
+        statements << QStringLiteral("insert into BIRDS (LINK, f0, f1, f4) values (%1, 'Robin %1', 'Erithacus', 1)").arg(i);
+        statements << QStringLiteral("insert into BIRDS (LINK, f0, f1, f4) values (%1, 'Wren %1', 'Troglodytes', 2)").arg(i);
+    }
+    files.exec(statements.join(';'));
+}
+
+} // namespace
+
+TEST(IndexPanel, AShortListIsBottomAlignedWithTheLastRecordCurrent)
+{
+    Program program;
+    fillSites(program.files, 2);
+    program.openQuietly(program.files.path());
+    EXPECT_EQ(rows(program.sitePanel()), QStringList({"", "", "", "", siteText(1), siteText(2)}));
+    EXPECT_EQ(program.sitePanel()->rowTag(4), "1");
+    EXPECT_EQ(program.sitePanel()->rowTag(5), "2");
+    EXPECT_EQ(program.sitePanel()->rowTag(0), "");
+    EXPECT_EQ(invertedRows(program.sitePanel()), QList<int>({5}));
+    EXPECT_EQ(program.site->fieldText(1), "Place 2");
+    EXPECT_EQ(program.sitePanel()->scrollBar()->maximum(), 2);
+    EXPECT_EQ(program.sitePanel()->scrollBar()->pageStep(), 5);
+    EXPECT_EQ(program.sitePanel()->scrollBar()->singleStep(), 1);
+    EXPECT_EQ(rows(program.birdPanel()), QStringList({"", "", "", "", "Robin 2", "Wren 2"}));
+    EXPECT_EQ(program.bird()->fieldText(4), "2");
+}
+
+TEST(IndexPanel, ScrollingMovesTheRowsButNotTheCurrentRecord)
+{
+    Program program;
+    fillSites(program.files, 10);
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+
+    panel->scrollBar()->setValue(6);
+    EXPECT_EQ(rows(panel), QStringList({siteText(1), siteText(2), siteText(3), siteText(4), siteText(5), siteText(6)}));
+    EXPECT_TRUE(invertedRows(panel).isEmpty());
+    EXPECT_EQ(program.site->fieldText(0), siteText(10)) << "the field boxes keep the current record";
+
+    panel->scrollBar()->setValue(1);
+    EXPECT_EQ(rows(panel), QStringList({"", "", "", "", "", siteText(1)}));
+
+    panel->scrollBar()->setValue(0);
+    EXPECT_EQ(rows(panel), QStringList(6, QString()));
+    EXPECT_TRUE(invertedRows(panel).isEmpty());
+
+    panel->scrollBar()->setValue(10);
+    EXPECT_EQ(invertedRows(panel), QList<int>({5}));
+    EXPECT_EQ(rows(program.birdPanel()).last(), "Wren 10") << "scrolling does not reload the birds";
+}
+
+TEST(IndexPanel, ARowClickMakesItsRecordCurrentAndReloadsTheBirds)
+{
+    Program program;
+    fillSites(program.files, 10);
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+
+    QTest::mouseClick(panel->row(2), Qt::LeftButton);
+    EXPECT_EQ(invertedRows(panel), QList<int>({2}));
+    EXPECT_EQ(program.site->fieldText(0), siteText(7));
+    EXPECT_EQ(program.site->fieldText(1), "Place 7");
+    EXPECT_EQ(program.app->SiteRs->Fields("RECNO").toText(), "7");
+    EXPECT_EQ(rows(program.birdPanel()), QStringList({"", "", "", "", "Robin 7", "Wren 7"}));
+    EXPECT_EQ(invertedRows(program.birdPanel()), QList<int>({5}));
+    EXPECT_TRUE(panel->scrollBar()->hasFocus() || !program.site->isActiveWindow());
+
+    // The current record keeps its highlight when it scrolls out of view and back.
+    panel->scrollBar()->setValue(5);
+    EXPECT_TRUE(invertedRows(panel).isEmpty());
+    panel->scrollBar()->setValue(8); // positions 3 to 8: record 7 in row 4
+    EXPECT_EQ(invertedRows(panel), QList<int>({4}));
+
+    // A click in the bird panel changes the current bird only.
+    QTest::mouseClick(program.birdPanel()->row(4), Qt::LeftButton);
+    EXPECT_EQ(program.bird()->fieldText(0), "Robin 7");
+    EXPECT_EQ(invertedRows(panel), QList<int>({4}));
+}
+
+TEST(IndexPanel, AClickOnAnEmptyRowOrADisabledPanelDoesNothing)
+{
+    Program program;
+    fillSites(program.files, 2);
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+    QTest::mouseClick(panel->row(0), Qt::LeftButton);
+    EXPECT_EQ(invertedRows(panel), QList<int>({5}));
+    EXPECT_EQ(program.site->fieldText(0), siteText(2));
+
+    program.site->SetAppState("ADDEDIT");
+    QTest::mouseClick(panel->row(4), Qt::LeftButton);
+    EXPECT_EQ(invertedRows(panel), QList<int>({5}));
+    EXPECT_EQ(program.site->fieldText(0), siteText(2));
+}
+
+TEST(IndexPanel, AnEmptyOrNullValueShowsAnEmptyRowThatIsNeverCurrent)
+{
+    Program program;
+    program.files.exec("insert into SITLOG (f0, f1) values ('01/01/97', 'Marsh');"
+                       "insert into SITLOG (f0, f1) values ('01/02/97', NULL);"
+                       "insert into SITLOG (f0, f1) values ('01/03/97', '')");
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+    chooseField(panel, 1);
+    EXPECT_EQ(panel->chosenField(), "f1");
+    // Sorted by f1: Null, then the empty text, then "Marsh"; the last one current.
+    EXPECT_EQ(rows(panel), QStringList({"", "", "", "", "", "Marsh"}));
+    EXPECT_EQ(panel->rowTag(3), "2");
+    EXPECT_EQ(panel->rowTag(4), "3");
+    EXPECT_EQ(invertedRows(panel), QList<int>({5}));
+
+    // Rows 3 and 4 hold records, but show nothing: a click does nothing.
+    QTest::mouseClick(panel->row(3), Qt::LeftButton);
+    EXPECT_EQ(program.site->fieldText(1), "Marsh");
+    EXPECT_EQ(invertedRows(panel), QList<int>({5}));
+}
+
+TEST(IndexPanel, ChoosingAFieldSortsByItAndKeepsTheSearchText)
+{
+    Program program;
+    program.files.exec("insert into SITLOG (f0, f1) values ('01/01/97', 'Zeal');"
+                       "insert into SITLOG (f0, f1) values ('01/02/97', 'alder');"
+                       "insert into SITLOG (f0, f1) values ('01/03/97', 'Moss')");
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+    EXPECT_EQ(rows(panel).mid(3), QStringList({"01/01/97", "01/02/97", "01/03/97"}));
+    chooseField(panel, 1);
+    EXPECT_EQ(rows(panel).mid(3), QStringList({"alder", "Moss", "Zeal"})) << "letter case does not count";
+    EXPECT_EQ(program.site->fieldText(0), "01/01/97");
+
+    search(panel, "o", 2000);
+    EXPECT_EQ(rows(panel), QStringList({"", "", "", "", "", "Moss"}));
+    chooseField(panel, 1);
+    EXPECT_EQ(rows(panel).mid(3), QStringList({"alder", "Moss", "Zeal"}));
+    EXPECT_EQ(panel->searchBox()->text(), "o");
+}
+
+TEST(IndexPanel, TheSearchBindsTheTextAsAPattern)
+{
+    Program program;
+    program.files.exec("insert into SITLOG (f0, f1) values ('01/01/97', 'Marsh Lane');"
+                       "insert into SITLOG (f0, f1) values ('01/02/97', 'O''Brien''s Field');"
+                       "insert into SITLOG (f0, f1) values ('01/03/97', 'Mill Marsh');"
+                       "insert into SITLOG (f0, f1) values ('01/04/97', 'Heath 12');"
+                       "insert into BIRDS (LINK, f0) values (4, 'Skylark')");
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+    chooseField(panel, 1);
+    const QStringList birdsBefore = rows(program.birdPanel());
+
+    struct Case {
+        const char* text;
+        QStringList found; // bottom rows, in the order of the result
+    };
+    const Case cases[] = {
+        {"marsh", {"Marsh Lane", "Mill Marsh"}},
+        {"O'Brien", {"O'Brien's Field"}},
+        {"'", {"O'Brien's Field"}},
+        {"M*h", {"Marsh Lane", "Mill Marsh"}},
+        {"##", {"Heath 12"}},
+        {"", {"Marsh Lane", "O'Brien's Field", "Mill Marsh", "Heath 12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        NoModalExpected guard;
+        search(panel, QString::fromUtf8(c.text), 2000);
+        EXPECT_EQ(rows(panel).mid(6 - c.found.size()), c.found);
+        EXPECT_EQ(invertedRows(panel), QList<int>({5}));
+        EXPECT_EQ(program.site->fieldText(1), c.found.last());
+        EXPECT_EQ(program.app->AppState, "DATA");
+        EXPECT_EQ(rows(program.birdPanel()), birdsBefore) << "a site search does not reload the birds";
+        EXPECT_EQ(panel->scrollBar()->maximum(), c.found.size());
+        EXPECT_FALSE(isHourglass());
+    }
+}
+
+TEST(IndexPanel, ASearchWithoutMatchSaysSoAndBringsBackTheWholeList)
+{
+    Program program;
+    fillSites(program.files, 3);
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+    auto box = answerMessageBox();
+    search(panel, "nowhere", 2000);
+    EXPECT_TRUE(QTest::qWaitFor([box] { return box->shown; }));
+    EXPECT_EQ(box->title, "Index Error");
+    EXPECT_EQ(box->text, "No Records Found");
+    EXPECT_EQ(box->icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box->buttons, QMessageBox::Ok);
+    EXPECT_EQ(rows(panel).mid(3), QStringList({siteText(1), siteText(2), siteText(3)}));
+    EXPECT_EQ(panel->searchBox()->text(), "nowhere");
+    EXPECT_EQ(program.app->AppState, "DATA");
+    EXPECT_FALSE(isHourglass());
+}
+
+TEST(IndexPanel, TheBirdSearchFindsBirdsOfEverySite)
+{
+    Program program;
+    fillSites(program.files, 4);
+    program.openQuietly(program.files.path());
+    search(program.birdPanel(), "wren", 1500);
+    EXPECT_EQ(rows(program.birdPanel()).mid(2), QStringList({"Wren 1", "Wren 2", "Wren 3", "Wren 4"}));
+    EXPECT_EQ(program.bird()->fieldText(1), "Troglodytes");
+    EXPECT_EQ(program.site->fieldText(0), siteText(4)) << "the site window keeps its record";
+}
+
+TEST(IndexPanel, ASiteWithoutBirdsLeavesTheBirdPanelEmptyAndOff)
+{
+    Program program;
+    program.files.exec("insert into SITLOG (f0) values ('01/01/97');"
+                       "insert into SITLOG (f0) values ('01/02/97');"
+                       "insert into BIRDS (LINK, f0, f5) values (1, 'Robin', 'Singing')");
+    program.openQuietly(program.files.path());
+    EXPECT_EQ(program.app->AppState, "DATA");
+    EXPECT_EQ(rows(program.birdPanel()), QStringList(6, QString()));
+    EXPECT_FALSE(program.birdPanel()->panelEnabled());
+    EXPECT_TRUE(program.bird()->button(0)->isEnabled()) << "a site record is current: birds can be added";
+    EXPECT_FALSE(program.bird()->button(1)->isEnabled());
+    EXPECT_EQ(program.bird()->fieldText(0), "");
+
+    QTest::mouseClick(program.sitePanel()->row(4), Qt::LeftButton);
+    EXPECT_EQ(rows(program.birdPanel()).last(), "Robin");
+    EXPECT_EQ(program.bird()->fieldText(5), "Singing");
+    EXPECT_TRUE(program.birdPanel()->panelEnabled());
+}
+
+TEST(IndexPanel, APendingSearchIsDroppedWhenThePanelIsSwitchedOff)
+{
+    Program program;
+    fillSites(program.files, 3);
+    program.openQuietly(program.files.path());
+    QTest::keyClicks(program.sitePanel()->searchBox(), "01/02");
+    ASSERT_TRUE(program.sitePanel()->searchTimer()->isActive());
+    program.site->SetAppState("ADDEDIT");
+    EXPECT_FALSE(program.sitePanel()->searchTimer()->isActive());
+}
+
+TEST(IndexPanel, ListsLongerThan32767RecordsScrollToTheirEnd)
+{
+    Program program;
+    constexpr int kSites = 40000;
+    program.files.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                      "insert into SITLOG (f0, f1) select printf('%06d', i), 'Place' from n")
+                           .arg(kSites));
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+    EXPECT_EQ(panel->scrollBar()->maximum(), kSites);
+    EXPECT_EQ(panel->scrollBar()->value(), kSites);
+    EXPECT_EQ(panel->rowCaption(5), "040000");
+    EXPECT_EQ(invertedRows(panel), QList<int>({5}));
+    panel->scrollBar()->setValue(32770);
+    EXPECT_EQ(panel->rowCaption(5), "032770");
+    EXPECT_EQ(panel->rowCaption(0), "032765");
+    QTest::mouseClick(panel->row(0), Qt::LeftButton);
+    EXPECT_EQ(program.site->fieldText(0), "032765");
+    panel->scrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(panel->rowCaption(5), "040000");
+}

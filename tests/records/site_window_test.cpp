@@ -1,0 +1,309 @@
+// The record windows before any data file: start-up, the state tables of SetAppState and
+// SetBirdState, menus, captions and What's This texts.
+
+#include "WindowTestKit.h"
+
+#include "core/gui/Twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace windowtest;
+
+namespace {
+
+bool panelOn(IndexPanel* panel)
+{
+    bool on = panel->chooser()->isEnabledTo(panel);
+    EXPECT_EQ(panel->scrollBar()->isEnabledTo(panel), on);
+    EXPECT_EQ(panel->searchBox()->isEnabledTo(panel), on);
+    for (int r = 0; r < IndexPanel::kRows; ++r)
+        EXPECT_EQ(panel->row(r)->isEnabledTo(panel), on) << r;
+    return on;
+}
+
+} // namespace
+
+TEST(SiteWindowStart, OpensBothWindowsClosedWithTheirDesignCaptions)
+{
+    Program program;
+    EXPECT_EQ(program.app->AppState, "CLOSED");
+    EXPECT_EQ(program.site->objectName(), "Form1");
+    EXPECT_EQ(program.site->windowTitle(), "Avilog32");
+    EXPECT_EQ(program.bird()->objectName(), "Form4");
+    EXPECT_EQ(program.bird()->windowTitle(), "Birds");
+    EXPECT_TRUE(program.bird()->isVisible());
+    // The bird window stands beside the site window, not on it.
+    EXPECT_GE(program.bird()->x(), program.site->frameGeometry().right());
+    EXPECT_EQ(program.app->AppDir, program.folder);
+
+    for (auto* panel : {program.sitePanel(), program.birdPanel()}) {
+        EXPECT_EQ(panel->objectName(), "frIndex");
+        EXPECT_EQ(panel->title(), "Index");
+        EXPECT_EQ(panel->chooser()->currentText(), "Sitlog");
+        EXPECT_FALSE(panel->chooser()->isEditable());
+        EXPECT_FALSE(panelOn(panel));
+    }
+    for (int n = 0; n < SiteWindow::kSlots; ++n)
+        EXPECT_EQ(program.site->label(n)->text(), "Label1");
+    EXPECT_EQ(program.site->findChild<QGroupBox*>("Frame1")->title(), "Records");
+    EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(program.site->findChild<QWidget*>("Text1(8)")));
+    EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(program.bird()->findChild<QWidget*>("Text1(5)")));
+    for (int n = 0; n < 8; ++n)
+        EXPECT_FALSE(program.site->findChild<QComboBox*>(QStringLiteral("cb1(%1)").arg(n))->isVisible()) << n;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(program.bird()->findChild<QComboBox*>(QStringLiteral("Combo1(%1)").arg(i))->isVisible());
+    for (int i = 0; i < 2; ++i) {
+        auto* button = program.bird()->findChild<QPushButton*>(QStringLiteral("cmd(%1)").arg(i));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), "...");
+        EXPECT_FALSE(button->isVisible());
+    }
+}
+
+TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
+{
+    Program program;
+    const struct {
+        const char* name;
+        const char* caption;
+        bool site;
+    } items[] = {
+        {"mFile", "&File", true},          {"mFNew", "&New", true},
+        {"mFOpen", "&Open", true},         {"mFCopy", "&Copy Wizard", true},
+        {"mFMerge", "&Import Wizard", true}, {"mFClose", "C&lose", true},
+        {"mFLists", "Pic&k Lists", true},  {"mFConfig", "Con&figure", true},
+        {"mFPack", "&Pack", true},         {"mFBirds", "&Birds", true},
+        {"mFExit", "E&xit", true},         {"mReports", "&Reports", true},
+        {"mRQuer", "&Run Query", true},    {"mREdit", "&Edit Query", true},
+        {"mRWizard", "&Query Wizard", true}, {"mWindow", "&Window", true},
+        {"mHelp", "&Help", true},          {"mHHelp", "&Help", true},
+        {"mHelpWhat", "&What's This", true}, {"mHAbout", "&About", true},
+        {"mFile", "&File", false},         {"mFLists", "Pick &Lists", false},
+        {"mFConfig", "Con&figure", false}, {"mWindow", "&Window", false},
+        {"mHelp", "&Help", false},         {"mHHelp", "&Help", false},
+        {"mHWhat", "&What's This", false},
+    };
+    for (const auto& item : items) {
+        QAction* action = item.site ? program.siteAction(item.name) : program.birdAction(item.name);
+        ASSERT_TRUE(action) << item.name;
+        EXPECT_EQ(action->text(), item.caption) << item.name;
+    }
+    // Window is an item of the menu bar itself, without a menu of its own.
+    for (QMainWindow* window : std::initializer_list<QMainWindow*>{program.site.get(), program.bird()}) {
+        QAction* windowItem = window->findChild<QAction*>("mWindow");
+        EXPECT_TRUE(window->menuBar()->actions().contains(windowItem));
+        EXPECT_EQ(windowItem->menu(), nullptr);
+    }
+}
+
+// One column of the state table for the site window's own controls, the bird window's controls
+// that SetAppState switches, and the menus. -1: not changed by that state.
+struct StateColumn {
+    const char* state;
+    bool sitePanel;
+    bool siteButtons[4];
+    int birdWindow;
+    int birdPanel;
+    int birdButtons[4];
+    bool newOpen, wizardsPack, closeBirds, listsConfig, reports, window;
+    int birdMenus;
+};
+
+const StateColumn kStates[] = {
+    {"CLOSED", false, {false, false, false, false}, -1, 0, {0, 0, 0, 0}, true, true, false, false, false, true, 0},
+    {"NODATA", false, {true, false, false, false}, -1, -1, {0, 0, 0, 0}, false, false, true, true, false, true, 1},
+    {"DATA", true, {true, true, true, false}, 1, -1, {1, 1, 1, 0}, false, false, true, true, true, true, 1},
+    {"ADDEDIT", false, {false, false, true, true}, 0, -1, {-1, -1, -1, -1}, false, false, false, false, false, false,
+     -1},
+};
+
+class SetAppStateTable : public ::testing::TestWithParam<StateColumn> {};
+
+TEST_P(SetAppStateTable, SwitchesEveryControlAndMenuOfItsColumn)
+{
+    const StateColumn& column = GetParam();
+    for (bool startOn : {false, true}) {
+        Program program;
+        // Start from everything on or everything off, so that "not changed" shows.
+        program.bird()->setEnabled(startOn);
+        program.birdPanel()->setPanelEnabled(startOn);
+        for (int i = 0; i < 4; ++i)
+            program.bird()->button(i)->setEnabled(startOn);
+        for (QAction* a : program.bird()->findChildren<QAction*>())
+            a->setEnabled(startOn);
+
+        program.site->SetAppState(QString::fromLatin1(column.state));
+        EXPECT_EQ(program.app->AppState, column.state);
+
+        EXPECT_EQ(panelOn(program.sitePanel()), column.sitePanel);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(program.site->button(i)->isEnabled(), column.siteButtons[i]) << "site button " << i;
+        auto expect = [startOn](int wanted) { return wanted < 0 ? startOn : wanted == 1; };
+        EXPECT_EQ(program.bird()->isEnabled(), expect(column.birdWindow));
+        EXPECT_EQ(program.birdPanel()->panelEnabled(), expect(column.birdPanel));
+        // The bird window's own controls, apart from the window as a whole.
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(program.bird()->button(i)->isEnabledTo(program.bird()), expect(column.birdButtons[i]))
+                << "bird button " << i;
+        }
+
+        for (const char* name : {"mFNew", "mFOpen"})
+            EXPECT_EQ(program.siteAction(name)->isEnabled(), column.newOpen) << name;
+        for (const char* name : {"mFCopy", "mFMerge", "mFPack"})
+            EXPECT_EQ(program.siteAction(name)->isEnabled(), column.wizardsPack) << name;
+        for (const char* name : {"mFClose", "mFBirds"})
+            EXPECT_EQ(program.siteAction(name)->isEnabled(), column.closeBirds) << name;
+        for (const char* name : {"mFLists", "mFConfig"})
+            EXPECT_EQ(program.siteAction(name)->isEnabled(), column.listsConfig) << name;
+        EXPECT_TRUE(program.siteAction("mFExit")->isEnabled());
+        EXPECT_EQ(program.siteAction("mReports")->isEnabled(), column.reports);
+        EXPECT_EQ(program.siteAction("mWindow")->isEnabled(), column.window);
+        EXPECT_TRUE(program.siteAction("mHelp")->isEnabled());
+        for (const char* name : {"mFLists", "mFConfig"})
+            EXPECT_EQ(program.birdAction(name)->isEnabled(), expect(column.birdMenus)) << "bird " << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SetAppStateTable, ::testing::ValuesIn(kStates),
+                         [](const auto& info) { return std::string(info.param.state); });
+
+TEST(SetAppState, AnUnknownStateIsStoredAndChangesNothingElse)
+{
+    Program program;
+    program.site->SetAppState("DATA");
+    program.site->SetAppState("SOMETHING");
+    EXPECT_EQ(program.app->AppState, "SOMETHING");
+    EXPECT_TRUE(program.sitePanel()->panelEnabled());
+    EXPECT_TRUE(program.siteAction("mReports")->isEnabled());
+}
+
+TEST(SetAppState, NoDataLeavesADisabledBirdWindowDisabled)
+{
+    Program program;
+    program.site->SetAppState("NODATA");
+    program.site->SetAppState("ADDEDIT");
+    EXPECT_FALSE(program.bird()->isEnabled());
+    program.site->SetAppState("NODATA");
+    EXPECT_FALSE(program.bird()->isEnabled());
+    program.site->SetAppState("DATA");
+    EXPECT_TRUE(program.bird()->isEnabled());
+}
+
+TEST(SetBirdState, SwitchesTheBirdWindowAndTheSiteWindowAsAWhole)
+{
+    const struct {
+        const char* state;
+        int siteWindow; // -1 unchanged
+        bool panel;
+        int add;
+        bool edit, del, update, menus;
+    } columns[] = {
+        {"NODATA", -1, false, -1, false, false, false, true},
+        {"DATA", 1, true, 1, true, true, false, true},
+        {"ADDEDIT", 0, false, 0, false, true, true, false},
+    };
+    for (const auto& column : columns) {
+        for (bool startOn : {false, true}) {
+            Program program;
+            program.site->setEnabled(startOn);
+            program.bird()->button(0)->setEnabled(startOn);
+            program.bird()->SetBirdState(QString::fromLatin1(column.state));
+            auto expect = [startOn](int wanted) { return wanted < 0 ? startOn : wanted == 1; };
+            EXPECT_EQ(program.app->AppState, "CLOSED") << "SetBirdState leaves AppState alone";
+            EXPECT_EQ(program.site->isEnabled(), expect(column.siteWindow)) << column.state;
+            EXPECT_EQ(program.birdPanel()->panelEnabled(), column.panel) << column.state;
+            EXPECT_EQ(program.bird()->button(0)->isEnabled(), expect(column.add)) << column.state;
+            EXPECT_EQ(program.bird()->button(1)->isEnabled(), column.edit) << column.state;
+            EXPECT_EQ(program.bird()->button(2)->isEnabled(), column.del) << column.state;
+            EXPECT_EQ(program.bird()->button(3)->isEnabled(), column.update) << column.state;
+            for (const char* name : {"mFLists", "mFConfig", "mWindow"})
+                EXPECT_EQ(program.birdAction(name)->isEnabled(), column.menus) << column.state << " " << name;
+            EXPECT_TRUE(program.birdAction("mHelp")->isEnabled());
+        }
+    }
+}
+
+TEST(SiteWindow, ShownNameKeepsThirtyCharactersAndShortensLongerPaths)
+{
+    const struct {
+        QString path;
+        QString shown;
+    } cases[] = {
+        {"/tmp/a.mdb", "/tmp/a.mdb"},
+        {QString(20, 'a') + "/data.mdb", QString(20, 'a') + "/data.mdb"}, // 30 characters: whole
+        {"b" + QString(21, 'a') + "/data.mdb", "..." + QString(18, 'a') + "/data.mdb"}, // 31
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SiteWindow::shownName(c.path), c.shown) << c.path.toStdString();
+        EXPECT_LE(SiteWindow::shownName(c.path).size(), 30);
+    }
+}
+
+TEST(SiteWindow, WindowMenuBringsTheOtherRecordWindowBack)
+{
+    Program program;
+    program.bird()->hide();
+    program.siteAction("mWindow")->trigger();
+    EXPECT_TRUE(program.bird()->isVisible());
+    program.site->hide();
+    program.birdAction("mWindow")->trigger();
+    EXPECT_TRUE(program.site->isVisible());
+}
+
+TEST(SiteWindow, EveryControlAndMenuItemOfTheRecordWindowsHasAWhatsThisText)
+{
+    Program program;
+    QStringList names{"frIndex", "cbIndex", "scrIndex", "filIndex", "Frame1"};
+    for (int i = 0; i < 4; ++i)
+        names << QStringLiteral("Command1(%1)").arg(i);
+    for (int r = 0; r < IndexPanel::kRows; ++r)
+        names << QStringLiteral("tIndex(%1)").arg(r);
+    for (QMainWindow* window : std::initializer_list<QMainWindow*>{program.site.get(), program.bird()}) {
+        QStringList all = names;
+        const int slots = window == program.site.get() ? SiteWindow::kSlots : BirdWindow::kSlots;
+        for (int n = 0; n < slots; ++n)
+            all << QStringLiteral("Text1(%1)").arg(n);
+        for (const QString& name : all) {
+            QWidget* control = window->findChild<QWidget*>(name);
+            ASSERT_TRUE(control) << name.toStdString();
+            EXPECT_GT(control->whatsThis().size(), 20) << window->objectName().toStdString() << " " << name.toStdString();
+        }
+        for (QAction* action : window->findChildren<QAction*>()) {
+            if (!action->objectName().isEmpty()) {
+                EXPECT_FALSE(action->whatsThis().isEmpty()) << action->objectName().toStdString();
+            }
+        }
+    }
+    // The English name box of the bird window tells about the picker, the date box about dates.
+    EXPECT_TRUE(program.bird()->fieldBox(0)->whatsThis().contains("reference list"));
+    EXPECT_TRUE(program.site->fieldBox(0)->whatsThis().contains("mm/dd/yy"));
+}
+
+TEST(SiteWindow, DesignLayoutFitsTheWindowWithoutOverlaps)
+{
+    Program program;
+    for (QMainWindow* window : std::initializer_list<QMainWindow*>{program.site.get(), program.bird()}) {
+        QWidget* area = window->centralWidget();
+        QList<QWidget*> controls{window->findChild<QWidget*>("frIndex"), window->findChild<QWidget*>("Frame1")};
+        const int slots = window == program.site.get() ? SiteWindow::kSlots : BirdWindow::kSlots;
+        for (int n = 0; n < slots; ++n)
+            controls << window->findChild<QWidget*>(QStringLiteral("Text1(%1)").arg(n));
+        for (QWidget* control : controls) {
+            EXPECT_TRUE(area->rect().contains(control->geometry()))
+                << window->objectName().toStdString() << " " << control->objectName().toStdString();
+            for (QWidget* other : controls) {
+                if (other != control) {
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << control->objectName().toStdString() << " " << other->objectName().toStdString();
+                }
+            }
+        }
+    }
+}
