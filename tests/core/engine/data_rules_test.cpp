@@ -239,12 +239,14 @@ TEST_F(DataRules, TransactionsCommitOrRollBackAsAWhole)
 TEST_F(DataRules, ExecuteRunsTheProgramsStatementsOneAtATime)
 {
     // The same text again and again, and more texts than the engine keeps prepared.
+    engine::Transaction transaction(*m_db);
     for (int i = 0; i < 150; ++i) {
         m_db->Execute(QStringLiteral("INSERT INTO VARS (VAR, VAL) VALUES (?, ?)"), {Value(QStringLiteral("k%1").arg(i)), Value(i)});
         m_db->Execute(QStringLiteral("UPDATE VARS SET VAL = VAL || '+%1' WHERE VAR = 'k%1'").arg(i));
     }
     m_db->Execute(QStringLiteral("UPDATE VARS SET VAL = VAL || '!' WHERE VAR = 'k0'"));
     m_db->Execute(QStringLiteral("UPDATE VARS SET VAL = VAL || '+0' WHERE VAR = 'k0'")); // prepared long ago
+    transaction.commit();
     EXPECT_EQ(m_file.count("VARS"), 150);
     EXPECT_EQ(m_file.scalar("SELECT VAL FROM VARS WHERE VAR = 'k0'").toString(), QStringLiteral("0+0!+0"));
     EXPECT_EQ(m_file.scalar("SELECT VAL FROM VARS WHERE VAR = 'k149'").toString(), QStringLiteral("149+149"));
