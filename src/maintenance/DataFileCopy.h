@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/engine/Progress.h"
+
+#include <QString>
+
+namespace maintenance {
+
+// What a new data file made from another keeps besides the schema.
+struct CopyChoices {
+    bool keepConfiguration = true; // the settings rows and pick lists (table VARS)
+    bool keepQueries = true;       // the saved queries (table QUERY)
+};
+
+// "~temp.mdb" in the folder of `destination`: where the copy is emptied before it is compacted
+// into the new file.
+QString copyScratchPath(const QString& destination);
+
+// Makes a new data file at `destination` from the data file at `source` (not open): the same
+// schema, the settings and saved queries as `choices` say, and never a site or bird record. The
+// source is compacted into "~temp.mdb" in the destination's folder, the records (and what is not
+// kept) are deleted there, and that copy is compacted into the destination, which must not exist.
+//
+// A "~temp.mdb" left by an earlier failure is replaced; one that cannot be removed, or that is the
+// source or the destination itself, is left alone and another scratch name is used. The scratch
+// file is removed when the copy ends, whether it succeeded or not. Failures are
+// engine::EngineError; the source is never changed.
+void copyDataFile(const QString& source, const QString& destination, const CopyChoices& choices,
+                  const engine::Progress& progress = {});
+
+} // namespace maintenance

@@ -1,0 +1,102 @@
+#include "FileOps.h"
+
+#include "core/engine/EngineError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace maintenance {
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString quoted(const QString& path)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
+
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Flushes a file or a folder to the disk.
+void syncPath(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+} // namespace
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    std::error_code failure;
+    const bool same = std::filesystem::equivalent(fsPath(a), fsPath(b), failure);
+    if (!failure)
+        return same;
+    // One of them does not exist: the same file only if both spell the same place.
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+QString realFilePath(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+void removeOrphanJournals(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    for (const char* suffix : kJournalSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+bool removeScratchFile(const QString& path)
+{
+    QFile::remove(path);
+    for (const char* suffix : kJournalSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
+    return !QFileInfo::exists(path);
+}
+
+void replaceFile(const QString& replacement, const QString& target)
+{
+    // A journal beside the target would be taken for an unfinished change of the new file.
+    for (const char* suffix : kJournalSuffixes) {
+        if (QFileInfo::exists(target + QLatin1String(suffix)))
+            throw engine::EngineError(QStringLiteral("The file %1 is being changed by another program: close it, then "
+                                                     "try again. The file was left as it was.")
+                                          .arg(quoted(target)));
+    }
+    syncPath(replacement);
+    std::error_code failure;
+    std::filesystem::rename(fsPath(replacement), fsPath(target), failure);
+    if (failure)
+        throw engine::EngineError(QStringLiteral("The file %1 could not take the place of %2: %3. The file was left "
+                                                 "as it was.")
+                                      .arg(quoted(replacement), quoted(target), QString::fromStdString(failure.message())));
+    syncPath(QFileInfo(target).absolutePath());
+}
+
+} // namespace maintenance

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/engine/Progress.h"
+
+#include <QString>
+
+namespace maintenance {
+
+// "PACKED.MDB" in the folder of the data file at `path`: the name of the packed copy until it
+// takes the place of the file.
+QString packedCopyPath(const QString& path);
+
+// Repairs and compacts a data file that is not open, in place: the file keeps its name and folder,
+// and only its contents are compacted.
+//
+// The file is checked (and repaired by the engine when the check finds damage), compacted into
+// "PACKED.MDB" in its folder, and the copy is checked again: it must be sound and hold the same
+// records. Only then does it take the file's name, in one step. Until that step the file is as it
+// was; a failure before it removes a copy that failed its check, and a failure of the step itself
+// leaves the complete copy as "PACKED.MDB". An existing "PACKED.MDB" is refused before anything is
+// read, and the file then stays unchanged to the byte. Failures are engine::EngineError.
+void packDataFile(const QString& path, const engine::Progress& progress = {});
+
+} // namespace maintenance
