@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class App;
+class QWidget;
+
+// The query commands of the site window's Reports menu, and the Query Name dialog as every query
+// command uses it. All of them need an open data file (App::QueryRs).
+
+// Edit Query (mREdit): shows the SQL editor modally.
+void showSqlEditor(App& app, QWidget* parent);
+
+// Query Wizard (mRWizard): shows the query wizard modally.
+void showQueryWizard(App& app, QWidget* parent);
+
+// Asks for the name of a saved query: sets QueryDialogArgs.Caption, shows the Query Name dialog
+// modally and returns the numeric value of QueryDialogArgs.Result: 0 the user gave up, 1 a name
+// that matches no saved query, 2 a name that matches one, on which QueryRs then stands.
+// QueryDialogArgs.Name holds the name for 1 and 2.
+int askQueryName(App& app, QWidget* parent, const QString& caption);
