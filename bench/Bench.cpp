@@ -1,0 +1,300 @@
+#include "Bench.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <time.h>
+
+namespace bench {
+
+namespace {
+
+// A timed run of the program lasts at least this long (see perRun).
+constexpr double kLeastRunSeconds = 0.05;
+
+// The clock of this process's own work: the wall clock, or the processor time of this thread (the
+// program's work runs on it).
+double clockNow(bool cpu)
+{
+    timespec ts{};
+    clock_gettime(cpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double processTime(const ProcessRun& run, bool cpu)
+{
+    return cpu ? run.cpuSeconds : run.seconds;
+}
+
+QString ratioTarget(double target)
+{
+    return QStringLiteral("≤ %1").arg(target);
+}
+
+void writeScript(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw std::runtime_error("Cannot write the shell script " + path.toStdString() + ".");
+    file.write(text.toUtf8());
+}
+
+ProcessRun runChecked(const ProcessSpec& spec)
+{
+    ProcessRun run = runProcess(spec);
+    if (run.exitCode != 0) {
+        throw std::runtime_error(QStringLiteral("%1 ended with code %2: %3")
+                                     .arg(QFileInfo(spec.program).fileName())
+                                     .arg(run.exitCode)
+                                     .arg(run.errorOutput.left(300))
+                                     .toStdString());
+    }
+    return run;
+}
+
+Result failed(Result result, const std::exception& error)
+{
+    result.note = QString::fromUtf8(error.what());
+    return result;
+}
+
+} // namespace
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return kNone;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString formatSeconds(double seconds)
+{
+    if (std::isnan(seconds))
+        return QStringLiteral("—");
+    const double magnitude = std::abs(seconds);
+    if (magnitude < 1e-3)
+        return QStringLiteral("%1 µs").arg(seconds * 1e6, 0, 'f', magnitude < 1e-4 ? 1 : 0);
+    if (magnitude < 1)
+        return QStringLiteral("%1 ms").arg(seconds * 1e3, 0, 'f', magnitude < 1e-2 ? 2 : 1);
+    return QStringLiteral("%1 s").arg(seconds, 0, 'f', 2);
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The program's figure is the median over the runs of the mean time of one operation in a run.
+//
+// The shell's figure comes from whole shell processes, as the shell cannot time a piece of work
+// finer than a millisecond: for each run, the shell runs a script with the setup and the run's
+// operations, and a script with the setup alone (and the operations' prologues); the median time of
+// the second is taken from the median time of the first, and the difference is divided by the
+// number of operations. What remains is the shell's own work for the operations: parsing,
+// planning, reading the file, writing the rows out.
+Result measure(const InProcessRow& row, const Settings& settings)
+{
+    Result result;
+    result.operation = row.operation;
+    result.target = ratioTarget(row.target);
+    try {
+        if (row.before)
+            row.before();
+        // One untimed run first, so the program does not pay for a cold start the user pays once.
+        int next = 0; // the number of the next operation
+        double warmUp = 0;
+        for (int j = 0; j < row.perRun; ++j, ++next) {
+            if (row.prepare)
+                row.prepare(next);
+            const double start = clockNow(settings.cpuClock);
+            row.program(next);
+            warmUp += clockNow(settings.cpuClock) - start;
+            if (row.finish)
+                row.finish(next);
+        }
+        // Short operations get more of them a run, so that the shell's work for a run stands clear of
+        // the noise of starting the shell.
+        const int perRun =
+            std::clamp(int(std::ceil(kLeastRunSeconds / std::max(warmUp / row.perRun, 1e-7))), row.perRun, 2000);
+
+        QList<double> program;
+        QList<double> shellWork;
+        QList<double> shellBase;
+        for (int r = 0; r < settings.runs; ++r) {
+            double timed = 0;
+            const int first = next;
+            for (int i = first; i < first + perRun; ++i, ++next) {
+                if (row.prepare)
+                    row.prepare(i);
+                const double start = clockNow(settings.cpuClock);
+                row.program(i);
+                timed += clockNow(settings.cpuClock) - start;
+                if (row.finish)
+                    row.finish(i);
+            }
+            program.append(timed / perRun);
+
+            QString base = row.shellSetup + QLatin1Char('\n');
+            QString work = base;
+            for (int i = first; i < first + perRun; ++i) {
+                const ShellStep step = row.shell(i);
+                if (!step.prologue.isEmpty()) {
+                    base += step.prologue + QLatin1Char('\n');
+                    work += step.prologue + QLatin1Char('\n');
+                }
+                work += step.sql + QLatin1Char('\n');
+            }
+            const QString basePath = settings.scratch + QStringLiteral("/base.sql");
+            const QString workPath = settings.scratch + QStringLiteral("/work.sql");
+            writeScript(basePath, base);
+            writeScript(workPath, work);
+            const QStringList arguments{QStringLiteral("-bail"), QStringLiteral("-batch")};
+            const ProcessRun baseRun = runChecked({settings.sqlite, arguments, basePath, {}, {}});
+            const ProcessRun workRun = runChecked({settings.sqlite, arguments, workPath, {}, {}});
+            shellBase.append(processTime(baseRun, settings.cpuClock));
+            shellWork.append(processTime(workRun, settings.cpuClock));
+        }
+        if (row.after)
+            row.after();
+
+        result.program = median(program);
+        result.shell = (median(shellWork) - median(shellBase)) / perRun;
+        if (result.shell <= 0) {
+            result.note = QStringLiteral("the shell's work was lost in the noise of starting it; raise the "
+                                         "operations per run");
+            result.shell = kNone;
+            return result;
+        }
+        result.ratio = result.program / result.shell;
+        result.pass = result.ratio <= row.target;
+    } catch (const std::exception& error) {
+        if (row.after) {
+            try {
+                row.after();
+            } catch (...) {
+            }
+        }
+        return failed(result, error);
+    }
+    return result;
+}
+
+Result measure(const ProcessRow& row, const Settings& settings)
+{
+    Result result;
+    result.operation = row.operation;
+    result.target = ratioTarget(row.target);
+    try {
+        // A first start of each fills the system's caches with the libraries both load.
+        runChecked(row.program);
+        runChecked(row.reference);
+        QList<double> program;
+        QList<double> reference;
+        for (int r = 0; r < settings.runs; ++r) {
+            program.append(processTime(runChecked(row.program), settings.cpuClock));
+            reference.append(processTime(runChecked(row.reference), settings.cpuClock));
+        }
+        result.program = median(program);
+        result.shell = median(reference);
+        result.ratio = result.program / result.shell;
+        result.pass = result.ratio <= row.target;
+    } catch (const std::exception& error) {
+        return failed(result, error);
+    }
+    return result;
+}
+
+Result measure(const MemoryRow& row, const Settings& settings)
+{
+    Result result;
+    result.operation = row.operation;
+    result.memory = true;
+    result.target = QStringLiteral("≤ %1 MB above").arg(row.limitMb);
+    try {
+        const QString peakFile = settings.scratch + QStringLiteral("/peak.txt");
+        auto peakOf = [&](ProcessSpec spec) {
+            QFile::remove(peakFile);
+            spec.arguments << QStringLiteral("--peak-file") << peakFile;
+            runChecked(spec);
+            QFile file(peakFile);
+            bool ok = false;
+            const double kilobytes = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble(&ok) : 0;
+            if (!ok)
+                throw std::runtime_error(spec.program.toStdString() + " wrote no peak memory.");
+            return kilobytes / 1024;
+        };
+        QList<double> program;
+        QList<double> empty;
+        const int runs = std::min(settings.runs, 3); // the peak hardly varies
+        for (int r = 0; r < runs; ++r) {
+            program.append(peakOf(row.program));
+            empty.append(peakOf(row.empty));
+        }
+        result.program = median(program);
+        result.shell = median(empty);
+        result.ratio = result.program - result.shell; // MB above the empty program
+        result.pass = result.ratio <= row.limitMb;
+    } catch (const std::exception& error) {
+        return failed(result, error);
+    }
+    return result;
+}
+
+QString formatTable(const QList<Result>& results)
+{
+    const QStringList header{QStringLiteral("operation"), QStringLiteral("program"), QStringLiteral("shell"),
+                             QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("result")};
+    QList<QStringList> lines;
+    for (const Result& r : results) {
+        QStringList cells{r.operation};
+        if (r.memory) {
+            cells << QStringLiteral("%1 MB").arg(r.program, 0, 'f', 1)
+                  << QStringLiteral("%1 MB (empty)").arg(r.shell, 0, 'f', 1)
+                  << (std::isnan(r.ratio) ? QStringLiteral("—") : QStringLiteral("+%1 MB").arg(r.ratio, 0, 'f', 1));
+        } else {
+            cells << formatSeconds(r.program) << formatSeconds(r.shell)
+                  << (std::isnan(r.ratio) ? QStringLiteral("—") : QStringLiteral("%1").arg(r.ratio, 0, 'f', 2));
+        }
+        cells << r.target;
+        if (!r.note.isEmpty())
+            cells << QStringLiteral("not measured: ") + r.note;
+        else
+            cells << (r.pass ? QStringLiteral("PASS") : QStringLiteral("over"));
+        lines.append(cells);
+    }
+    QList<qsizetype> widths(header.size(), 0);
+    for (const QStringList& cells : QList<QStringList>{header} + lines) {
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], cells[c].size());
+    }
+    auto format = [&](const QStringList& cells) -> QString {
+        QString line = QStringLiteral("|");
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const bool number = c >= 1 && c <= 3;
+            line += QLatin1Char(' ') + (number ? cells[c].rightJustified(widths[c]) : cells[c].leftJustified(widths[c]))
+                    + QStringLiteral(" |");
+        }
+        return line + QLatin1Char('\n');
+    };
+    QString table = format(header);
+    QStringList rule;
+    for (qsizetype c = 0; c < header.size(); ++c)
+        rule << QString(widths[c], QLatin1Char('-'));
+    table += format(rule);
+    for (const QStringList& cells : lines)
+        table += format(cells);
+    return table;
+}
+
+} // namespace bench
