@@ -166,3 +166,81 @@ private:
 };
 
 } // namespace mtest
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+
+namespace mtest {
+
+// Presses element `index` of the button array Command1, as the user can: only when it is shown
+// and enabled.
+inline void press(QWidget* window, int index)
+{
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(index));
+    ASSERT_NE(button, nullptr) << "no Command1(" << index << ")";
+    ASSERT_TRUE(button->isVisible()) << "Command1(" << index << ") is not shown";
+    ASSERT_TRUE(button->isEnabled()) << "Command1(" << index << ") is disabled";
+    button->click();
+}
+
+// Types into the name box Text1(index).
+inline void type(QWidget* window, int index, const QString& text)
+{
+    auto* box = window->findChild<QLineEdit*>(QStringLiteral("Text1(%1)").arg(index));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    box->setText(text);
+}
+
+// The caption of the page frame in front.
+inline QString frameInFront(QWidget* window)
+{
+    for (auto* frame : window->findChildren<QGroupBox*>()) {
+        if (frame->objectName().startsWith(QLatin1String("Frame1(")) && frame->isVisible())
+            return frame->title();
+    }
+    return QString();
+}
+
+// Records, and closes, every modal window that `wanted` picks while it lives: a box or dialog
+// that should not have been shown, or one whose text a test reads after the command ended.
+class ModalSpy {
+public:
+    explicit ModalSpy(std::function<bool(QWidget*)> wanted) : m_wanted(std::move(wanted))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !m_wanted(modal))
+                return;
+            QString what = QString::fromLatin1(modal->metaObject()->className()) + QLatin1String(": ") + modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                what += QLatin1String(": ") + box->text();
+            seen << what;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    std::function<bool(QWidget*)> m_wanted;
+    QTimer m_timer;
+};
+
+// Makes `folder` the current directory for the lifetime of the object: the file chooser starts there.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& folder) : m_previous(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~CurrentFolder() { QDir::setCurrent(m_previous); }
+
+private:
+    QString m_previous;
+};
+
+} // namespace mtest

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class App;
+class FileChooserPanel;
+class QGroupBox;
+class QPushButton;
+class QStackedWidget;
+
+// The import wizard (Form15, "DB Import Wizard"): adds every site record of one data file, each
+// with its bird records, to another data file. Two pages: the destination, then the source. It
+// borrows the program's DataDb and RefDb for the two files and leaves both closed, so the program
+// stays without an open data file. All buttons are one array Command1 with one handler.
+class ImportWizard : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ImportWizard(App& app, QWidget* parent = nullptr);
+
+    // The page in front: 0 "Destination DB", 1 "Source DB".
+    int currentPage() const;
+    FileChooserPanel* destinationPanel() const { return m_destination; }
+    FileChooserPanel* sourcePanel() const { return m_source; }
+
+    // The Click handler of the button array.
+    void Command1Click(int index);
+
+private:
+    void showPage(int page);
+    void import();
+
+    App& m_app;
+    QStackedWidget* m_pages;
+    std::array<QGroupBox*, 2> m_frames{};
+    std::array<QPushButton*, 5> m_buttons{};
+    FileChooserPanel* m_destination;
+    FileChooserPanel* m_source;
+};
