@@ -460,7 +460,7 @@ TEST_F(QueryWizardTest, ALabelWithABracketStaysOneAlias)
 
 // Waits for the engine to read "]]" inside a bracketed name as one "]" (it now ends the name at
 // the first "]"); enable it then.
-TEST_F(QueryWizardTest, DISABLED_ALabelWithABracketGivesAColumnOfThatName)
+TEST_F(QueryWizardTest, ALabelWithABracketGivesAColumnOfThatName)
 {
     app.PutVariable(QStringLiteral("f1-1name"), QStringLiteral("Place [main]"));
     chooseData(SiteData);

@@ -56,6 +56,10 @@ std::shared_ptr<Connection> Connection::open(const QString& path, FileKind kind,
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeout);
+    // A double-quoted word is always a name: a misspelt [name] must fail, not turn into a text.
+    // (The dialect's "text" literals are rewritten to single quotes before they get here.)
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     std::shared_ptr<Connection> connection(new Connection(db, path, kind));
     // The relation relDeleteBirds is enforced on every open.
     connection->exec(QStringLiteral("PRAGMA foreign_keys = ON"));

@@ -138,12 +138,23 @@ QList<Token> tokenize(const QString& sql)
             ++i;
             push(c == u'`' ? TokenKind::QuotedName : TokenKind::String, value, start, i);
         } else if (c == u'[') {
-            // No escaping inside brackets: the first "]" closes the name.
-            const qsizetype close = sql.indexOf(u']', i + 1);
-            if (close < 0)
-                unterminated(QStringLiteral("a name in brackets"), int(start), QStringLiteral("bracket (])"));
-            i = close + 1;
-            push(TokenKind::QuotedName, sql.mid(start + 1, close - start - 1), start, i);
+            // A "]" inside a bracketed name is written twice ("[Min]] count]"), as the query wizard
+            // writes a label holding one; any other "]" closes the name.
+            QString name;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    unterminated(QStringLiteral("a name in brackets"), int(start), QStringLiteral("bracket (])"));
+                if (sql.at(i) == u']') {
+                    if (at(i + 1) != u']')
+                        break;
+                    ++i;
+                }
+                name += sql.at(i);
+                ++i;
+            }
+            ++i;
+            push(TokenKind::QuotedName, name, start, i);
         } else if (c == u'#' && valueCanFollow(previous < 0 ? nullptr : &tokens.at(previous))) {
             const qsizetype close = sql.indexOf(u'#', i + 1);
             if (close < 0)

@@ -277,6 +277,9 @@ TEST_F(DataRules, FailuresAreSentencesNamingWhatFailed)
         {"select * form BIRDS", QStringLiteral("The statement could not be read: near \"form\": syntax error.")},
         {"select * from BIRDS where", QStringLiteral("The statement could not be read: it ends too early.")},
         {"NESTS", QStringLiteral("There is no table NESTS in ") + file + "."},
+        // A misspelt bracketed name is a missing field, never a text that quietly matches nothing.
+        {"select * from BIRDS where [wingspan] = 'x'",
+         QStringLiteral("The statement names a field wingspan that its tables in ") + file + " do not have."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -43,6 +43,8 @@ const Translation kTranslations[] = {
     {"name with blanks", "SELECT [Site name] FROM SITLOG", "SELECT \"Site name\" FROM SITLOG"},
     {"quotes inside brackets", "SELECT f0 AS [it's \"x\"] FROM T", "SELECT f0 AS \"it's \"\"x\"\"\" FROM T"},
     {"backquoted name", "SELECT `a b` FROM T", "SELECT \"a b\" FROM T"},
+    {"doubled bracket inside a name", "SELECT f4 AS [Min]] count], f0 AS [a]]] FROM T",
+     "SELECT f4 AS \"Min] count\", f0 AS \"a]\" FROM T"},
     {"brackets inside quotes", "SELECT * FROM T WHERE f0 = '[f1]' OR f1 = \"[f2]\"",
      "SELECT * FROM T WHERE f0 = '[f1]' OR f1 = '[f2]'"},
     {"pattern range stays a pattern", "SELECT * FROM T WHERE f0 LIKE '[a-z]*' AND f1 LIKE '[!0-9]#'",
