@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -103,6 +104,13 @@ void CopyWizard::showPage(int page)
 {
     m_pages->setCurrentIndex(page);
     m_buttons[kDefaultButton[page]]->setDefault(true);
+    // The name box of a file page takes the keys; on the last page, Finish.
+    if (page == 0)
+        m_source->nameBox()->setFocus();
+    else if (page == 1)
+        m_destination->nameBox()->setFocus();
+    else
+        m_buttons[kDefaultButton[page]]->setFocus();
 }
 
 void CopyWizard::Command1Click(int index)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -42,7 +43,8 @@ FileChooserPanel::FileChooserPanel(int nameIndex, int listNumber, QWidget* paren
       m_places(new QComboBox(this)),
       m_filter(new QComboBox(this)),
       m_folderModel(new QFileSystemModel(this)),
-      m_fileModel(new QFileSystemModel(this))
+      m_fileModel(new QFileSystemModel(this)),
+      m_revealTimer(new QTimer(this))
 {
     const QString k = QString::number(listNumber);
     m_name->setObjectName(QStringLiteral("Text1(%1)").arg(nameIndex));
@@ -87,6 +89,14 @@ FileChooserPanel::FileChooserPanel(int nameIndex, int listNumber, QWidget* paren
     // A file chosen by the mouse or the arrow keys; entering the list alone chooses none.
     connect(m_files->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileChooserPanel::fileClicked);
     connect(m_filter, &QComboBox::currentIndexChanged, this, &FileChooserPanel::applyFilter);
+    // Once a folder above the chosen one has been read and sorted, the chosen one is shown again.
+    m_revealTimer->setSingleShot(true);
+    m_revealTimer->setInterval(50);
+    connect(m_revealTimer, &QTimer::timeout, this, &FileChooserPanel::revealFolder);
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (m_folder == loaded || m_folder.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/')))
+            m_revealTimer->start();
+    });
 }
 
 void FileChooserPanel::fillPlaces()
@@ -158,17 +168,25 @@ void FileChooserPanel::setFolder(const QString& path)
     const bool changed = folder != m_folder;
     m_folder = folder;
     showPlaceOf(folder);
-    const QModelIndex index = m_folderModel->index(folder);
-    if (m_folders->currentIndex() != index) {
-        m_folders->setCurrentIndex(index);
-        m_folders->scrollTo(index);
-    }
+    revealFolder();
     if (m_fileModel->rootPath() != folder) {
         m_fileModel->setRootPath(folder);
         m_files->setRootIndex(m_fileModel->index(folder));
     }
     if (changed)
         Q_EMIT folderChanged(folder);
+}
+
+// The folder tree reads folders in the background: the chosen folder is shown open and in view
+// now, and again when the folders above it have been read.
+void FileChooserPanel::revealFolder()
+{
+    const QModelIndex index = m_folderModel->index(m_folder);
+    if (!index.isValid())
+        return;
+    if (m_folders->currentIndex() != index)
+        m_folders->setCurrentIndex(index);
+    m_folders->scrollTo(index);
 }
 
 void FileChooserPanel::folderClicked()

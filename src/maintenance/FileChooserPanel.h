@@ -7,6 +7,7 @@ class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
 class QListView;
+class QTimer;
 class QTreeView;
 
 // The file chooser of the copy and import wizards: a list of places (home and the mounted
@@ -54,6 +55,7 @@ private:
     void fillPlaces();
     void choosePlace(int index);
     void showPlaceOf(const QString& path);
+    void revealFolder();
     void folderClicked();
     void fileClicked();
     void applyFilter(int index);
@@ -65,5 +67,6 @@ private:
     QComboBox* m_filter;
     QFileSystemModel* m_folderModel;
     QFileSystemModel* m_fileModel;
+    QTimer* m_revealTimer;
     QString m_folder;
 };

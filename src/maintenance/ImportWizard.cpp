@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -88,6 +89,8 @@ void ImportWizard::showPage(int page)
 {
     m_pages->setCurrentIndex(page);
     m_buttons[kDefaultButton[page]]->setDefault(true);
+    // The name box of the page takes the keys.
+    (page == 0 ? m_destination : m_source)->nameBox()->setFocus();
 }
 
 void ImportWizard::Command1Click(int index)
