@@ -15,6 +15,8 @@
 #include "core/gui/Placement.h"
 #include "core/gui/Twips.h"
 #include "core/gui/WhatsThis.h"
+#include "maintenance/MaintenanceCommands.h"
+#include "query/QueryCommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -185,8 +187,10 @@ void SiteWindow::buildMenus()
     connect(item(file, QStringLiteral("mFOpen"), QStringLiteral("&Open")), &QAction::triggered, this,
             &SiteWindow::openDataFile);
     file->addSeparator();
-    item(file, QStringLiteral("mFCopy"), QStringLiteral("&Copy Wizard"));
-    item(file, QStringLiteral("mFMerge"), QStringLiteral("&Import Wizard"));
+    connect(item(file, QStringLiteral("mFCopy"), QStringLiteral("&Copy Wizard")), &QAction::triggered, this,
+            [this] { maintenance::showCopyWizard(m_app, this); });
+    connect(item(file, QStringLiteral("mFMerge"), QStringLiteral("&Import Wizard")), &QAction::triggered, this,
+            [this] { maintenance::showImportWizard(m_app, this); });
     file->addSeparator();
     connect(item(file, QStringLiteral("mFClose"), QStringLiteral("C&lose")), &QAction::triggered, this,
             &SiteWindow::closeDataFile);
@@ -194,7 +198,8 @@ void SiteWindow::buildMenus()
     item(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists"));
     item(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure"));
     file->addSeparator();
-    item(file, QStringLiteral("mFPack"), QStringLiteral("&Pack"));
+    connect(item(file, QStringLiteral("mFPack"), QStringLiteral("&Pack")), &QAction::triggered, this,
+            [this] { maintenance::packDatabase(m_app, this); });
     item(file, QStringLiteral("mFBirds"), QStringLiteral("&Birds"));
     file->addSeparator();
     connect(item(file, QStringLiteral("mFExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
@@ -202,8 +207,10 @@ void SiteWindow::buildMenus()
 
     QMenu* reports = topMenu(QStringLiteral("mReports"), QStringLiteral("&Reports"));
     item(reports, QStringLiteral("mRQuer"), QStringLiteral("&Run Query"));
-    item(reports, QStringLiteral("mREdit"), QStringLiteral("&Edit Query"));
-    item(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard"));
+    connect(item(reports, QStringLiteral("mREdit"), QStringLiteral("&Edit Query")), &QAction::triggered, this,
+            [this] { showSqlEditor(m_app, this); });
+    connect(item(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard")), &QAction::triggered, this,
+            [this] { showQueryWizard(m_app, this); });
 
     QAction* window = menuBar()->addAction(QStringLiteral("&Window"));
     window->setObjectName(QStringLiteral("mWindow"));
