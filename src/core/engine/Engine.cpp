@@ -286,7 +286,9 @@ void CompactDatabase(const QString& source, const QString& destination)
     if (!QFileInfo(destination).absoluteDir().exists())
         throw EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quoted(destination)));
 
-    auto connection = Connection::open(source, FileKind::DataFile, SQLITE_OPEN_READONLY);
+    // Read-write, so that a change left unfinished by a program that was killed is rolled back
+    // first (a read-only connection cannot, and fails on such a file).
+    auto connection = Connection::open(source, FileKind::DataFile, SQLITE_OPEN_READWRITE);
     checkMark(*connection, FileKind::DataFile);
     try {
         auto vacuum = connection->prepareOnce(QStringLiteral("VACUUM INTO ?"));
@@ -305,7 +307,8 @@ void RepairDatabase(const QString& path)
     checkClosedFileOfOurs(path, QStringLiteral("repairing"));
     QStringList problems;
     {
-        auto connection = Connection::open(path, FileKind::DataFile, SQLITE_OPEN_READONLY);
+        // Read-write for the same reason as in CompactDatabase: an unfinished change is rolled back.
+        auto connection = Connection::open(path, FileKind::DataFile, SQLITE_OPEN_READWRITE);
         checkMark(*connection, FileKind::DataFile);
         problems = integrityProblems(*connection);
         connection->close();

@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -158,3 +162,39 @@ TEST_F(Maintenance, RepairReportsADamagedTableAndLeavesTheFileAsItWas)
 }
 
 } // namespace
+
+// A program killed in the middle of a change leaves its journal beside the file. Compact and repair
+// roll the unfinished change back and then do their work, as opening the file in the program does.
+TEST_F(Maintenance, CompactAndRepairRollBackAChangeLeftUnfinished)
+{
+    const qint64 sitesBefore = m_file.scalar(QStringLiteral("SELECT count(*) FROM SITLOG")).toLongLong();
+    for (const char* command : {"compact", "repair"}) {
+        SCOPED_TRACE(command);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A change big enough to spill into the file itself, then gone without commit or rollback.
+            auto db = engine::OpenDatabase(m_file.path());
+            db->Execute(QStringLiteral("PRAGMA cache_size = 2"));
+            db->BeginTrans();
+            db->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                       "INSERT INTO SITLOG (f0, f1) SELECT '01/01/99', 'unfinished ' || i FROM n"));
+            _exit(QFile::exists(m_file.path() + QStringLiteral("-journal")) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no journal was left behind";
+
+        if (QLatin1String(command) == QLatin1String("compact")) {
+            const QString copy = QDir(QFileInfo(m_file.path()).absolutePath()).filePath(QStringLiteral("packed.mdb"));
+            engine::CompactDatabase(m_file.path(), copy);
+            EXPECT_EQ(m_file.queryFile(copy, QStringLiteral("SELECT count(*) FROM SITLOG")).value(0).value(0).toLongLong(),
+                      sitesBefore);
+            QFile::remove(copy);
+        } else {
+            engine::RepairDatabase(m_file.path());
+        }
+        EXPECT_EQ(m_file.scalar(QStringLiteral("SELECT count(*) FROM SITLOG")).toLongLong(), sitesBefore);
+        EXPECT_EQ(problems(m_file.path()), QStringList{QStringLiteral("ok")});
+    }
+}
