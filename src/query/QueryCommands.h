@@ -19,3 +19,9 @@ void showQueryWizard(App& app, QWidget* parent);
 // that matches no saved query, 2 a name that matches one, on which QueryRs then stands.
 // QueryDialogArgs.Name holds the name for 1 and 2.
 int askQueryName(App& app, QWidget* parent, const QString& caption);
+
+// Run Query (mRQuer): asks for a saved query ("Query"), opens App::ReportRs from its statement
+// (the remark lines up to the last "#" left out) and shows the result in the Query Report window
+// modally. Only a statement that returns records runs; any failure is shown in an "Error" box and
+// no report window stays open.
+void runQuery(App& app, QWidget* parent);

@@ -1,0 +1,309 @@
+#include "ReportWindow.h"
+
+#include "ReportPrint.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+#include "core/gui/App.h"
+#include "core/gui/Messages.h"
+#include "core/gui/Placement.h"
+#include "core/gui/Twips.h"
+
+#include <QAction>
+#include <QFontDialog>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("f11-");
+
+// The grid in twips: header at the top, the rows 300 apart below it, each label 240 high.
+constexpr double kHeight = 3620;
+constexpr double kLeft = 10;
+constexpr double kRowTop = 300;
+constexpr double kRowPitch = 300;
+constexpr double kLabelHeight = 240;
+constexpr double kScrollGap = 100;
+
+// The width of a window that stores none: as wide as the design's grid area.
+constexpr double kDesignWidth = 9600;
+
+void setTwipsGeometry(QWidget* widget, double left, double top, double width, double height)
+{
+    widget->setGeometry(twips::toPixels(left, top, width, height));
+}
+
+int scrollValue(qint64 value)
+{
+    return int(std::clamp<qint64>(value, 0, INT_MAX));
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(App& app, QWidget* parent)
+    : QDialog(parent, placement::sizableWindowFlags())
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("Form11"));
+    setWindowTitle(QStringLiteral("Query Report"));
+
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("MenuBar"));
+    m_grid = new QWidget(this);
+    m_grid->setObjectName(QStringLiteral("Grid"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(m_menuBar);
+    layout->addWidget(m_grid);
+    buildMenus();
+
+    for (int c = 0; c < kDesignColumns; ++c)
+        addColumn();
+
+    m_hs1 = new QScrollBar(Qt::Horizontal, m_grid);
+    m_hs1->setObjectName(QStringLiteral("hs1"));
+    m_hs1->setRange(0, 0);
+    m_hs1->setSingleStep(1);
+    m_hs1->setPageStep(3);
+    m_vs1 = new QScrollBar(Qt::Vertical, m_grid);
+    m_vs1->setObjectName(QStringLiteral("vs1"));
+    m_vs1->setRange(1, 1);
+    m_vs1->setValue(1);
+    m_vs1->setSingleStep(1);
+    m_vs1->setPageStep(7);
+    connect(m_hs1, &QScrollBar::valueChanged, this, &ReportWindow::layOutColumns);
+    connect(m_vs1, &QScrollBar::valueChanged, this, &ReportWindow::fillRows);
+
+    // Only the width follows the user.
+    setFixedHeight(twips::toPixelsY(kHeight));
+    resize(twips::toPixelsX(kDesignWidth), height());
+    placeScrollBars();
+}
+
+void ReportWindow::buildMenus()
+{
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mFile"));
+    file->menuAction()->setObjectName(QStringLiteral("mFile"));
+    auto item = [this, file](const QString& name, const QString& caption, auto handler) {
+        QAction* action = file->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    item(QStringLiteral("mFFont"), QStringLiteral("Printer &Font"), &ReportWindow::choosePrinterFont);
+    item(QStringLiteral("mFPrint"), QStringLiteral("&Print"), &ReportWindow::printReport);
+    item(QStringLiteral("mFPreview"), QStringLiteral("Print Pre&view"), &ReportWindow::previewReport);
+    file->addSeparator();
+    item(QStringLiteral("mFExit"), QStringLiteral("E&xit"), &ReportWindow::close);
+}
+
+void ReportWindow::addColumn()
+{
+    const int c = int(m_headers.size());
+    auto* header = new QLabel(m_grid);
+    header->setObjectName(QStringLiteral("Label0(%1)").arg(c));
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    header->setPalette(palette);
+    m_headers << header;
+
+    QList<QLabel*> column;
+    for (int r = 0; r < kGridRows; ++r) {
+        auto* cell = new QLabel(m_grid);
+        cell->setObjectName(QStringLiteral("Label%1(%2)").arg(c + 1).arg(r));
+        column << cell;
+    }
+    m_cells << column;
+}
+
+QLabel* ReportWindow::header(int column) const
+{
+    return m_headers.value(column);
+}
+
+QLabel* ReportWindow::cell(int column, int row) const
+{
+    return m_cells.value(column).value(row);
+}
+
+QAction* ReportWindow::action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+void ReportWindow::load()
+{
+    IsLoading = true;
+    placement::applyStored(m_app, this, kPrefix);
+    IsLoading = false;
+
+    engine::Recordset& rs = *m_app.ReportRs;
+    m_fieldCount = rs.FieldCount();
+
+    // One walk over the result measures every column.
+    QList<qint64> widths(m_fieldCount, 0);
+    rs.MoveFirst();
+    if (rs.Eof())
+        throw engine::EngineError(QStringLiteral("The query found no records, so there is no report to show."));
+    while (!rs.Eof()) {
+        for (int i = 0; i < m_fieldCount; ++i) {
+            const engine::Value value = rs.Fields(i);
+            if (!value.isNull())
+                widths[i] = qMax<qint64>(widths[i], value.toText().size());
+        }
+        rs.MoveNext();
+    }
+    rs.MovePrevious();
+
+    // A column is never narrower than its name and four characters more, measured with "6".
+    const QFontMetricsF metrics(font());
+    m_colChars.clear();
+    m_colTwips.clear();
+    for (int i = 0; i < m_fieldCount; ++i) {
+        const qint64 chars = qMax<qint64>(widths[i], rs.FieldName(i).size());
+        m_colChars << chars;
+        const double pixels = metrics.horizontalAdvance(QString(qsizetype(chars + 4), QLatin1Char('6')));
+        m_colTwips << qint64(std::llround(pixels * twips::kPerInch / twips::dpiX()));
+    }
+
+    // The grid grows to as many columns as the result has fields; columns beyond them stay hidden,
+    // so that no empty header covers the grid.
+    while (columnCount() < m_fieldCount)
+        addColumn();
+    for (int c = 0; c < columnCount(); ++c) {
+        m_headers[c]->setVisible(c < m_fieldCount);
+        for (QLabel* cell : m_cells[c])
+            cell->setVisible(c < m_fieldCount);
+    }
+    m_hs1->setMaximum(qMax(0, m_fieldCount - 1));
+    layOutColumns();
+
+    rs.MoveLast();
+    const int count = scrollValue(rs.RecordCount());
+    m_vs1->setMaximum(count);
+    m_vs1->setValue(count);
+    placeScrollBars();
+}
+
+void ReportWindow::layOutColumns()
+{
+    for (QLabel* header : m_headers)
+        header->clear();
+    for (const auto& column : m_cells)
+        for (QLabel* cell : column)
+            cell->clear();
+
+    double x = kLeft;
+    for (int i = m_hs1->value(); i < m_fieldCount; ++i) {
+        const double width = double(m_colTwips[i]);
+        QLabel* header = m_headers[i];
+        setTwipsGeometry(header, x, 0, width, kLabelHeight);
+        // An emptied header left at an old place must not cover this one.
+        header->raise();
+        header->setText(m_app.ReportRs->FieldName(i));
+        for (int r = 0; r < kGridRows; ++r)
+            setTwipsGeometry(m_cells[i][r], x, kRowTop + kRowPitch * r, width, kLabelHeight);
+        x += width;
+    }
+    // The scroll bars stay above the columns that run under them.
+    m_hs1->raise();
+    m_vs1->raise();
+    fillRows();
+}
+
+void ReportWindow::fillRows()
+{
+    if (m_fieldCount == 0 || !m_app.ReportRs)
+        return;
+    engine::Recordset& rs = *m_app.ReportRs;
+    const bool onRow = !rs.Eof() && !rs.Bof();
+    const engine::Position remembered = onRow ? rs.Bookmark() : engine::Position{};
+
+    // The anchor is record number vs1 (from 1), shown in the bottom row; the rows above it show
+    // the up to seven records before it. Only these rows are read.
+    rs.MoveLast();
+    rs.Move(qint64(m_vs1->value()) - m_vs1->maximum());
+    if (rs.Bof())
+        rs.MoveFirst();
+    const int first = m_hs1->value();
+    for (int r = kGridRows - 1; r >= 0; --r) {
+        const bool reached = !rs.Bof();
+        for (int i = first; i < m_fieldCount; ++i)
+            m_cells[i][r]->setText(reached ? rs.Fields(i).toText() : QString());
+        if (reached)
+            rs.MovePrevious();
+    }
+
+    if (remembered.isValid())
+        rs.SetBookmark(remembered);
+}
+
+void ReportWindow::placeScrollBars()
+{
+    if (!m_vs1 || !m_hs1)
+        return;
+    const int barWidth = m_vs1->sizeHint().width();
+    const int gridBottom = twips::toPixelsY(kRowTop + kRowPitch * (kGridRows - 1) + kLabelHeight);
+    const int rowTop = twips::toPixelsY(kRowTop);
+    const int vsLeft = width() - barWidth - twips::toPixelsX(kScrollGap);
+    m_vs1->setGeometry(vsLeft, rowTop, barWidth, gridBottom - rowTop);
+    const int hsLeft = twips::toPixelsX(kLeft);
+    m_hs1->setGeometry(hsLeft, gridBottom, qMax(0, vsLeft - hsLeft), m_hs1->sizeHint().height());
+}
+
+void ReportWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (IsLoading)
+        return;
+    placeScrollBars();
+    // Only a size the user gives the shown window is stored.
+    if (isVisible())
+        placement::storeSize(m_app, this, kPrefix);
+}
+
+void ReportWindow::done(int result)
+{
+    // Unload: the window's place is kept for the next report.
+    placement::storePosition(m_app, this, kPrefix);
+    QDialog::done(result);
+}
+
+void ReportWindow::choosePrinterFont()
+{
+    QFontDialog dialog(m_dialogFont, this);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    dialog.setWindowTitle(QStringLiteral("Printer Fonts"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_dialogFont = dialog.selectedFont();
+    try {
+        reportprint::storeFont(m_app, m_dialogFont);
+    } catch (const std::exception& error) {
+        showError(this, failureText(error));
+    }
+}
+
+void ReportWindow::printReport()
+{
+    reportprint::printWithDialog(m_app, this, *m_app.ReportRs, m_colChars);
+}
+
+void ReportWindow::previewReport()
+{
+    reportprint::preview(m_app, this, *m_app.ReportRs, m_colChars);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QList>
+#include <QString>
+
+class App;
+class QAction;
+class QLabel;
+class QMenuBar;
+class QScrollBar;
+class QWidget;
+
+// The Query Report window (Form11): the result of the last Run Query (App::ReportRs) as a grid of
+// labels, one column per result field and one row per record under a header row of field names.
+// hs1 chooses the first field shown, vs1 the record in the bottom row. The grid has at least 13
+// columns and as many as the result has fields; vs1 reaches every record however many there are.
+// Its File menu prints the whole result and chooses the printer font. The height is fixed; the
+// place and width are kept under the "f11-" settings of the data file.
+class ReportWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kGridRows = 8;
+    static constexpr int kDesignColumns = 13;
+
+    explicit ReportWindow(App& app, QWidget* parent = nullptr);
+
+    // Load: the stored placement, one walk over ReportRs to measure the columns, the columns laid
+    // out and the last record in the bottom row. An EngineError when ReportRs has no records or
+    // cannot be read; the window is then not to be shown.
+    void load();
+
+    // Controls by their place in the grid.
+    QLabel* header(int column) const;
+    QLabel* cell(int column, int row) const;
+    int columnCount() const { return int(m_headers.size()); }
+    QScrollBar* hs1() const { return m_hs1; }
+    QScrollBar* vs1() const { return m_vs1; }
+    QAction* action(const QString& name) const;
+
+    // Widths of the result fields, measured by load(): in characters (the longest of the name and
+    // the non-null values) and in twips on screen.
+    const QList<qint64>& ColChars() const { return m_colChars; }
+    const QList<qint64>& ColTwips() const { return m_colTwips; }
+
+    // True while Load applies the stored placement, so that Resize stores nothing meanwhile.
+    bool IsLoading = false;
+
+    // The Change handlers of hs1 and vs1.
+    void layOutColumns();
+    void fillRows();
+
+    // The File menu.
+    void choosePrinterFont();
+    void printReport();
+    void previewReport();
+
+    void done(int result) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenus();
+    void addColumn();
+    void placeScrollBars();
+
+    App& m_app;
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_grid = nullptr;
+    QList<QLabel*> m_headers;        // Label0(c)
+    QList<QList<QLabel*>> m_cells;   // Label<c+1>(r)
+    QScrollBar* m_hs1 = nullptr;
+    QScrollBar* m_vs1 = nullptr;
+    QList<qint64> m_colChars;
+    QList<qint64> m_colTwips;
+    int m_fieldCount = 0;
+    // What the font dialog last held: it opens on it, not on the stored font.
+    QFont m_dialogFont;
+};

@@ -1,0 +1,42 @@
+#include "QueryCommands.h"
+
+#include "ReportWindow.h"
+#include "SavedQueries.h"
+#include "core/engine/Database.h"
+#include "core/engine/Recordset.h"
+#include "core/gui/App.h"
+#include "core/gui/Hourglass.h"
+#include "core/gui/Messages.h"
+
+#include <exception>
+
+void runQuery(App& app, QWidget* parent)
+{
+    try {
+        if (app.QueryRs->RecordCount() <= 0) {
+            showMessage(parent, QStringLiteral("No queries found"), QStringLiteral("Query Error"));
+            return;
+        }
+    } catch (const std::exception& error) {
+        showError(parent, failureText(error));
+        return;
+    }
+    if (askQueryName(app, parent, QStringLiteral("Query")) == 0)
+        return;
+
+    try {
+        // A name that matches no saved query leaves QueryRs on no row, and reading fails.
+        const QString statement = savedqueries::statement(savedqueries::text(*app.QueryRs));
+        // The engine opens only statements that return records: an action statement saved by hand
+        // is refused before it runs, so it changes nothing.
+        ToggleHourglass();
+        app.ReportRs = app.DataDb->OpenRecordset(statement);
+        ReportWindow window(app, parent);
+        window.load();
+        ToggleHourglass();
+        window.exec();
+    } catch (const std::exception& error) {
+        // showError switches the hourglass off.
+        showError(parent, failureText(error));
+    }
+}
