@@ -15,8 +15,11 @@ namespace bench {
 
 namespace {
 
-// A timed run of the program lasts at least this long (see perRun).
+// The least work of a timed run for the program and for the shell, and the most for the program
+// (see perRun in measure).
 constexpr double kLeastRunSeconds = 0.05;
+constexpr double kLeastShellSeconds = 0.03;
+constexpr double kLongestRunSeconds = 2;
 
 // The clock of this process's own work: the wall clock, or the processor time of this thread (the
 // program's work runs on it).
@@ -56,6 +59,37 @@ ProcessRun runChecked(const ProcessSpec& spec)
                                      .toStdString());
     }
     return run;
+}
+
+// Runs the shell once with the setup and operations first .. first + count - 1 of the row, and once
+// with the setup alone (and the operations' prologues); returns both times.
+std::pair<double, double> shellRun(const InProcessRow& row, const Settings& settings, int first, int count)
+{
+    QString base = row.shellSetup + QLatin1Char('\n');
+    QString work = base;
+    for (int i = first; i < first + count; ++i) {
+        const ShellStep step = row.shell(i);
+        if (!step.prologue.isEmpty()) {
+            base += step.prologue + QLatin1Char('\n');
+            work += step.prologue + QLatin1Char('\n');
+        }
+        work += step.sql + QLatin1Char('\n');
+    }
+    const QString basePath = settings.scratch + QStringLiteral("/base.sql");
+    const QString workPath = settings.scratch + QStringLiteral("/work.sql");
+    writeScript(basePath, base);
+    writeScript(workPath, work);
+    const QStringList arguments{QStringLiteral("-bail"), QStringLiteral("-batch")};
+    const ProcessRun baseRun = runChecked({settings.sqlite, arguments, basePath, {}, {}});
+    const ProcessRun workRun = runChecked({settings.sqlite, arguments, workPath, {}, {}});
+    return {processTime(baseRun, settings.cpuClock), processTime(workRun, settings.cpuClock)};
+}
+
+// The shell's time for operations first .. first + count - 1, from one pair of runs.
+double shellSeconds(const InProcessRow& row, const Settings& settings, int first, int count)
+{
+    const auto [base, work] = shellRun(row, settings, first, count);
+    return work - base;
 }
 
 Result failed(Result result, const std::exception& error)
@@ -123,10 +157,14 @@ Result measure(const InProcessRow& row, const Settings& settings)
             if (row.finish)
                 row.finish(next);
         }
-        // Short operations get more of them a run, so that the shell's work for a run stands clear of
-        // the noise of starting the shell.
-        const int perRun =
-            std::clamp(int(std::ceil(kLeastRunSeconds / std::max(warmUp / row.perRun, 1e-7))), row.perRun, 2000);
+        // Short operations get more of them a run: at least 50 ms of the program's work, and at least
+        // 30 ms of the shell's by a first guess from the untimed run, so that the shell's share stands
+        // clear of the noise of starting the shell; but no run of more than two seconds.
+        const double programGuess = std::max(warmUp / row.perRun, 1e-7);
+        const double shellGuess = std::max(shellSeconds(row, settings, 0, row.perRun) / row.perRun, 1e-6);
+        const double wanted = std::max(kLeastRunSeconds / programGuess, kLeastShellSeconds / shellGuess);
+        const double longest = std::max<double>(row.perRun, kLongestRunSeconds / programGuess);
+        const int perRun = int(std::clamp(std::ceil(wanted), double(row.perRun), std::min(longest, 2000.0)));
 
         QList<double> program;
         QList<double> shellWork;
@@ -145,25 +183,9 @@ Result measure(const InProcessRow& row, const Settings& settings)
             }
             program.append(timed / perRun);
 
-            QString base = row.shellSetup + QLatin1Char('\n');
-            QString work = base;
-            for (int i = first; i < first + perRun; ++i) {
-                const ShellStep step = row.shell(i);
-                if (!step.prologue.isEmpty()) {
-                    base += step.prologue + QLatin1Char('\n');
-                    work += step.prologue + QLatin1Char('\n');
-                }
-                work += step.sql + QLatin1Char('\n');
-            }
-            const QString basePath = settings.scratch + QStringLiteral("/base.sql");
-            const QString workPath = settings.scratch + QStringLiteral("/work.sql");
-            writeScript(basePath, base);
-            writeScript(workPath, work);
-            const QStringList arguments{QStringLiteral("-bail"), QStringLiteral("-batch")};
-            const ProcessRun baseRun = runChecked({settings.sqlite, arguments, basePath, {}, {}});
-            const ProcessRun workRun = runChecked({settings.sqlite, arguments, workPath, {}, {}});
-            shellBase.append(processTime(baseRun, settings.cpuClock));
-            shellWork.append(processTime(workRun, settings.cpuClock));
+            const auto [base, work] = shellRun(row, settings, first, perRun);
+            shellBase.append(base);
+            shellWork.append(work);
         }
         if (row.after)
             row.after();
@@ -171,8 +193,8 @@ Result measure(const InProcessRow& row, const Settings& settings)
         result.program = median(program);
         result.shell = (median(shellWork) - median(shellBase)) / perRun;
         if (result.shell <= 0) {
-            result.note = QStringLiteral("the shell's work was lost in the noise of starting it; raise the "
-                                         "operations per run");
+            result.note = QStringLiteral("the shell's work was lost in the noise of starting it; run again "
+                                         "when the machine is less busy");
             result.shell = kNone;
             return result;
         }
