@@ -1,0 +1,96 @@
+#include "ConfigCommands.h"
+
+#include "ConfigureDialog.h"
+#include "PickListEditor.h"
+#include "core/engine/Recordset.h"
+#include "core/gui/App.h"
+#include "core/gui/Messages.h"
+
+#include <QComboBox>
+
+namespace config {
+
+QString slotPrefix(Side side)
+{
+    return side == Side::Site ? QStringLiteral("f1-") : QStringLiteral("f4-");
+}
+
+int lastSlot(Side side)
+{
+    return side == Side::Site ? 8 : 5;
+}
+
+int lastListedSlot(Side side)
+{
+    return side == Side::Site ? 7 : 4;
+}
+
+QString pickListKey(Side side, int n)
+{
+    return (side == Side::Site ? QStringLiteral("f1-list") : QStringLiteral("f4-list")) + QString::number(n);
+}
+
+int characterCount(const QString& text)
+{
+    // The data file counts characters, not the UTF-16 halves of the rarer ones.
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+QString firstCharacters(const QString& text, int count)
+{
+    qsizetype end = 0;
+    for (int i = 0; i < count && end < text.size(); ++i)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(end);
+}
+
+QList<PickEntry> readPickList(App& app, const QString& key)
+{
+    QList<PickEntry> entries;
+    engine::Recordset& store = *app.VarsRs;
+    store.Seek(QStringLiteral("="), engine::Value(key));
+    if (store.NoMatch())
+        return entries;
+    // Rows of one key follow each other in the index; the first other key ends the list. The
+    // index ignores letter case, and so does this comparison.
+    for (; !store.Eof(); store.MoveNext()) {
+        if (store.Fields(QStringLiteral("VAR")).toText().compare(key, Qt::CaseInsensitive) != 0)
+            break;
+        entries.append({store.Fields(QStringLiteral("RECNO")).toInteger(), store.Fields(QStringLiteral("VAL")).toText()});
+    }
+    return entries;
+}
+
+void showConfigure(App& app, ConfigurableWindow& window, Side side, QWidget* parent)
+{
+    ConfigureDialog dialog(app, window, side, parent);
+    dialog.exec();
+}
+
+void showPickLists(App& app, Side side, QWidget* parent)
+{
+    PickListEditor editor(app, side, parent);
+    const QString prefix = slotPrefix(side);
+    for (int n = 0; n <= lastSlot(side); ++n) {
+        const QString key = prefix + QString::number(n);
+        // Both flags as numbers, combined bit by bit: "-1" and "-1" offer a list, a missing row
+        // offers none.
+        const qint64 visible = app.GetVariable(key + QStringLiteral("visible")).toInteger();
+        const qint64 pick = app.GetVariable(key + QStringLiteral("pick")).toInteger();
+        if ((visible & pick) != 0)
+            editor.addSlot(app.GetVariable(key + QStringLiteral("name")).toText(), n);
+    }
+    if (editor.slotBox()->count() == 0) {
+        showMessage(parent, QStringLiteral("Nothing configured for pick lists"), QStringLiteral("Error"));
+        return;
+    }
+    editor.selectFirstSlot();
+    editor.exec();
+}
+
+} // namespace config

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class App;
+class QWidget;
+
+namespace config {
+
+class ConfigurableWindow;
+
+// Which record window a command serves: the site window (settings "f1-", slots 0 to 8) or the bird
+// window ("f4-", slots 0 to 5).
+enum class Side { Site, Bird };
+
+QString slotPrefix(Side side);  // "f1-" or "f4-"
+int lastSlot(Side side);        // 8 or 5
+// The last slot the field chooser offers when a data file is opened (7 or 4): one of the slots up
+// to it must stay visible, or the file would open without a field to list.
+int lastListedSlot(Side side);
+// The key of the pick list of slot n: "f1-list3", "f4-list2".
+QString pickListKey(Side side, int n);
+
+// The entries of a pick list, in the order the settings index gives them. Throws on a failure of
+// the engine. Leaves the settings table on its index IVAR.
+struct PickEntry {
+    qint64 recno = 0;
+    QString text;
+};
+QList<PickEntry> readPickList(App& app, const QString& key);
+
+// The at most 40 characters a settings value can hold: a longer text is cut to its first 40.
+constexpr int kValueCharacters = 40;
+int characterCount(const QString& text);
+QString firstCharacters(const QString& text, int count);
+
+// The "Configure" item of a record window's File menu: shows the Configure dialog (Form2 for the
+// site window, Form6 for the bird window) modally. OK stores the settings and applies them to
+// `window` at once; Cancel and the close box store nothing.
+void showConfigure(App& app, ConfigurableWindow& window, Side side, QWidget* parent);
+
+// The pick-list item of a record window's File menu: opens the pick-list editor (Form3 for the
+// site window, Form7 for the bird window) on the slots that are visible and offer a pick list, or
+// says "Nothing configured for pick lists" when there is none.
+void showPickLists(App& app, Side side, QWidget* parent);
+
+} // namespace config
