@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 
+#include <stdexcept>
+
 namespace config {
 
 QString slotPrefix(Side side)
@@ -52,6 +54,8 @@ QString firstCharacters(const QString& text, int count)
 QList<PickEntry> readPickList(App& app, const QString& key)
 {
     QList<PickEntry> entries;
+    if (!app.VarsRs)
+        throw std::runtime_error("The pick lists cannot be read because no data file is open.");
     engine::Recordset& store = *app.VarsRs;
     store.Seek(QStringLiteral("="), engine::Value(key));
     if (store.NoMatch())

@@ -30,9 +30,9 @@ constexpr int kRowStep = 360;
 constexpr int kBoxHeight = 285;
 constexpr int kCheckSize = 255;
 constexpr int kLabelLeft = 480;
-constexpr int kVisibleLeft = 2330;
-constexpr int kWidthLeft = 2820;
-constexpr int kPickLeft = 3600;
+constexpr int kVisibleLeft = 2250;
+constexpr int kWidthLeft = 2760;
+constexpr int kPickLeft = 3630;
 
 // The widest box the record windows lay out; a larger number would be stored but never shown.
 constexpr int kMaxWidth = 1000;
@@ -88,7 +88,7 @@ void ConfigureDialog::buildControls()
     };
     heading("Label2", QStringLiteral("Label"), kLabelLeft, 1500, Qt::AlignLeft);
     heading("Label3", QStringLiteral("Visible"), kVisibleLeft + kCheckSize / 2 - 330, 660, Qt::AlignHCenter);
-    heading("Label4", QStringLiteral("Width"), kWidthLeft, 540, Qt::AlignLeft);
+    heading("Label4", QStringLiteral("Width"), kWidthLeft - 60, 615, Qt::AlignHCenter);
     heading("Label5", QStringLiteral("Pick List"), kPickLeft + kCheckSize / 2 - 400, 800, Qt::AlignHCenter);
 
     for (int n = 0; n <= m_last; ++n) {
@@ -103,7 +103,7 @@ void ConfigureDialog::buildControls()
 
         auto* label = new QLineEdit(this);
         label->setObjectName(QStringLiteral("Text1") + index);
-        label->setGeometry(twips::toPixels(kLabelLeft, top, 1680, kBoxHeight));
+        label->setGeometry(twips::toPixels(kLabelLeft, top, 1560, kBoxHeight));
         caption->setBuddy(label);
         m_labels << label;
 
