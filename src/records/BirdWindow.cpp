@@ -1,11 +1,15 @@
 #include "BirdWindow.h"
 
 #include "IndexPanel.h"
+#include "LayoutDrag.h"
+#include "RecordEdit.h"
 #include "SiteWindow.h"
 #include "SlotLayout.h"
+#include "core/data/Settings.h"
 #include "core/engine/Database.h"
 #include "core/gui/App.h"
 #include "core/gui/FrameStyle.h"
+#include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
 #include "core/gui/Twips.h"
 #include "core/gui/WhatsThis.h"
@@ -41,6 +45,14 @@ constexpr int kNoteHeight = 540;
 constexpr int kRecordsWidth = 2865;
 constexpr int kRecordsHeight = 690;
 
+const QString kDeleteCaption = QStringLiteral("&Delete");
+const QString kCancelCaption = QStringLiteral("&Cancel");
+
+// Sizes of the bird record's text fields in characters: f0 to f3, and the note f5.
+constexpr int kFieldSize = 40;
+constexpr int kNoteSize = 255;
+constexpr int kNumberSlot = 4;
+
 } // namespace
 
 BirdWindow::BirdWindow(App& app, SiteWindow* siteWindow)
@@ -56,6 +68,8 @@ BirdWindow::BirdWindow(App& app, SiteWindow* siteWindow)
     area->setFont(slotlayout::recordFont());
     setCentralWidget(area);
     buildEditArea(area);
+    m_layoutDrag = new LayoutDrag(m_app, kPrefix, area, QList<QWidget*>(m_boxes.begin(), m_boxes.end()),
+                                  QList<QLabel*>(m_labels.begin(), m_labels.end()), m_indexPanel, m_recordsFrame, this);
     buildMenus();
     whatsthis::apply(this);
 
@@ -128,6 +142,7 @@ void BirdWindow::buildEditArea(QWidget* area)
         button->resize(twips::toPixelsX(315), twips::toPixelsY(315));
         button->hide();
         m_pickerButtons[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { Q_EMIT pickerRequested(i); });
     }
 
     m_recordsFrame = new QGroupBox(QStringLiteral("Records"), area);
@@ -141,6 +156,7 @@ void BirdWindow::buildEditArea(QWidget* area)
         button->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         button->setGeometry(twips::toPixels(120 + 675 * i, 225, 615, 375));
         m_buttons[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { recordCommand(i); });
     }
 }
 
@@ -190,6 +206,213 @@ qint64 BirdWindow::currentSiteRecord() const
     if (m_app.AppState == kNoData || !m_app.SiteRs || m_app.SiteRs->Eof() || m_app.SiteRs->Bof())
         return -1;
     return m_app.SiteRs->Fields(QStringLiteral("RECNO")).toInteger();
+}
+
+// ---- record commands
+
+void BirdWindow::recordCommand(int i)
+{
+    try {
+        switch (i) {
+        case 0:
+            addRecord();
+            break;
+        case 1:
+            editRecord();
+            break;
+        case 2:
+            if (m_buttons[2]->text() == kCancelCaption)
+                cancelRecord();
+            else
+                deleteRecord();
+            break;
+        case 3:
+            updateRecord();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& error) {
+        if (m_app.BirdRs && m_app.BirdRs->editMode() != engine::Recordset::EditMode::None) {
+            try {
+                m_app.BirdRs->CancelUpdate();
+            } catch (const std::exception&) {
+            }
+        }
+        showError(this, failureText(error));
+        settleAfterFailure();
+    }
+}
+
+void BirdWindow::addRecord()
+{
+    EditMode = QStringLiteral("ADD");
+    SetBirdState(kAddEdit);
+    m_buttons[2]->setText(kCancelCaption);
+    clearFields();
+    setFieldText(kNumberSlot, QStringLiteral("0"));
+    ShowBirdAids();
+}
+
+void BirdWindow::editRecord()
+{
+    EditMode = QStringLiteral("EDIT");
+    SetBirdState(kAddEdit);
+    m_buttons[2]->setText(kCancelCaption);
+    ShowBirdAids();
+}
+
+void BirdWindow::deleteRecord()
+{
+    const auto answer = showMessage(this, QStringLiteral("Delete Record?"), QStringLiteral("Delete"),
+                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    if (!m_app.BirdRs)
+        return;
+    m_app.BirdRs->Delete();
+    m_indexPanel->ReloadIndex();
+}
+
+void BirdWindow::cancelRecord()
+{
+    m_buttons[2]->setText(kDeleteCaption);
+    HideBirdAids();
+    SetBirdState(kData);
+    m_indexPanel->ReloadIndex();
+}
+
+void BirdWindow::updateRecord()
+{
+    // The number box itself is checked, before a pick-list combo's text is copied into it; a text
+    // from the combo that is not a number is then not stored (WriteBirdFields checks again).
+    if (!recordedit::readNumber(fieldText(kNumberSlot))) {
+        showMessage(this, m_labels[kNumberSlot]->text() + QStringLiteral(" must be a number"),
+                    QStringLiteral("Data Error"));
+        return;
+    }
+    if (!m_app.BirdRs)
+        throw std::runtime_error("The bird record cannot be stored because no data file is open.");
+    engine::Recordset& rs = *m_app.BirdRs;
+    const bool adding = EditMode == QLatin1String("ADD");
+    const qint64 link = adding ? currentSiteRecord() : -1;
+    if (adding && link < 0)
+        throw std::runtime_error("The bird record cannot be stored because no site record is current.");
+
+    QList<QWidget*> shownAids;
+    for (QComboBox* combo : m_pickCombos) {
+        if (!combo->isHidden())
+            shownAids << combo;
+    }
+    for (QPushButton* button : m_pickerButtons) {
+        if (!button->isHidden())
+            shownAids << button;
+    }
+    try {
+        if (adding) {
+            rs.AddNew();
+            HideBirdAids();
+            WriteBirdFields();
+            rs.SetField(QStringLiteral("LINK"), engine::Value(link));
+        } else {
+            rs.Edit();
+            HideBirdAids();
+            WriteBirdFields();
+        }
+        rs.Update();
+    } catch (const std::exception& error) {
+        // Nothing was written: the record stays in the boxes, with its aids, so the user can try
+        // again or cancel.
+        if (rs.editMode() != engine::Recordset::EditMode::None) {
+            try {
+                rs.CancelUpdate();
+            } catch (const std::exception&) {
+            }
+        }
+        showError(this, failureText(error));
+        for (QWidget* aid : shownAids) {
+            aid->raise();
+            aid->show();
+        }
+        return;
+    }
+
+    m_buttons[2]->setText(kDeleteCaption);
+    if (adding) {
+        m_indexPanel->ReloadIndex();
+    } else {
+        SetBirdState(kData);
+        m_indexPanel->RedrawIndex();
+    }
+}
+
+void BirdWindow::WriteBirdFields()
+{
+    engine::Recordset& rs = *m_app.BirdRs;
+    // Names and the two free fields are written whether shown or not: hidden ones get empty texts.
+    for (int n = 0; n < kNumberSlot; ++n)
+        rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(recordedit::firstCharacters(fieldText(n), kFieldSize)));
+    if (const auto number = recordedit::readNumber(fieldText(kNumberSlot)))
+        rs.SetField(QStringLiteral("f4"), engine::Value(*number));
+    if (settings::isTrue(m_app.GetVariable(kPrefix + QStringLiteral("5visible"))))
+        rs.SetField(QStringLiteral("f5"), engine::Value(recordedit::firstCharacters(fieldText(5), kNoteSize)));
+}
+
+void BirdWindow::ShowBirdAids()
+{
+    for (int n = 0; n < 2; ++n) {
+        if (!settings::isTrue(m_app.GetVariable(kPrefix + QString::number(n) + QStringLiteral("visible"))))
+            continue;
+        // The button covers the right end of its box.
+        QPushButton* button = m_pickerButtons[n];
+        QWidget* box = m_boxes[n];
+        button->move(box->x() + box->width() - button->width(), box->y());
+        button->raise();
+        button->show();
+    }
+    for (int n = 2; n <= kNumberSlot; ++n) {
+        QComboBox* combo = m_pickCombos[n - 2];
+        combo->clear();
+        combo->clearEditText();
+        const QString key = kPrefix + QString::number(n);
+        if (settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick")))
+            && settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible")))) {
+            recordedit::showComboOver(combo, m_boxes[n], fieldText(n),
+                                      recordedit::readPickList(m_app, kPrefix + QStringLiteral("list") + QString::number(n)));
+        }
+    }
+}
+
+void BirdWindow::HideBirdAids()
+{
+    for (QPushButton* button : m_pickerButtons)
+        button->hide();
+    // An empty combo leaves the box's text as it was.
+    for (int n = 2; n <= kNumberSlot; ++n) {
+        QComboBox* combo = m_pickCombos[n - 2];
+        combo->hide();
+        if (!combo->currentText().isEmpty())
+            setFieldText(n, combo->currentText());
+    }
+}
+
+void BirdWindow::settleAfterFailure()
+{
+    m_buttons[2]->setText(kDeleteCaption);
+    for (QPushButton* button : m_pickerButtons)
+        button->hide();
+    for (QComboBox* combo : m_pickCombos)
+        combo->hide();
+    // "DATA" first: it gives the site window back, which "NODATA" would leave disabled.
+    SetBirdState(kData);
+    try {
+        m_indexPanel->ReloadIndex();
+    } catch (const std::exception&) {
+        // The failure is reported already; show nothing that cannot be read.
+        m_indexPanel->clearRows();
+        clearFields();
+        SetBirdState(kNoData);
+    }
 }
 
 // ---- state

@@ -7,6 +7,7 @@
 
 class App;
 class IndexPanel;
+class LayoutDrag;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -53,12 +54,30 @@ public:
     QGroupBox* recordsFrame() const { return m_recordsFrame; }
     QPushButton* button(int i) const { return m_buttons[i]; }
     QAction* action(const QString& name) const;
+    // Arranging the window by dragging its boxes and frames.
+    LayoutDrag* layoutDrag() const { return m_layoutDrag; }
+
+    // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
+    // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
+    // leaves no half-written record behind.
+    void recordCommand(int i);
+    // The aids shown while a record is added or edited: the "..." buttons of the English and Latin
+    // slots and the pick-list combos of slots 2 to 4.
+    void ShowBirdAids();
+    void HideBirdAids();
+    // The field boxes into the record of BirdRs being added or edited.
+    void WriteBirdFields();
 
     // Hides the window as the program ends, without storing its place.
     void hideAtEnd();
 
     // Form-level: the pending record operation, "ADD" or "EDIT".
     QString EditMode;
+
+Q_SIGNALS:
+    // The "..." button of slot i was clicked (0 English name, 1 Latin name): the bird-name picker
+    // opens for that slot.
+    void pickerRequested(int i);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +88,15 @@ private:
     void buildMenus();
     qint64 currentSiteRecord() const;
 
+    void addRecord();
+    void editRecord();
+    void deleteRecord();
+    void cancelRecord();
+    void updateRecord();
+    // After a failed command: no pending write, the aids hidden, the birds read again; when even
+    // that fails, an empty list from which Add works.
+    void settleAfterFailure();
+
     App& m_app;
     SiteWindow* m_siteWindow;
     IndexPanel* m_indexPanel = nullptr;
@@ -77,6 +105,7 @@ private:
     std::array<QComboBox*, 3> m_pickCombos{};
     std::array<QPushButton*, 2> m_pickerButtons{};
     QGroupBox* m_recordsFrame = nullptr;
+    LayoutDrag* m_layoutDrag = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
     bool m_unloading = false;
 };

@@ -2,10 +2,13 @@
 
 #include "BirdWindow.h"
 #include "IndexPanel.h"
+#include "LayoutDrag.h"
+#include "RecordEdit.h"
 #include "SlotLayout.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
+#include "core/engine/Dates.h"
 #include "core/engine/Engine.h"
 #include "core/gui/AboutBox.h"
 #include "core/gui/App.h"
@@ -52,6 +55,13 @@ constexpr int kPickComboHeight = 315;
 constexpr int kRecordsWidth = 2865;
 constexpr int kRecordsHeight = 690;
 
+const QString kDeleteCaption = QStringLiteral("&Delete");
+const QString kCancelCaption = QStringLiteral("&Cancel");
+
+// Sizes of the site record's fields in characters: f0 to f7, and the note f8.
+constexpr int kFieldSize = 40;
+constexpr int kNoteSize = 255;
+
 const QString kFileFilter = QStringLiteral("Access DB (*.mdb);;All Files (*)");
 
 } // namespace
@@ -75,6 +85,8 @@ SiteWindow::SiteWindow(App& app, QWidget* parent)
     area->setFont(slotlayout::recordFont());
     setCentralWidget(area);
     buildEditArea(area);
+    m_layoutDrag = new LayoutDrag(m_app, kPrefix, area, QList<QWidget*>(m_boxes.begin(), m_boxes.end()),
+                                  QList<QLabel*>(m_labels.begin(), m_labels.end()), m_indexPanel, m_recordsFrame, this);
     buildMenus();
 
     m_birdWindow = new BirdWindow(app, this);
@@ -163,6 +175,7 @@ void SiteWindow::buildEditArea(QWidget* area)
         auto* button = new QPushButton(captions[i], m_recordsFrame);
         button->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         m_buttons[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { recordCommand(i); });
     }
     placeRecordButtons(m_buttons);
 }
@@ -273,6 +286,199 @@ void SiteWindow::clearFields()
 {
     for (int n = 0; n < kSlots; ++n)
         setFieldText(n, QString());
+}
+
+// ---- record commands
+
+void SiteWindow::recordCommand(int i)
+{
+    try {
+        switch (i) {
+        case 0:
+            addRecord();
+            break;
+        case 1:
+            editRecord();
+            break;
+        case 2:
+            if (m_buttons[2]->text() == kCancelCaption)
+                cancelRecord();
+            else
+                deleteRecord();
+            break;
+        case 3:
+            updateRecord();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& error) {
+        if (m_app.SiteRs && m_app.SiteRs->editMode() != engine::Recordset::EditMode::None) {
+            try {
+                m_app.SiteRs->CancelUpdate();
+            } catch (const std::exception&) {
+            }
+        }
+        showError(this, failureText(error));
+        settleAfterFailure();
+    }
+}
+
+void SiteWindow::addRecord()
+{
+    EditMode = QStringLiteral("ADD");
+    SetAppState(kAddEdit);
+    m_buttons[2]->setText(kCancelCaption);
+    clearFields();
+    // Today's date even when the date slot is hidden, so that Update passes the date check.
+    setFieldText(0, engine::dates::storedDate(QDate::currentDate()));
+    ShowPickLists();
+}
+
+void SiteWindow::editRecord()
+{
+    EditMode = QStringLiteral("EDIT");
+    SetAppState(kAddEdit);
+    m_buttons[2]->setText(kCancelCaption);
+    ShowPickLists();
+}
+
+void SiteWindow::deleteRecord()
+{
+    const auto answer = showMessage(this, QStringLiteral("Delete Record?"), QStringLiteral("Delete"),
+                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    if (!m_app.SiteRs)
+        return;
+    // The data file's relation deletes the site record's birds with it, in the same statement.
+    m_app.SiteRs->Delete();
+    m_indexPanel->ReloadIndex();
+}
+
+void SiteWindow::cancelRecord()
+{
+    m_buttons[2]->setText(kDeleteCaption);
+    HidePickLists();
+    // The reload sets "DATA" or "NODATA" by the records it finds, and makes the last one current.
+    m_indexPanel->ReloadIndex();
+    SetAppState(m_app.SiteRs && m_app.SiteRs->RecordCount() > 0 ? kData : kNoData);
+}
+
+void SiteWindow::updateRecord()
+{
+    // A date slot with a pick list shows its combo over the box; what the combo holds is what
+    // would be stored, so that is the text checked.
+    QComboBox* dateCombo = m_pickCombos[0];
+    const bool dateFromCombo = !dateCombo->isHidden() && !dateCombo->currentText().isEmpty();
+    const QString dateText = dateFromCombo ? dateCombo->currentText() : fieldText(0);
+    const std::optional<QDate> date = engine::dates::parseUserDate(dateText);
+    if (!date) {
+        showMessage(this, m_labels[0]->text() + QStringLiteral(" must be a date"), QStringLiteral("Data Error"));
+        return;
+    }
+    const QString stored = engine::dates::storedDate(*date);
+    setFieldText(0, stored);
+    if (dateFromCombo)
+        dateCombo->setEditText(stored);
+
+    if (!m_app.SiteRs)
+        throw std::runtime_error("The site record cannot be stored because no data file is open.");
+    engine::Recordset& rs = *m_app.SiteRs;
+
+    QList<QComboBox*> shownCombos;
+    for (QComboBox* combo : m_pickCombos) {
+        if (!combo->isHidden())
+            shownCombos << combo;
+    }
+    try {
+        if (EditMode == QLatin1String("ADD"))
+            rs.AddNew();
+        else
+            rs.Edit();
+        HidePickLists();
+        WriteSiteFields();
+        rs.Update();
+    } catch (const std::exception& error) {
+        // Nothing was written: the record being added or edited stays in the boxes, with its pick
+        // lists, so the user can try again or cancel.
+        if (rs.editMode() != engine::Recordset::EditMode::None) {
+            try {
+                rs.CancelUpdate();
+            } catch (const std::exception&) {
+            }
+        }
+        showError(this, failureText(error));
+        for (QComboBox* combo : shownCombos) {
+            combo->raise();
+            combo->show();
+        }
+        return;
+    }
+
+    m_buttons[2]->setText(kDeleteCaption);
+    if (EditMode == QLatin1String("ADD")) {
+        m_indexPanel->ReloadIndex();
+    } else {
+        // The edited record stays current and keeps its place until the next reload.
+        m_indexPanel->RedrawIndex();
+        SetAppState(kData);
+    }
+}
+
+void SiteWindow::WriteSiteFields()
+{
+    engine::Recordset& rs = *m_app.SiteRs;
+    // Hidden slots are not written: a new record keeps Null there, an edited one its old values.
+    for (int n = 0; n < kSlots; ++n) {
+        if (!settings::isTrue(m_app.GetVariable(kPrefix + QString::number(n) + QStringLiteral("visible"))))
+            continue;
+        const int size = n == kSlots - 1 ? kNoteSize : kFieldSize;
+        rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(recordedit::firstCharacters(fieldText(n), size)));
+    }
+}
+
+void SiteWindow::ShowPickLists()
+{
+    for (int n = 0; n < kSlots - 1; ++n) {
+        QComboBox* combo = m_pickCombos[n];
+        combo->clear();
+        combo->clearEditText();
+        const QString key = kPrefix + QString::number(n);
+        if (settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick")))
+            && settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible")))) {
+            recordedit::showComboOver(combo, m_boxes[n], fieldText(n),
+                                      recordedit::readPickList(m_app, kPrefix + QStringLiteral("list") + QString::number(n)));
+        }
+    }
+}
+
+void SiteWindow::HidePickLists()
+{
+    // An empty combo leaves the box's text as it was.
+    for (int n = 0; n < kSlots - 1; ++n) {
+        QComboBox* combo = m_pickCombos[n];
+        combo->hide();
+        if (!combo->currentText().isEmpty())
+            setFieldText(n, combo->currentText());
+    }
+}
+
+void SiteWindow::settleAfterFailure()
+{
+    m_buttons[2]->setText(kDeleteCaption);
+    for (QComboBox* combo : m_pickCombos)
+        combo->hide();
+    try {
+        m_indexPanel->ReloadIndex();
+        if (m_app.AppState == kAddEdit)
+            SetAppState(m_app.SiteRs && m_app.SiteRs->RecordCount() > 0 ? kData : kNoData);
+    } catch (const std::exception&) {
+        // The failure is reported already; show nothing that cannot be read.
+        m_indexPanel->clearRows();
+        clearFields();
+        SetAppState(kNoData);
+    }
 }
 
 // ---- application state

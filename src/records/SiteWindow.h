@@ -8,6 +8,7 @@
 class App;
 class BirdWindow;
 class IndexPanel;
+class LayoutDrag;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -63,6 +64,18 @@ public:
     QGroupBox* recordsFrame() const { return m_recordsFrame; }
     QPushButton* button(int i) const { return m_buttons[i]; }
     QAction* action(const QString& name) const;
+    // Arranging the window by dragging its boxes and frames.
+    LayoutDrag* layoutDrag() const { return m_layoutDrag; }
+
+    // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
+    // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
+    // leaves no half-written record behind.
+    void recordCommand(int i);
+    // The pick-list combos over the field boxes while a record is added or edited.
+    void ShowPickLists();
+    void HidePickLists();
+    // The field boxes into the record of SiteRs being added or edited.
+    void WriteSiteFields();
 
     // The caption shown for a data file: the full path, or "..." and its last 27 characters when
     // it is longer than 30.
@@ -86,6 +99,15 @@ private:
     void emptyWindows();
     void fillFromCurrent();
 
+    void addRecord();
+    void editRecord();
+    void deleteRecord();
+    void cancelRecord();
+    void updateRecord();
+    // After a failed command: no pending write, the pick lists hidden, the index read again; when
+    // even that fails, an empty window in "NODATA" from which Add works.
+    void settleAfterFailure();
+
     App& m_app;
     BirdWindow* m_birdWindow = nullptr;
     IndexPanel* m_indexPanel = nullptr;
@@ -93,6 +115,7 @@ private:
     std::array<QWidget*, kSlots> m_boxes{};
     std::array<QComboBox*, kSlots - 1> m_pickCombos{};
     QGroupBox* m_recordsFrame = nullptr;
+    LayoutDrag* m_layoutDrag = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
     bool m_shownOnce = false;
     bool m_unloaded = false;

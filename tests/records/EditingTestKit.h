@@ -1,0 +1,146 @@
+#pragma once
+
+// Helpers for the tests that add, edit and delete records in the real record windows and arrange
+// them by dragging: clicks on the record buttons, typing into the field boxes, settings and
+// refusals set up in the data file with plain SQL, and the mouse in twips.
+
+#include "WindowTestKit.h"
+
+#include "core/engine/Recordset.h"
+#include "core/gui/Twips.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+namespace editingtest {
+
+using windowtest::Program;
+
+// Clicks a record button, which must be enabled.
+inline void click(QPushButton* button)
+{
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " " << button->text().toStdString();
+    button->click();
+}
+
+// Answers message boxes shown one after the other, each with its press; each answer is queued only
+// once the box before it is answered, so one box cannot take two answers.
+inline QList<std::shared_ptr<windowtest::BoxSeen>> answerMessageBoxes(const QList<QMessageBox::StandardButton>& presses)
+{
+    QList<std::shared_ptr<windowtest::BoxSeen>> seen;
+    for (int i = 0; i < presses.size(); ++i)
+        seen << std::make_shared<windowtest::BoxSeen>();
+    std::function<void(int)> answer = [seen, presses](int i) {
+        // Recursion through a copy of this function, held by the lambda it queues.
+        auto next = std::make_shared<std::function<void(int)>>();
+        *next = [seen, presses, next](int k) {
+            windowtest::whenModal<QMessageBox>([seen, presses, next, k](QMessageBox* box) {
+                windowtest::BoxSeen& s = *seen[k];
+                s.shown = true;
+                s.title = box->windowTitle();
+                s.text = box->text();
+                s.icon = box->icon();
+                s.buttons = box->standardButtons();
+                if (box->defaultButton())
+                    s.defaultButton = box->standardButton(box->defaultButton());
+                if (k + 1 < presses.size())
+                    (*next)(k + 1);
+                box->button(presses[k])->click();
+            });
+        };
+        (*next)(i);
+    };
+    if (!presses.isEmpty())
+        answer(0);
+    return seen;
+}
+
+// Types into a field box as the user would: the box's whole text replaced.
+inline void type(QWidget* box, const QString& text)
+{
+    if (auto* note = qobject_cast<QPlainTextEdit*>(box))
+        note->setPlainText(text);
+    else
+        static_cast<QLineEdit*>(box)->setText(text);
+}
+
+// A setting of the open data file, changed as the Configure dialogs change it.
+inline void setSetting(Program& program, const QString& key, const QString& value)
+{
+    program.app->PutVariable(key, value);
+}
+
+// A setting as the data file holds it, read with plain SQL.
+inline QString setting(Program& program, const QString& key)
+{
+    return program.files.scalar(QStringLiteral("select VAL from VARS where VAR = ?"), {key}).toString();
+}
+
+// Pick-list rows for a slot, added in the order given as the pick-list editor adds them, and the
+// slot's pick flag on.
+inline void addPickList(Program& program, const QString& prefix, int slot, const QStringList& entries)
+{
+    engine::Recordset& store = *program.app->VarsRs;
+    for (const QString& entry : entries) {
+        store.AddNew();
+        store.SetField(QStringLiteral("VAR"), engine::Value(prefix + QStringLiteral("list%1").arg(slot)));
+        store.SetField(QStringLiteral("VAL"), engine::Value(entry));
+        store.Update();
+    }
+    setSetting(program, prefix + QStringLiteral("%1pick").arg(slot), QStringLiteral("-1"));
+}
+
+// Makes the data file refuse one kind of change to a table, as a damaged or protected file would:
+// the engine reports the refusal as a failure of the command.
+inline void refuse(Program& program, const QString& table, const QString& change)
+{
+    program.files.query(QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin select raise(abort, "
+                                       "'the file refuses this change'); end")
+                            .arg(table, change));
+}
+
+inline void allow(Program& program, const QString& table, const QString& change)
+{
+    program.files.query(QStringLiteral("drop trigger refuse_%1_%2").arg(table, change));
+}
+
+// Pixels of a place given in twips (fractions kept, so a mouse can be put on any twip).
+inline QPointF pixels(double x, double y)
+{
+    return QPointF(x * twips::dpiX() / twips::kPerInch, y * twips::dpiY() / twips::kPerInch);
+}
+
+inline void sendMouse(QWidget* target, QEvent::Type type, const QPointF& local, Qt::MouseButton button,
+                      Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A drag with the left button: pressed at `grab` (twips inside `control`, the widget that takes the
+// mouse), moved and released at `drop` (twips of the client area `area`). Until the release the
+// pressed widget receives the mouse, as it does on the screen.
+inline void drag(QWidget* control, const QPointF& grab, QWidget* area, const QPointF& drop)
+{
+    const QPointF pressed = pixels(grab.x(), grab.y());
+    sendMouse(control, QEvent::MouseButtonPress, pressed, Qt::LeftButton, Qt::LeftButton);
+    const QPointF released = control->mapFrom(area, pixels(drop.x(), drop.y()));
+    sendMouse(control, QEvent::MouseMove, (pressed + released) / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(control, QEvent::MouseMove, released, Qt::NoButton, Qt::LeftButton);
+    sendMouse(control, QEvent::MouseButtonRelease, released, Qt::LeftButton, Qt::NoButton);
+}
+
+// The place of a control in twips, as the layout put it there.
+inline QPoint placeOf(QWidget* control)
+{
+    return control->pos();
+}
+inline QPoint placeAt(int left, int top)
+{
+    return QPoint(twips::toPixelsX(left), twips::toPixelsY(top));
+}
+
+} // namespace editingtest
