@@ -8,6 +8,7 @@
 #include "Bench.h"
 #include "DataFiles.h"
 #include "EngineRows.h"
+#include "ReportRows.h"
 #include "Rows.h"
 #include "WindowRows.h"
 
@@ -203,6 +204,10 @@ int main(int argc, char* argv[])
             {
                 bench::WindowRows windows(file, options.rows);
                 measureRows(options, windows.rows(), results);
+            }
+            {
+                bench::ReportRows reports(file);
+                measureRows(options, reports.rows(), results);
             }
             measureProcesses(options, file, results);
             bench::EngineRows engineRows(file, options.rows);

@@ -1,0 +1,67 @@
+#include "ReportRows.h"
+
+#include "core/engine/Database.h"
+#include "core/engine/Engine.h"
+#include "core/gui/App.h"
+#include "query/ReportWindow.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+void require(bool condition, const char* what)
+{
+    if (!condition)
+        throw std::runtime_error(what);
+}
+
+} // namespace
+
+ReportRows::ReportRows(const DataFile& file) : m_file(file)
+{
+    // The data file open as the program holds it: the settings store and the saved queries.
+    m_app = std::make_unique<App>(m_file.folder);
+    m_app->DataDb = engine::OpenDatabase(m_file.path, engine::FileKind::DataFile);
+    m_app->VarsRs = m_app->DataDb->OpenRecordset(QStringLiteral("VARS"));
+    m_app->VarsRs->SetIndex(QStringLiteral("IVAR"));
+    m_app->QueryRs = m_app->DataDb->OpenRecordset(QStringLiteral("QUERY"));
+    m_app->AppState = QStringLiteral("DATA");
+}
+
+ReportRows::~ReportRows()
+{
+    m_app->closeFiles();
+}
+
+QList<InProcessRow> ReportRows::rows()
+{
+    const QString setup = shellOpenAndReadSchema(m_file.path);
+    QList<InProcessRow> rows;
+
+    // What Run Query does once the Query Name dialog has named the query: the result opened, the
+    // report window loaded (one measuring walk over every record) and shown with the last records.
+    InProcessRow run;
+    run.operation = QStringLiteral("Run Query of \"select * from BIRDS\" until the report window shows");
+    run.target = 2;
+    run.program = [this](int) {
+        m_app->ReportRs = m_app->DataDb->OpenRecordset(QStringLiteral("select * from BIRDS"));
+        ReportWindow window(*m_app);
+        window.load();
+        window.show();
+        QCoreApplication::processEvents();
+        require(!window.cell(0, ReportWindow::kGridRows - 1)->text().isEmpty(),
+                "The report window shows no record in its bottom row.");
+    };
+    run.shellSetup = setup;
+    run.shell = [](int) { return ShellStep{{}, QStringLiteral("select * from BIRDS;")}; };
+    rows << run;
+
+    return rows;
+}
+
+} // namespace bench
