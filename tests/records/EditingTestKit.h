@@ -26,6 +26,26 @@ inline void click(QPushButton* button)
     button->click();
 }
 
+namespace detail {
+inline void answerInTurn(const QList<std::shared_ptr<windowtest::BoxSeen>>& seen,
+                         const QList<QMessageBox::StandardButton>& presses, int k)
+{
+    windowtest::whenModal<QMessageBox>([seen, presses, k](QMessageBox* box) {
+        windowtest::BoxSeen& s = *seen[k];
+        s.shown = true;
+        s.title = box->windowTitle();
+        s.text = box->text();
+        s.icon = box->icon();
+        s.buttons = box->standardButtons();
+        if (box->defaultButton())
+            s.defaultButton = box->standardButton(box->defaultButton());
+        if (k + 1 < presses.size())
+            answerInTurn(seen, presses, k + 1);
+        box->button(presses[k])->click();
+    });
+}
+} // namespace detail
+
 // Answers message boxes shown one after the other, each with its press; each answer is queued only
 // once the box before it is answered, so one box cannot take two answers.
 inline QList<std::shared_ptr<windowtest::BoxSeen>> answerMessageBoxes(const QList<QMessageBox::StandardButton>& presses)
@@ -33,28 +53,8 @@ inline QList<std::shared_ptr<windowtest::BoxSeen>> answerMessageBoxes(const QLis
     QList<std::shared_ptr<windowtest::BoxSeen>> seen;
     for (int i = 0; i < presses.size(); ++i)
         seen << std::make_shared<windowtest::BoxSeen>();
-    std::function<void(int)> answer = [seen, presses](int i) {
-        // Recursion through a copy of this function, held by the lambda it queues.
-        auto next = std::make_shared<std::function<void(int)>>();
-        *next = [seen, presses, next](int k) {
-            windowtest::whenModal<QMessageBox>([seen, presses, next, k](QMessageBox* box) {
-                windowtest::BoxSeen& s = *seen[k];
-                s.shown = true;
-                s.title = box->windowTitle();
-                s.text = box->text();
-                s.icon = box->icon();
-                s.buttons = box->standardButtons();
-                if (box->defaultButton())
-                    s.defaultButton = box->standardButton(box->defaultButton());
-                if (k + 1 < presses.size())
-                    (*next)(k + 1);
-                box->button(presses[k])->click();
-            });
-        };
-        (*next)(i);
-    };
     if (!presses.isEmpty())
-        answer(0);
+        detail::answerInTurn(seen, presses, 0);
     return seen;
 }
 
@@ -133,11 +133,7 @@ inline void drag(QWidget* control, const QPointF& grab, QWidget* area, const QPo
     sendMouse(control, QEvent::MouseButtonRelease, released, Qt::LeftButton, Qt::NoButton);
 }
 
-// The place of a control in twips, as the layout put it there.
-inline QPoint placeOf(QWidget* control)
-{
-    return control->pos();
-}
+// The place in pixels of a control placed at (left, top) in twips.
 inline QPoint placeAt(int left, int top)
 {
     return QPoint(twips::toPixelsX(left), twips::toPixelsY(top));

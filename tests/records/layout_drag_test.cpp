@@ -139,9 +139,15 @@ TEST_F(LayoutDragging, ABoxOfOneWindowReleasedOverTheOtherIsRefused)
     const auto before = program.files.query("select VAR, VAL from VARS order by VAR");
     QWidget* box = program.site->fieldBox(4);
     const QPoint place = box->pos();
-    // Released over an empty spot of the bird window's surface.
+    // The bird window stands over the site window, an empty spot of its surface over an empty spot
+    // of the site window's surface, where the box is released.
     QWidget* birdArea = program.bird()->centralWidget();
-    const QPointF over = box->mapFromGlobal(birdArea->mapToGlobal(pixels(200, 3000)));
+    const QPoint target = area->mapToGlobal(pixels(3100, 3600)).toPoint();
+    program.bird()->move(program.bird()->pos() + target - birdArea->mapToGlobal(pixels(200, 3000)).toPoint());
+    program.bird()->raise();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::topLevelAt(target), program.bird());
+    const QPointF over = box->mapFromGlobal(QPointF(target));
     sendMouse(box, QEvent::MouseButtonPress, pixels(25, 10), Qt::LeftButton, Qt::LeftButton);
     sendMouse(box, QEvent::MouseMove, over, Qt::NoButton, Qt::LeftButton);
     sendMouse(box, QEvent::MouseButtonRelease, over, Qt::LeftButton, Qt::NoButton);
