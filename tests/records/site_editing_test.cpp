@@ -364,3 +364,44 @@ TEST_F(SiteEditing, AFailedEditOrDeleteIsReportedAndChangesNothing)
     EXPECT_EQ(program.files.count("BIRDS"), 1);
     EXPECT_EQ(program.site->fieldText(1), "First");
 }
+
+TEST_F(SiteEditing, AHiddenDateSlotStillPassesTheCheckAndStaysNull)
+{
+    open();
+    setSetting(program, "f1-0visible", "0");
+    program.site->applySlot(0);
+    click(button(0));
+    type(program.site->fieldBox(1), "No date shown");
+    {
+        NoModalExpected guard;
+        click(button(3));
+    }
+    expectState("DATA", "&Delete");
+    const auto row = program.files.query("select f0, f1 from SITLOG").at(0);
+    EXPECT_TRUE(row.at(0).isNull());
+    EXPECT_EQ(row.at(1).toString(), "No date shown");
+}
+
+TEST_F(SiteEditing, ADatePickedFromAPickListIsCheckedBeforeItIsStored)
+{
+    // The date slot's combo holds what would be stored, so its text is what the check reads: a
+    // pick-list entry that is no date must not reach the date field.
+    open();
+    addPickList(program, "f1-", 0, {"hello", "2/3/97"});
+    click(button(0));
+    QComboBox* dates = combo(0);
+    ASSERT_FALSE(dates->isHidden());
+    dates->setCurrentIndex(0);
+    auto seen = updateAnswering();
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->text, "Date must be a date");
+    expectState("ADDEDIT", "&Cancel");
+    EXPECT_EQ(program.files.count("SITLOG"), 0);
+
+    dates->setCurrentIndex(1);
+    {
+        NoModalExpected guard;
+        click(button(3));
+    }
+    EXPECT_EQ(field("select f0 from SITLOG").toString(), "02/03/97");
+}
