@@ -37,6 +37,9 @@ constexpr int kSearchTop = 2025;
 constexpr int kSearchHeight = 285;
 constexpr int kFrameWidth = 2865;
 constexpr int kFrameHeight = 2475;
+// The bare panel: the rows start where the chooser would stand.
+constexpr int kBareRowTop = kChooserTop / 3 * 2;
+constexpr int kBareHeight = kFrameHeight - (kRowTop - kBareRowTop);
 
 constexpr int kChooserFieldRole = Qt::UserRole + 1;
 
@@ -50,8 +53,15 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     , m_searchBox(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("frIndex"));
-    styleFrame(this);
-    resize(twips::toPixelsX(kFrameWidth), twips::toPixelsY(kFrameHeight));
+    // Every control of the bare panel stands higher by the same amount.
+    const int shift = m_params.bare ? kRowTop - kBareRowTop : 0;
+    if (m_params.bare) {
+        setTitle(QString());
+        m_chooser->hide();
+    } else {
+        styleFrame(this);
+    }
+    resize(twips::toPixelsX(kFrameWidth), twips::toPixelsY(m_params.bare ? kBareHeight : kFrameHeight));
 
     // A pick-only list: a typed text would leave no field chosen for the rows and the search.
     m_chooser->setObjectName(QStringLiteral("cbIndex"));
@@ -73,7 +83,7 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
         row->setObjectName(QStringLiteral("tIndex(%1)").arg(r));
         row->setAutoFillBackground(true);
         // Rows sit edge to edge, one row pitch high each.
-        row->setGeometry(twips::toPixels(kLeft, kRowTop + kRowPitch * r, kRowWidth, kRowPitch));
+        row->setGeometry(twips::toPixels(kLeft, kRowTop - shift + kRowPitch * r, kRowWidth, kRowPitch));
         // The design colour, until the first redraw gives the rows the system colours.
         QPalette design = row->palette();
         design.setColor(QPalette::Window, Qt::white);
@@ -84,13 +94,13 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     }
 
     m_scrollBar->setObjectName(QStringLiteral("scrIndex"));
-    m_scrollBar->setGeometry(twips::toPixels(kScrollLeft, kRowTop, kScrollWidth, kScrollHeight));
+    m_scrollBar->setGeometry(twips::toPixels(kScrollLeft, kRowTop - shift, kScrollWidth, kScrollHeight));
     m_scrollBar->setRange(0, 0);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(5);
 
     m_searchBox->setObjectName(QStringLiteral("filIndex"));
-    m_searchBox->setGeometry(twips::toPixels(kLeft, kSearchTop, kRowWidth, kSearchHeight));
+    m_searchBox->setGeometry(twips::toPixels(kLeft, kSearchTop - shift, kRowWidth, kSearchHeight));
     m_searchBox->installEventFilter(this);
 
     m_timer.setObjectName(QStringLiteral("Timer1"));
@@ -357,6 +367,13 @@ void IndexPanel::guarded(const std::function<void()>& work)
     } catch (const std::exception& error) {
         showError(window(), failureText(error));
     }
+}
+
+void IndexPanel::paintEvent(QPaintEvent* event)
+{
+    // The bare panel draws no frame: the window around it has its own border.
+    if (!m_params.bare)
+        QGroupBox::paintEvent(event);
 }
 
 bool IndexPanel::eventFilter(QObject* watched, QEvent* event)

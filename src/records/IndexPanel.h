@@ -70,6 +70,9 @@ public:
         bool focusScrollBarOnClick = true;
         // A search without a match also empties the search box.
         bool emptySearchOnNoMatch = false;
+        // The bird-name picker: no frame, no caption and no chooser (its one field is given by one
+        // hidden entry); the rows start at the top.
+        bool bare = false;
         // The reload runs only when this says so (the bird window: not while no data file is open).
         std::function<bool()> canReload;
         // Called by a reload with whether the set holds records ("DATA" or "NODATA").
@@ -122,6 +125,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     engine::Recordset* recordset() const;

@@ -1,0 +1,128 @@
+#include "BirdPicker.h"
+
+#include "ReferenceList.h"
+
+#include "core/engine/Database.h"
+#include "core/gui/App.h"
+#include "core/gui/Messages.h"
+#include "core/gui/Placement.h"
+#include "core/gui/Twips.h"
+#include "records/IndexPanel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWindow>
+
+namespace reference {
+
+namespace {
+
+constexpr int kWidth = 3150;
+constexpr int kHeight = 2400;
+// How far the picker's right edge stands past the right edge of the box it belongs to.
+constexpr int kRightOverhang = 50;
+// The gap between the box and the picker under it.
+constexpr int kGap = 30;
+
+QLineEdit* nameBox(QWidget* birdWindow, int i)
+{
+    return birdWindow ? birdWindow->findChild<QLineEdit*>(QStringLiteral("Text1(%1)").arg(i)) : nullptr;
+}
+
+} // namespace
+
+BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
+    : QFrame(birdWindow, Qt::Tool | Qt::FramelessWindowHint)
+    , m_app(app)
+    , m_birdWindow(birdWindow)
+{
+    setObjectName(QStringLiteral("Form8"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    placement::fixSize(this, kWidth, kHeight);
+
+    const QString field = m_app.PickerField == QLatin1String("LATIN") ? QStringLiteral("LATIN")
+                                                                       : QStringLiteral("ENGLISH");
+    IndexPanel::Params params;
+    params.database = [this] { return m_app.RefDb.get(); };
+    params.recordset = &m_pickerRs;
+    params.fullList = [](const QString&) { return wholeList(); };
+    // A filter's matches come in the order of their English names, whichever column is searched.
+    params.search = [](const QString& column, const QString& text) { return filter(column, text, true); };
+    params.searchDelayMs = 1500;
+    params.searchTrigger = IndexPanel::SearchTrigger::KeyPress;
+    params.rowKind = IndexPanel::RowKind::TextBox;
+    params.highlightCurrent = false;
+    params.focusScrollBarOnClick = false;
+    params.emptySearchOnNoMatch = true;
+    params.bare = true;
+    params.showCurrent = [this](engine::Recordset& entry) { choose(entry); };
+    m_panel = new IndexPanel(std::move(params), this);
+    m_panel->move(twips::toPixelsX((kWidth - 2865) / 2), 0);
+    m_panel->addChooserEntry(field, 0, field);
+
+    setFocusProxy(m_panel->searchBox());
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &BirdPicker::closeOnOtherWindow);
+    try {
+        m_panel->selectFirstEntry();
+    } catch (const std::exception& error) {
+        showError(this, failureText(error));
+    }
+    m_panel->searchBox()->setFocus(Qt::OtherFocusReason);
+}
+
+BirdPicker::~BirdPicker() = default;
+
+void BirdPicker::placeUnder(int i)
+{
+    QLineEdit* box = nameBox(m_birdWindow, i);
+    if (!box)
+        return;
+    const QPoint boxRight = box->mapToGlobal(QPoint(box->width(), box->height()));
+    move(boxRight.x() + twips::toPixelsX(kRightOverhang) - width(), boxRight.y() + twips::toPixelsY(kGap));
+}
+
+void BirdPicker::choose(engine::Recordset& entry)
+{
+    // Both names, whichever button opened the picker and even when one of the boxes is hidden.
+    const QString english = entry.Fields(QStringLiteral("ENGLISH")).toText();
+    const QString latin = entry.Fields(QStringLiteral("LATIN")).toText();
+    if (QLineEdit* box = nameBox(m_birdWindow, 0))
+        box->setText(english);
+    if (QLineEdit* box = nameBox(m_birdWindow, 1))
+        box->setText(latin);
+    // The click is still being handled by the row: close once it is done.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void BirdPicker::closeOnOtherWindow(QWindow* active)
+{
+    // Focus leaving the program, or passing through no window while a box closes, is no choice of
+    // another window; neither is the picker's own "No Records Found" box, nor anything while a box
+    // of the program is up.
+    if (!active || QApplication::activeModalWidget())
+        return;
+    for (QWindow* window = active; window; window = window->transientParent()) {
+        if (window == windowHandle()) {
+            m_wasActive = true;
+            return;
+        }
+    }
+    // An activation still on its way from before the picker opened is not a choice of another window.
+    if (m_wasActive)
+        close();
+}
+
+void BirdPicker::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+} // namespace reference

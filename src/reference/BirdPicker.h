@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/engine/Recordset.h"
+
+#include <QFrame>
+#include <QPointer>
+
+#include <memory>
+
+class App;
+class IndexPanel;
+class QWindow;
+
+namespace reference {
+
+// The bird-name picker Form8: a small borderless window under a name box of the bird window that
+// lists the reference species by PickerField. A click on a name writes the species' English and
+// Latin names into the bird window's Text1(0) and Text1(1) and closes it; Esc, or activating
+// another window, closes it without a change. It deletes itself when it closes.
+class BirdPicker : public QFrame {
+    Q_OBJECT
+
+public:
+    BirdPicker(App& app, QWidget* birdWindow);
+    ~BirdPicker() override;
+
+    // Stands the picker under the bird window's box Text1(i), its right edge a little past the box's.
+    void placeUnder(int i);
+
+    IndexPanel* indexPanel() const { return m_panel; }
+    engine::Recordset* pickerRs() const { return m_pickerRs.get(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void choose(engine::Recordset& entry);
+    // Closes when another window of the program becomes active.
+    void closeOnOtherWindow(QWindow* active);
+
+    App& m_app;
+    QPointer<QWidget> m_birdWindow;
+    std::unique_ptr<engine::Recordset> m_pickerRs; // PickerRs
+    IndexPanel* m_panel;
+    bool m_wasActive = false;
+};
+
+} // namespace reference

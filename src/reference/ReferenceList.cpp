@@ -1,0 +1,70 @@
+#include "ReferenceList.h"
+
+#include "BirdPicker.h"
+#include "ReferenceEditor.h"
+
+#include "core/gui/App.h"
+#include "core/gui/Messages.h"
+
+namespace reference {
+
+namespace {
+
+// The editor and the picker open only with the reference file; the site window opens it with every
+// data file, so its absence means the file could not be read.
+bool referenceFileOpen(App& app, QWidget* parent)
+{
+    if (app.RefDb)
+        return true;
+    showError(parent, QStringLiteral("The reference list %1 is not open. Open a data file first; the file must "
+                                     "be in the program's folder.")
+                          .arg(app.referenceFilePath()));
+    return false;
+}
+
+} // namespace
+
+void showReferenceEditor(App& app, QWidget* parent)
+{
+    if (!referenceFileOpen(app, parent))
+        return;
+    ReferenceEditor editor(app, parent);
+    editor.exec();
+}
+
+BirdPicker* showBirdPicker(App& app, QWidget* birdWindow, int i)
+{
+    if (!referenceFileOpen(app, birdWindow))
+        return nullptr;
+    app.PickerField = i == 1 ? QStringLiteral("LATIN") : QStringLiteral("ENGLISH");
+    auto* picker = new BirdPicker(app, birdWindow);
+    picker->placeUnder(i);
+    picker->show();
+    picker->activateWindow();
+    picker->raise();
+    return picker;
+}
+
+IndexPanel::Statement wholeList()
+{
+    return {QStringLiteral("select * from BIRDS"), {}};
+}
+
+IndexPanel::Statement filter(const QString& column, const QString& text, bool byEnglishName)
+{
+    // The column comes from a fixed list of two names, never from typed text.
+    const QString field = column == QLatin1String("LATIN") ? QStringLiteral("LATIN") : QStringLiteral("ENGLISH");
+    QString sql = QStringLiteral("select * from BIRDS where [%1] like ?").arg(field);
+    if (byEnglishName)
+        sql += QStringLiteral(" ORDER BY ENGLISH");
+    return {sql, {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
+}
+
+QString storedName(const QString& typed)
+{
+    if (typed.isEmpty())
+        return QStringLiteral("EMPTY");
+    return typed.left(kNameLength);
+}
+
+} // namespace reference

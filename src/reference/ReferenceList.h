@@ -1,0 +1,32 @@
+#pragma once
+
+#include "records/IndexPanel.h"
+
+#include <QString>
+
+class App;
+class QWidget;
+
+// The entry points of the reference species list (the BIRDS table of the reference file RefDb).
+namespace reference {
+
+// The reference list editor Form5, shown modally over `parent` (the site window's "&Birds").
+void showReferenceEditor(App& app, QWidget* parent);
+
+class BirdPicker;
+// The bird-name picker Form8 for the "..." button cmd(i) of the bird window: i 0 lists English
+// names, 1 Latin names (PickerField). It stands under the box Text1(i) of `birdWindow`, is shown
+// without blocking, and writes a chosen species into Text1(0) and Text1(1) of that window. Returns
+// the picker, which deletes itself when it closes; null when no reference file is open.
+BirdPicker* showBirdPicker(App& app, QWidget* birdWindow, int i);
+
+// The statements over the reference list. A filter text is bound as a LIKE pattern, so a quote in
+// it simply matches and the engine's wildcards keep their meaning.
+IndexPanel::Statement wholeList();
+IndexPanel::Statement filter(const QString& column, const QString& text, bool byEnglishName);
+
+// The longest name the editor stores; a longer one is cut, a blank one stored as "EMPTY".
+constexpr int kNameLength = 36;
+QString storedName(const QString& typed);
+
+} // namespace reference

@@ -1,0 +1,189 @@
+// The bird-name picker Form8, opened for a stand-in of the bird window: a window with the two name
+// boxes Text1(0) and Text1(1).
+
+#include "ReferenceTestKit.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace referencetest;
+using reference::BirdPicker;
+
+namespace {
+
+// Stands for the bird window while a bird record is being added: its two name boxes.
+class BirdWindowStandIn : public QWidget {
+public:
+    BirdWindowStandIn()
+    {
+        setObjectName(QStringLiteral("Form4"));
+        setGeometry(100, 100, 400, 200);
+        for (int i = 0; i < 2; ++i) {
+            boxes[i] = new QLineEdit(this);
+            boxes[i]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
+            boxes[i]->setGeometry(20, 20 + 40 * i, 200, 24);
+            boxes[i]->setText(QStringLiteral("typed %1").arg(i));
+        }
+        show();
+        // The "..." button is clicked in the active bird window.
+        activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+    }
+    QLineEdit* boxes[2];
+};
+
+struct PickerFixture : ReferenceFixture {
+    BirdWindowStandIn bird;
+
+    QPointer<BirdPicker> open(int i)
+    {
+        QPointer<BirdPicker> picker = reference::showBirdPicker(app(), &bird, i);
+        EXPECT_TRUE(picker);
+        return picker;
+    }
+};
+
+bool closes(const QPointer<BirdPicker>& picker)
+{
+    return QTest::qWaitFor([&picker] { return picker.isNull(); }, 2000);
+}
+
+} // namespace
+
+TEST(BirdPicker, ListsByTheButtonsColumnAndAChoiceFillsBothNames)
+{
+    struct Case {
+        int button;
+        QString field;
+        QString bottomRow;
+    };
+    const Case cases[] = {
+        {0, "ENGLISH", "Peregrine Falcon"},
+        {1, "LATIN", "Falco peregrinus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        PickerFixture fixture;
+        QPointer<BirdPicker> picker = fixture.open(c.button);
+        ASSERT_TRUE(picker);
+        IndexPanel* panel = picker->indexPanel();
+        EXPECT_EQ(picker->objectName(), "Form8");
+        EXPECT_EQ(fixture.app().PickerField, c.field);
+        EXPECT_TRUE(picker->isVisible());
+        EXPECT_FALSE(picker->isModal());
+        EXPECT_FALSE(panel->chooser()->isVisible());
+        EXPECT_EQ(panel->rowCaption(5), c.bottomRow);
+        EXPECT_EQ(panel->scrollBar()->maximum(), 8);
+        // The picker highlights nothing while browsing, and leaves the bird window's boxes alone.
+        for (int r = 0; r < IndexPanel::kRows; ++r)
+            EXPECT_FALSE(panel->rowInverted(r));
+        EXPECT_EQ(fixture.bird.boxes[0]->text(), "typed 0");
+        EXPECT_EQ(picker->focusWidget(), panel->searchBox());
+
+        panel->scrollBar()->setValue(2); // Robin in row 4, Mallard in row 5
+        clickRow(panel, 5);
+        EXPECT_EQ(fixture.bird.boxes[0]->text(), "Mallard");
+        EXPECT_EQ(fixture.bird.boxes[1]->text(), "Anas platyrhynchos");
+        EXPECT_TRUE(closes(picker));
+    }
+}
+
+TEST(BirdPicker, EscapeAndAnEmptyRowChangeNothing)
+{
+    PickerFixture fixture;
+    QPointer<BirdPicker> picker = fixture.open(1);
+    ASSERT_TRUE(picker);
+    IndexPanel* panel = picker->indexPanel();
+
+    panel->scrollBar()->setValue(1);
+    clickRow(panel, 0); // empty
+    EXPECT_FALSE(picker.isNull());
+
+    QTest::keyClick(panel->searchBox(), Qt::Key_Escape);
+    EXPECT_TRUE(closes(picker));
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "typed 0");
+    EXPECT_EQ(fixture.bird.boxes[1]->text(), "typed 1");
+}
+
+TEST(BirdPicker, ClosesWhenAnotherWindowIsActivated)
+{
+    PickerFixture fixture;
+    QPointer<BirdPicker> picker = fixture.open(0);
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker.data()));
+
+    fixture.bird.activateWindow();
+    EXPECT_TRUE(closes(picker));
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "typed 0");
+    EXPECT_EQ(fixture.bird.boxes[1]->text(), "typed 1");
+}
+
+TEST(BirdPicker, FilterListsMatchesByEnglishNameOrEmptiesTheBox)
+{
+    struct Case {
+        int button;
+        QString filterText;
+        QStringList rows; // empty: no match
+        QString bottomEnglish; // the English name of the bottom row's species
+    };
+    const Case cases[] = {
+        {0, "Cooper's", {"", "", "", "", "", "Cooper's Hawk"}, "Cooper's Hawk"},
+        // The Latin column is searched, the matches come in the order of their English names.
+        {1, "Accipiter", {"", "", "Accipiter cooperii", "Accipiter nisus", "Accipiter gentilis", "Accipiter striatus"},
+         "Sharp-shinned Hawk"},
+        {1, "Falco", {"", "", "", "", "Falco tinnunculus", "Falco peregrinus"}, "Peregrine Falcon"},
+        {0, "Dodo", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filterText.toStdString());
+        PickerFixture fixture;
+        QPointer<BirdPicker> picker = fixture.open(c.button);
+        ASSERT_TRUE(picker);
+        IndexPanel* panel = picker->indexPanel();
+
+        std::shared_ptr<BoxSeen> box;
+        if (c.rows.isEmpty())
+            box = answerMessageBox();
+        typeFilter(panel, c.filterText);
+        ASSERT_FALSE(picker.isNull()); // its own box does not close it
+        if (c.rows.isEmpty()) {
+            EXPECT_EQ(box->title, "Index Error");
+            EXPECT_EQ(box->text, "No Records Found");
+            EXPECT_EQ(panel->searchBox()->text(), "");
+            EXPECT_EQ(panel->rowCaption(5), "Peregrine Falcon");
+            EXPECT_EQ(panel->scrollBar()->maximum(), 8);
+        } else {
+            EXPECT_EQ(rowTexts(panel), c.rows);
+            // A choice from the filtered list fills both names.
+            clickRow(panel, 5);
+            EXPECT_EQ(fixture.bird.boxes[0]->text(), c.bottomEnglish);
+            EXPECT_TRUE(closes(picker));
+        }
+    }
+}
+
+TEST(BirdPicker, StandsUnderItsBoxAndFollowsIt)
+{
+    PickerFixture fixture;
+    QPointer<BirdPicker> first = fixture.open(0);
+    ASSERT_TRUE(first);
+    const QPoint underFirst = first->pos();
+    const QRect box = QRect(fixture.bird.boxes[0]->mapToGlobal(QPoint(0, 0)), fixture.bird.boxes[0]->size());
+    EXPECT_GT(first->y(), box.bottom());
+    EXPECT_NEAR(first->x() + first->width(), box.right(), 10);
+    first->close();
+    ASSERT_TRUE(closes(first));
+
+    // A wider box moves the picker right by as much; the Latin box, lower down, moves it down.
+    fixture.bird.boxes[0]->resize(fixture.bird.boxes[0]->width() + 20, fixture.bird.boxes[0]->height());
+    QPointer<BirdPicker> wider = fixture.open(0);
+    ASSERT_TRUE(wider);
+    EXPECT_EQ(wider->pos(), underFirst + QPoint(20, 0));
+    wider->close();
+    ASSERT_TRUE(closes(wider));
+
+    QPointer<BirdPicker> latin = fixture.open(1);
+    ASSERT_TRUE(latin);
+    EXPECT_EQ(latin->y(), underFirst.y() + 40);
+    latin->close();
+}
