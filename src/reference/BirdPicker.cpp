@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -61,7 +62,8 @@ BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
     params.bare = true;
     params.showCurrent = [this](engine::Recordset& entry) { choose(entry); };
     m_panel = new IndexPanel(std::move(params), this);
-    m_panel->move(twips::toPixelsX((kWidth - 2865) / 2), 0);
+    m_panel->setGeometry(0, 0, width(), height());
+    layOut();
     m_panel->addChooserEntry(field, 0, field);
 
     setFocusProxy(m_panel->searchBox());
@@ -75,6 +77,22 @@ BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
 }
 
 BirdPicker::~BirdPicker() = default;
+
+void BirdPicker::layOut()
+{
+    // The rows share the picker's height above the filter box and fill its width beside the scroll bar.
+    constexpr int kMargin = 105;
+    constexpr int kScrollWidth = 240;
+    constexpr int kSearchHeight = 285;
+    const int rowWidth = kWidth - 2 * kMargin - kScrollWidth;
+    const int searchTop = kHeight - kMargin - kSearchHeight;
+    const int rowPitch = (searchTop - 2 * kMargin) / IndexPanel::kRows;
+    for (int r = 0; r < IndexPanel::kRows; ++r)
+        m_panel->row(r)->setGeometry(twips::toPixels(kMargin, kMargin + rowPitch * r, rowWidth, rowPitch));
+    m_panel->scrollBar()->setGeometry(
+        twips::toPixels(kMargin + rowWidth, kMargin, kScrollWidth, rowPitch * IndexPanel::kRows));
+    m_panel->searchBox()->setGeometry(twips::toPixels(kMargin, searchTop, rowWidth + kScrollWidth, kSearchHeight));
+}
 
 void BirdPicker::placeUnder(int i)
 {

@@ -34,6 +34,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void layOut();
     void choose(engine::Recordset& entry);
     // Closes when another window of the program becomes active.
     void closeOnOtherWindow(QWindow* active);
