@@ -32,25 +32,6 @@ QString pickListKey(Side side, int n)
     return (side == Side::Site ? QStringLiteral("f1-list") : QStringLiteral("f4-list")) + QString::number(n);
 }
 
-int characterCount(const QString& text)
-{
-    // The data file counts characters, not the UTF-16 halves of the rarer ones.
-    int count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
-            ++count;
-    }
-    return count;
-}
-
-QString firstCharacters(const QString& text, int count)
-{
-    qsizetype end = 0;
-    for (int i = 0; i < count && end < text.size(); ++i)
-        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
-    return text.left(end);
-}
-
 QList<PickEntry> readPickList(App& app, const QString& key)
 {
     QList<PickEntry> entries;

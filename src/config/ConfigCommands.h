@@ -32,8 +32,6 @@ QList<PickEntry> readPickList(App& app, const QString& key);
 
 // The at most 40 characters a settings value can hold: a longer text is cut to its first 40.
 constexpr int kValueCharacters = 40;
-int characterCount(const QString& text);
-QString firstCharacters(const QString& text, int count);
 
 // The "Configure" item of a record window's File menu: shows the Configure dialog (Form2 for the
 // site window, Form6 for the bird window) modally. OK stores the settings and applies them to

@@ -1,6 +1,7 @@
 #include "ConfigureDialog.h"
 
 #include "ConfigurableWindow.h"
+#include "core/data/Characters.h"
 #include "core/data/Settings.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
@@ -161,7 +162,7 @@ QString ConfigureDialog::refusal(QWidget** culprit) const
     static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]+$"));
     for (int n = 0; n <= m_last; ++n) {
         const QString field = QStringLiteral("f%1").arg(n);
-        const int labelLength = characterCount(m_labels[n]->text());
+        const int labelLength = characters::count(m_labels[n]->text());
         if (labelLength > kValueCharacters) {
             *culprit = m_labels[n];
             return QStringLiteral("The label of field %1 is %2 characters long; a label can have at most %3 "
@@ -183,7 +184,7 @@ QString ConfigureDialog::refusal(QWidget** culprit) const
         if (!wholeNumber.match(width).hasMatch() || width.size() > 4 || width.toInt() > kMaxWidth) {
             *culprit = m_widths[n];
             return QStringLiteral("The width of field %1, \"%2\", is not a whole number of characters from 0 to %3.")
-                .arg(field, firstCharacters(width, kValueCharacters))
+                .arg(field, characters::first(width, kValueCharacters))
                 .arg(kMaxWidth);
         }
     }

@@ -1,5 +1,6 @@
 #include "PickListEditor.h"
 
+#include "core/data/Characters.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
@@ -183,7 +184,7 @@ void PickListEditor::addClicked()
     try {
         store.AddNew();
         store.SetField(QStringLiteral("VAR"), key);
-        store.SetField(QStringLiteral("VAL"), firstCharacters(m_text->text(), kValueCharacters));
+        store.SetField(QStringLiteral("VAL"), characters::first(m_text->text(), kValueCharacters));
         store.Update();
     } catch (const std::exception& error) {
         if (store.editMode() != engine::Recordset::EditMode::None)
@@ -210,7 +211,7 @@ bool PickListEditor::changeChosenRow(bool remove)
             store.Delete();
         } else {
             store.Edit();
-            store.SetField(QStringLiteral("VAL"), firstCharacters(m_text->text(), kValueCharacters));
+            store.SetField(QStringLiteral("VAL"), characters::first(m_text->text(), kValueCharacters));
             store.Update();
         }
     } catch (const std::exception& error) {

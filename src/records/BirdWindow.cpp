@@ -5,6 +5,8 @@
 #include "RecordEdit.h"
 #include "SiteWindow.h"
 #include "SlotLayout.h"
+#include "config/ConfigCommands.h"
+#include "core/data/Characters.h"
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
 #include "core/gui/App.h"
@@ -175,8 +177,10 @@ void BirdWindow::buildMenus()
     };
 
     QMenu* file = topMenu(QStringLiteral("mFile"), QStringLiteral("&File"));
-    item(file, QStringLiteral("mFLists"), QStringLiteral("Pick &Lists"));
-    item(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure"));
+    connect(item(file, QStringLiteral("mFLists"), QStringLiteral("Pick &Lists")), &QAction::triggered, this,
+            [this] { config::showPickLists(m_app, config::Side::Bird, this); });
+    connect(item(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
+            [this] { config::showConfigure(m_app, *this, config::Side::Bird, this); });
 
     QAction* window = menuBar()->addAction(QStringLiteral("&Window"));
     window->setObjectName(QStringLiteral("mWindow"));
@@ -351,11 +355,11 @@ void BirdWindow::WriteBirdFields()
     engine::Recordset& rs = *m_app.BirdRs;
     // Names and the two free fields are written whether shown or not: hidden ones get empty texts.
     for (int n = 0; n < kNumberSlot; ++n)
-        rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(recordedit::firstCharacters(fieldText(n), kFieldSize)));
+        rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(characters::first(fieldText(n), kFieldSize)));
     if (const auto number = recordedit::readNumber(fieldText(kNumberSlot)))
         rs.SetField(QStringLiteral("f4"), engine::Value(*number));
     if (settings::isTrue(m_app.GetVariable(kPrefix + QStringLiteral("5visible"))))
-        rs.SetField(QStringLiteral("f5"), engine::Value(recordedit::firstCharacters(fieldText(5), kNoteSize)));
+        rs.SetField(QStringLiteral("f5"), engine::Value(characters::first(fieldText(5), kNoteSize)));
 }
 
 void BirdWindow::ShowBirdAids()

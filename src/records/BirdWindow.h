@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/ConfigurableWindow.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -18,7 +20,7 @@ class SiteWindow;
 
 // The bird window (Form4): the bird records of the current site record of the site window,
 // through its own index panel and edit area. It lives as long as the site window.
-class BirdWindow : public QMainWindow {
+class BirdWindow : public QMainWindow, public config::ConfigurableWindow {
     Q_OBJECT
 
 public:
@@ -29,7 +31,7 @@ public:
     BirdWindow(App& app, SiteWindow* siteWindow);
     ~BirdWindow() override;
 
-    IndexPanel* indexPanel() const { return m_indexPanel; }
+    IndexPanel* indexPanel() const override { return m_indexPanel; }
 
     // The window's own state setter for adding and editing bird records; AppState stays as it is.
     void SetBirdState(const QString& state);
@@ -39,7 +41,7 @@ public:
     void layOut();
     // The default layout with its design captions, shown until a data file is opened.
     void designLayout();
-    void applySlot(int n);
+    void applySlot(int n) override;
     void buildFieldList();
     void showFrames();
 

@@ -1,5 +1,6 @@
 #include "RecordEdit.h"
 
+#include "config/ConfigCommands.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
 
@@ -11,28 +12,11 @@
 
 namespace recordedit {
 
-QString firstCharacters(const QString& text, int count)
-{
-    qsizetype end = 0;
-    for (int n = 0; n < count && end < text.size(); ++n)
-        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()) ? 2 : 1;
-    return text.left(end);
-}
-
 QStringList readPickList(App& app, const QString& key)
 {
-    if (!app.VarsRs)
-        throw std::runtime_error("The pick lists cannot be read because no data file is open.");
-    engine::Recordset& store = *app.VarsRs;
     QStringList entries;
-    store.Seek(QStringLiteral("="), engine::Value(key));
-    if (store.NoMatch())
-        return entries;
-    // The key column ignores letter case, as the settings index does.
-    while (!store.Eof() && store.Fields(QStringLiteral("VAR")).toText().compare(key, Qt::CaseInsensitive) == 0) {
-        entries << store.Fields(QStringLiteral("VAL")).toText();
-        store.MoveNext();
-    }
+    for (const config::PickEntry& entry : config::readPickList(app, key))
+        entries << entry.text;
     return entries;
 }
 

@@ -13,10 +13,6 @@ class QWidget;
 // to their fields, reading pick lists, the number check, and placing the aids over a field box.
 namespace recordedit {
 
-// The first `count` characters of `text`, counted as the data file counts them (a character outside
-// the basic plane is one character), so a cut never splits one.
-QString firstCharacters(const QString& text, int count);
-
 // The entries of the pick list under `key` ("f1-list3", "f4-list2"), in the order of the settings
 // index: the rows of VarsRs found by Seek "=" on the key and the rows after it with the same key.
 QStringList readPickList(App& app, const QString& key);

@@ -5,6 +5,8 @@
 #include "LayoutDrag.h"
 #include "RecordEdit.h"
 #include "SlotLayout.h"
+#include "config/ConfigCommands.h"
+#include "core/data/Characters.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
@@ -208,8 +210,10 @@ void SiteWindow::buildMenus()
     connect(item(file, QStringLiteral("mFClose"), QStringLiteral("C&lose")), &QAction::triggered, this,
             &SiteWindow::closeDataFile);
     file->addSeparator();
-    item(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists"));
-    item(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure"));
+    connect(item(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists")), &QAction::triggered, this,
+            [this] { config::showPickLists(m_app, config::Side::Site, this); });
+    connect(item(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
+            [this] { config::showConfigure(m_app, *this, config::Side::Site, this); });
     file->addSeparator();
     connect(item(file, QStringLiteral("mFPack"), QStringLiteral("&Pack")), &QAction::triggered, this,
             [this] { maintenance::packDatabase(m_app, this); });
@@ -219,7 +223,8 @@ void SiteWindow::buildMenus()
             &SiteWindow::exitProgram);
 
     QMenu* reports = topMenu(QStringLiteral("mReports"), QStringLiteral("&Reports"));
-    item(reports, QStringLiteral("mRQuer"), QStringLiteral("&Run Query"));
+    connect(item(reports, QStringLiteral("mRQuer"), QStringLiteral("&Run Query")), &QAction::triggered, this,
+            [this] { runQuery(m_app, this); });
     connect(item(reports, QStringLiteral("mREdit"), QStringLiteral("&Edit Query")), &QAction::triggered, this,
             [this] { showSqlEditor(m_app, this); });
     connect(item(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard")), &QAction::triggered, this,
@@ -434,7 +439,7 @@ void SiteWindow::WriteSiteFields()
         if (!settings::isTrue(m_app.GetVariable(kPrefix + QString::number(n) + QStringLiteral("visible"))))
             continue;
         const int size = n == kSlots - 1 ? kNoteSize : kFieldSize;
-        rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(recordedit::firstCharacters(fieldText(n), size)));
+        rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(characters::first(fieldText(n), size)));
     }
 }
 

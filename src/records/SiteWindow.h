@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/ConfigurableWindow.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -19,7 +21,7 @@ class QPushButton;
 // The site window (Form1), the program's main window: the site records of the open data file
 // through the index panel on the left and the edit area on the right, the menus of the program,
 // and the procedures that open and close data files and switch the application state.
-class SiteWindow : public QMainWindow {
+class SiteWindow : public QMainWindow, public config::ConfigurableWindow {
     Q_OBJECT
 
 public:
@@ -32,7 +34,7 @@ public:
 
     App& app() const { return m_app; }
     BirdWindow* birdWindow() const { return m_birdWindow; }
-    IndexPanel* indexPanel() const { return m_indexPanel; }
+    IndexPanel* indexPanel() const override { return m_indexPanel; }
 
     // Stores the state in AppState and switches the menus, buttons and index panels of both record
     // windows to match it.
@@ -50,7 +52,7 @@ public:
     void exitProgram();
 
     // Label, visibility and width of slot n from the settings (also used after Configure).
-    void applySlot(int n);
+    void applySlot(int n) override;
     // Rebuilds the field chooser from the visible slots 0 to 7.
     void buildFieldList();
 

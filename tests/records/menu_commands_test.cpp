@@ -32,6 +32,12 @@ TEST(MenuCommands, ReportsItemsOpenTheQueryWindowsInData)
     ASSERT_EQ(program.app->AppState, QStringLiteral("DATA"));
     expectDialog(program, "mRWizard", QStringLiteral("Form10"));
     expectDialog(program, "mREdit", QStringLiteral("Form9"));
+
+    // Run Query with no saved queries says so.
+    auto box = answerMessageBox();
+    program.siteAction("mRQuer")->trigger();
+    EXPECT_EQ(box->title, QStringLiteral("Query Error"));
+    EXPECT_EQ(box->text, QStringLiteral("No queries found"));
 }
 
 TEST(MenuCommands, MaintenanceItemsOpenTheirWizardsWhileClosed)
@@ -45,4 +51,34 @@ TEST(MenuCommands, MaintenanceItemsOpenTheirWizardsWhileClosed)
     auto box = answerMessageBox(QMessageBox::Cancel);
     program.siteAction("mFPack")->trigger();
     EXPECT_EQ(box->title, QStringLiteral("Pack Database"));
+}
+
+TEST(MenuCommands, ConfigureAndPickListItemsOfBothWindows)
+{
+    Program program;
+    program.openQuietly(program.files.path());
+    expectDialog(program, "mFConfig", QStringLiteral("Form2"));
+
+    auto box = answerMessageBox();
+    program.siteAction("mFLists")->trigger();
+    EXPECT_EQ(box->text, QStringLiteral("Nothing configured for pick lists"));
+
+    auto seen = std::make_shared<QString>();
+    whenModal<QDialog>([seen](QDialog* dialog) {
+        *seen = dialog->objectName();
+        dialog->reject();
+    });
+    ASSERT_TRUE(program.birdAction("mFConfig")->isEnabled());
+    program.birdAction("mFConfig")->trigger();
+    EXPECT_EQ(*seen, QStringLiteral("Form6"));
+
+    // With a visible slot offering a pick list, the bird window's item opens its editor.
+    program.app->PutVariable(QStringLiteral("f4-2pick"), QStringLiteral("-1"));
+    seen->clear();
+    whenModal<QDialog>([seen](QDialog* dialog) {
+        *seen = dialog->objectName();
+        dialog->reject();
+    });
+    program.birdAction("mFLists")->trigger();
+    EXPECT_EQ(*seen, QStringLiteral("Form7"));
 }
