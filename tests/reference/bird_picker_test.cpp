@@ -187,3 +187,28 @@ TEST(BirdPicker, StandsUnderItsBoxAndFollowsIt)
     EXPECT_EQ(latin->y(), underFirst.y() + 40);
     latin->close();
 }
+
+TEST(BirdPicker, AnEmptyReferenceListShowsSixEmptyRowsAndChangesNothing)
+{
+    PickerFixture fixture;
+    fixture.app().RefDb->Execute(QStringLiteral("delete from BIRDS"));
+    QPointer<BirdPicker> picker = fixture.open(0);
+    ASSERT_TRUE(picker);
+    IndexPanel* panel = picker->indexPanel();
+
+    EXPECT_EQ(rowTexts(panel), QStringList(6, QString()));
+    EXPECT_EQ(panel->scrollBar()->maximum(), 0);
+    panel->scrollBar()->setValue(1);
+    clickRow(panel, 5);
+    EXPECT_FALSE(picker.isNull());
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "typed 0");
+    EXPECT_EQ(fixture.bird.boxes[1]->text(), "typed 1");
+
+    // A filter finds nothing, says so and empties its box.
+    auto box = answerMessageBox();
+    typeFilter(panel, "Robin");
+    EXPECT_EQ(box->text, "No Records Found");
+    EXPECT_EQ(panel->searchBox()->text(), "");
+    EXPECT_EQ(rowTexts(panel), QStringList(6, QString()));
+    picker->close();
+}
