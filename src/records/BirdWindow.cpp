@@ -6,6 +6,7 @@
 #include "SiteWindow.h"
 #include "SlotLayout.h"
 #include "config/ConfigCommands.h"
+#include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
@@ -146,6 +147,8 @@ void BirdWindow::buildEditArea(QWidget* area)
         m_pickerButtons[i] = button;
         connect(button, &QPushButton::clicked, this, [this, i] { Q_EMIT pickerRequested(i); });
     }
+    // The picker fills the English and Latin boxes of this window when a species is chosen.
+    connect(this, &BirdWindow::pickerRequested, this, [this](int i) { reference::showBirdPicker(m_app, this, i); });
 
     m_recordsFrame = new QGroupBox(QStringLiteral("Records"), area);
     m_recordsFrame->setObjectName(QStringLiteral("Frame1"));

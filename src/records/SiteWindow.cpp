@@ -6,6 +6,7 @@
 #include "RecordEdit.h"
 #include "SlotLayout.h"
 #include "config/ConfigCommands.h"
+#include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
@@ -217,7 +218,8 @@ void SiteWindow::buildMenus()
     file->addSeparator();
     connect(item(file, QStringLiteral("mFPack"), QStringLiteral("&Pack")), &QAction::triggered, this,
             [this] { maintenance::packDatabase(m_app, this); });
-    item(file, QStringLiteral("mFBirds"), QStringLiteral("&Birds"));
+    connect(item(file, QStringLiteral("mFBirds"), QStringLiteral("&Birds")), &QAction::triggered, this,
+            [this] { reference::showReferenceEditor(m_app, this); });
     file->addSeparator();
     connect(item(file, QStringLiteral("mFExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
             &SiteWindow::exitProgram);

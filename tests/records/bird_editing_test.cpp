@@ -4,6 +4,7 @@
 #include "EditingTestKit.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace windowtest;
 using namespace editingtest;
@@ -267,4 +268,32 @@ TEST_F(BirdEditing, AFailedUpdateOrDeleteIsReportedAndWritesNothing)
     expectState("DATA", "&Delete");
     EXPECT_EQ(program.files.count("BIRDS"), 2);
     EXPECT_EQ(bird()->fieldText(0), "Wren");
+}
+
+TEST_F(BirdEditing, ThePickerFillsBothNamesAndUpdateStoresThem)
+{
+    open({"Wren"});
+    click(button(0));
+    // The picker closes when another window becomes active, so it opens from the active bird window.
+    bird()->activateWindow();
+    QApplication::processEvents();
+    bird()->pickerButton(1)->click();
+    QWidget* picker = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("Form8") && window->isVisible())
+            picker = window;
+    }
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(program.app->PickerField, "LATIN");
+    auto* panel = picker->findChild<IndexPanel*>();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->row(5), Qt::LeftButton);
+    EXPECT_EQ(bird()->fieldText(0), "Mallard");
+    EXPECT_EQ(bird()->fieldText(1), "Anas platyrhynchos");
+    {
+        NoModalExpected guard;
+        click(button(3));
+    }
+    EXPECT_EQ(program.files.query("select f0, f1 from BIRDS order by RECNO desc limit 1").at(0),
+              (QVariantList{"Mallard", "Anas platyrhynchos"}));
 }

@@ -58,6 +58,7 @@ TEST(MenuCommands, ConfigureAndPickListItemsOfBothWindows)
     Program program;
     program.openQuietly(program.files.path());
     expectDialog(program, "mFConfig", QStringLiteral("Form2"));
+    expectDialog(program, "mFBirds", QStringLiteral("Form5"));
 
     auto box = answerMessageBox();
     program.siteAction("mFLists")->trigger();
