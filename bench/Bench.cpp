@@ -48,12 +48,12 @@ void writeScript(const QString& path, const QString& text)
     file.write(text.toUtf8());
 }
 
-ProcessRun runChecked(const ProcessSpec& spec)
+ProcessRun runChecked(const ProcessCommand& command)
 {
-    ProcessRun run = runProcess(spec);
+    ProcessRun run = runProcess(command);
     if (run.exitCode != 0) {
         throw std::runtime_error(QStringLiteral("%1 ended with code %2: %3")
-                                     .arg(QFileInfo(spec.program).fileName())
+                                     .arg(QFileInfo(command.program).fileName())
                                      .arg(run.exitCode)
                                      .arg(run.errorOutput.left(300))
                                      .toStdString());
@@ -245,15 +245,15 @@ Result measure(const MemoryRow& row, const Settings& settings)
     result.target = QStringLiteral("≤ %1 MB above").arg(row.limitMb);
     try {
         const QString peakFile = settings.scratch + QStringLiteral("/peak.txt");
-        auto peakOf = [&](ProcessSpec spec) {
+        auto peakOf = [&](ProcessCommand command) {
             QFile::remove(peakFile);
-            spec.arguments << QStringLiteral("--peak-file") << peakFile;
-            runChecked(spec);
+            command.arguments << QStringLiteral("--peak-file") << peakFile;
+            runChecked(command);
             QFile file(peakFile);
             bool ok = false;
             const double kilobytes = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble(&ok) : 0;
             if (!ok)
-                throw std::runtime_error(spec.program.toStdString() + " wrote no peak memory.");
+                throw std::runtime_error(command.program.toStdString() + " wrote no peak memory.");
             return kilobytes / 1024;
         };
         QList<double> program;

@@ -48,8 +48,8 @@ struct InProcessRow {
 struct ProcessRow {
     QString operation;
     double target = 1;
-    ProcessSpec program;
-    ProcessSpec reference;
+    ProcessCommand program;
+    ProcessCommand reference;
 };
 
 // The peak memory of the program doing something, above its peak when it does nothing. Both
@@ -58,8 +58,8 @@ struct ProcessRow {
 struct MemoryRow {
     QString operation;
     double limitMb = 0;
-    ProcessSpec program;
-    ProcessSpec empty;
+    ProcessCommand program;
+    ProcessCommand empty;
 };
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();

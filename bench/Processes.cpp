@@ -31,17 +31,17 @@ double now()
 
 } // namespace
 
-ProcessRun runProcess(const ProcessSpec& spec)
+ProcessRun runProcess(const ProcessCommand& command)
 {
     // Everything the child needs is built before the clock starts.
     QTemporaryFile errors(QDir::tempPath() + QStringLiteral("/avilog32-bench-XXXXXX.err"));
     if (!errors.open())
         throw std::runtime_error("Cannot make a temporary file for a process's error output.");
     const QByteArray errorPath = QFile::encodeName(errors.fileName());
-    const QByteArray inputPath = QFile::encodeName(spec.input.isEmpty() ? QStringLiteral("/dev/null") : spec.input);
+    const QByteArray inputPath = QFile::encodeName(command.input.isEmpty() ? QStringLiteral("/dev/null") : command.input);
 
-    std::vector<QByteArray> argumentBytes{QFile::encodeName(spec.program)};
-    for (const QString& argument : spec.arguments)
+    std::vector<QByteArray> argumentBytes{QFile::encodeName(command.program)};
+    for (const QString& argument : command.arguments)
         argumentBytes.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
     for (QByteArray& bytes : argumentBytes)
@@ -51,7 +51,7 @@ ProcessRun runProcess(const ProcessSpec& spec)
     std::vector<QByteArray> environmentBytes;
     for (char** entry = environ; *entry; ++entry)
         environmentBytes.emplace_back(*entry);
-    for (const QString& entry : spec.environment) {
+    for (const QString& entry : command.environment) {
         const QByteArray bytes = entry.toLocal8Bit();
         const QByteArray name = bytes.left(bytes.indexOf('=') + 1);
         std::erase_if(environmentBytes, [&](const QByteArray& old) { return old.startsWith(name); });
@@ -62,7 +62,7 @@ ProcessRun runProcess(const ProcessSpec& spec)
         envp.push_back(bytes.data());
     envp.push_back(nullptr);
 
-    const QByteArray directory = QFile::encodeName(spec.workingDirectory);
+    const QByteArray directory = QFile::encodeName(command.workingDirectory);
     // posix_spawn starts the child without copying our memory, so a large benchmark process does
     // not make the programs it times look slower.
     posix_spawn_file_actions_t actions;
@@ -78,13 +78,13 @@ ProcessRun runProcess(const ProcessSpec& spec)
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        throw std::runtime_error("Cannot start " + spec.program.toStdString() + ": " + std::strerror(rc));
+        throw std::runtime_error("Cannot start " + command.program.toStdString() + ": " + std::strerror(rc));
 
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR)
-            throw std::runtime_error("Lost the process " + spec.program.toStdString() + ".");
+            throw std::runtime_error("Lost the process " + command.program.toStdString() + ".");
     }
     ProcessRun run;
     run.seconds = now() - start;

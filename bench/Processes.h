@@ -14,7 +14,7 @@ struct ProcessRun {
     QString errorOutput;   // what it wrote to its standard error
 };
 
-struct ProcessSpec {
+struct ProcessCommand {
     QString program;
     QStringList arguments;
     QString input;             // a file for its standard input; empty: none
@@ -24,6 +24,6 @@ struct ProcessSpec {
 
 // Runs the process to its end. Standard output goes nowhere, so writing it costs the process what
 // writing to a file would. Throws std::runtime_error when it cannot be started.
-ProcessRun runProcess(const ProcessSpec& spec);
+ProcessRun runProcess(const ProcessCommand& command);
 
 } // namespace bench
