@@ -2,11 +2,10 @@
 
 #include <QDialog>
 
-#include <array>
+#include <vector>
 
 class FileChooserPanel;
 class QCheckBox;
-class QGroupBox;
 class QPushButton;
 class QStackedWidget;
 
@@ -33,8 +32,7 @@ private:
     void copy();
 
     QStackedWidget* m_pages;
-    std::array<QGroupBox*, 3> m_frames{};
-    std::array<QPushButton*, 8> m_buttons{};
+    std::vector<QPushButton*> m_buttons;
     FileChooserPanel* m_source;
     FileChooserPanel* m_destination;
     QCheckBox* m_keepConfiguration;

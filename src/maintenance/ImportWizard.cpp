@@ -3,23 +3,17 @@
 #include "DataFileImport.h"
 #include "FileChooserPanel.h"
 #include "FileOps.h"
-#include "ProgressDialog.h"
 #include "WizardParts.h"
 #include "core/gui/App.h"
-#include "core/gui/Hourglass.h"
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
 
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
-#include <exception>
+#include <array>
 
 using namespace wizardparts;
 
@@ -28,54 +22,21 @@ namespace {
 // The button that Enter presses on each page.
 constexpr std::array<int, 2> kDefaultButton{0, 3};
 
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
-{
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    for (QPushButton* button : buttons)
-        row->addWidget(button);
-    return row;
-}
-
 } // namespace
 
 ImportWizard::ImportWizard(App& app, QWidget* parent)
-    : QDialog(parent, placement::fixedDialogFlags()), m_app(app), m_pages(new QStackedWidget(this))
+    : QDialog(parent, placement::fixedDialogFlags()), m_app(app),
+      m_pages(setUpWizard(this, QStringLiteral("Form15"), QStringLiteral("DB Import Wizard")))
 {
-    setObjectName(QStringLiteral("Form15"));
-    setWindowTitle(QStringLiteral("DB Import Wizard"));
-    setModal(true);
+    m_buttons = makeButtons({"&Next", "&Cancel", "&Back", "&Finish", "&Cancel"}, this,
+                            [this](int i) { Command1Click(i); });
 
-    const std::array<const char*, 5> captions{"&Next", "&Cancel", "&Back", "&Finish", "&Cancel"};
-    for (int i = 0; i < 5; ++i) {
-        m_buttons[i] = makeButton(i, QString::fromLatin1(captions[i]), this);
-        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { Command1Click(i); });
-    }
+    // The file that receives the records, then the file whose records are added.
+    m_destination = addFilePage(m_pages, 0, QStringLiteral("Destination DB"),
+                                QStringLiteral("Select the destination database"), {m_buttons[0], m_buttons[1]});
+    m_source = addFilePage(m_pages, 1, QStringLiteral("Source DB"), QStringLiteral("Select the source database"),
+                           {m_buttons[2], m_buttons[3], m_buttons[4]});
 
-    // Page 1: the file that receives the records.
-    m_frames[0] = makeFrame(0, QStringLiteral("Destination DB"), m_pages);
-    m_destination = new FileChooserPanel(0, 1, m_frames[0]);
-    auto* page1 = new QVBoxLayout(m_frames[0]);
-    page1->addWidget(makeInstruction(0, QStringLiteral("Select the destination database"), m_frames[0]));
-    page1->addWidget(m_destination, 1);
-    page1->addLayout(buttonRow({m_buttons[0], m_buttons[1]}));
-
-    // Page 2: the file whose records are added.
-    m_frames[1] = makeFrame(1, QStringLiteral("Source DB"), m_pages);
-    m_source = new FileChooserPanel(1, 2, m_frames[1]);
-    auto* page2 = new QVBoxLayout(m_frames[1]);
-    page2->addWidget(makeInstruction(1, QStringLiteral("Select the source database"), m_frames[1]));
-    page2->addWidget(m_source, 1);
-    page2->addLayout(buttonRow({m_buttons[2], m_buttons[3], m_buttons[4]}));
-
-    for (QGroupBox* frame : m_frames)
-        m_pages->addWidget(frame);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(m_pages);
-
-    placement::fixSize(this, kWidthTwips, kHeightTwips);
-    placement::centreOnScreen(this);
     m_destination->setFilterIndex(0);
     showPage(0);
 }
@@ -87,21 +48,16 @@ int ImportWizard::currentPage() const
 
 void ImportWizard::showPage(int page)
 {
-    m_pages->setCurrentIndex(page);
-    m_buttons[kDefaultButton[page]]->setDefault(true);
     // The name box of the page takes the keys.
-    (page == 0 ? m_destination : m_source)->nameBox()->setFocus();
+    wizardparts::showPage(m_pages, page, m_buttons[kDefaultButton[page]],
+                          (page == 0 ? m_destination : m_source)->nameBox());
 }
 
 void ImportWizard::Command1Click(int index)
 {
     switch (index) {
     case 0: // Next on the destination page
-        if (m_destination->name().isEmpty()) {
-            showMessage(this, kSelectFileToCopy, kCopyError);
-        } else if (!isExistingFile(m_destination->fullPath())) {
-            showMessage(this, kFileDoesNotExist, kCopyError);
-        } else {
+        if (checkFileToRead(this, *m_destination, kSelectFileToCopy)) {
             m_source->takeChoicesFrom(*m_destination);
             showPage(1);
         }
@@ -110,11 +66,9 @@ void ImportWizard::Command1Click(int index)
         showPage(0);
         break;
     case 3: // Finish: the source is checked, then imported
-        if (m_source->name().isEmpty())
-            showMessage(this, kSelectNewName, kCopyError);
-        else if (!isExistingFile(m_source->fullPath()))
-            showMessage(this, kFileDoesNotExist, kCopyError);
-        else if (maintenance::sameFile(m_destination->fullPath(), m_source->fullPath()))
+        if (!checkFileToRead(this, *m_source, kSelectNewName))
+            break;
+        if (maintenance::sameFile(m_destination->fullPath(), m_source->fullPath()))
             showMessage(this, maintenance::sameFileText(m_destination->fullPath()), kCopyError);
         else
             import();
@@ -130,26 +84,13 @@ void ImportWizard::Command1Click(int index)
 
 void ImportWizard::import()
 {
-    if (ProgressDialog::workRunning())
-        return;
     const QString destination = m_destination->fullPath();
     const QString source = m_source->fullPath();
-
-    ProgressDialog::Running running;
-    ToggleHourglass();
-    try {
-        ProgressDialog box(windowTitle(),
-                           QStringLiteral("Importing the records of %1 into %2.")
-                               .arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName()),
-                           this);
-        maintenance::importDataFile(m_app, destination, source, box.progress());
-    } catch (const std::exception& error) {
-        showError(this,
-                  failureText(error)
-                      + QStringLiteral(" Nothing was imported: %1 is as it was.").arg(QFileInfo(destination).fileName()),
-                  QStringLiteral("Could not import"));
-        return;
-    }
-    HourglassOff();
-    accept();
+    runWorkAndClose(
+        this,
+        QStringLiteral("Importing the records of %1 into %2.")
+            .arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName()),
+        [&](const engine::Progress& progress) { maintenance::importDataFile(m_app, destination, source, progress); },
+        QStringLiteral("Could not import"),
+        QStringLiteral(" Nothing was imported: %1 is as it was.").arg(QFileInfo(destination).fileName()));
 }

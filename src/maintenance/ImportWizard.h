@@ -2,11 +2,10 @@
 
 #include <QDialog>
 
-#include <array>
+#include <vector>
 
 class App;
 class FileChooserPanel;
-class QGroupBox;
 class QPushButton;
 class QStackedWidget;
 
@@ -34,8 +33,7 @@ private:
 
     App& m_app;
     QStackedWidget* m_pages;
-    std::array<QGroupBox*, 2> m_frames{};
-    std::array<QPushButton*, 5> m_buttons{};
+    std::vector<QPushButton*> m_buttons;
     FileChooserPanel* m_destination;
     FileChooserPanel* m_source;
 };
