@@ -16,11 +16,6 @@ namespace maintenance {
 
 namespace {
 
-QString quoted(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
 // The whole source is copied first; the last compact only copies the schema and what is kept.
 constexpr double kFirstCompactEnd = 0.8;
 constexpr double kEmptyEnd = 0.9;
@@ -63,9 +58,9 @@ void copyDataFile(const QString& source, const QString& destination, const CopyC
                   const engine::Progress& progress)
 {
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
-        throw engine::EngineError(QStringLiteral("The file %1 already exists.").arg(quoted(destination)));
+        throw engine::EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(destination)));
     if (!QFileInfo(destination).absoluteDir().exists())
-        throw engine::EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quoted(destination)));
+        throw engine::EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quotedPath(destination)));
 
     const QString scratch = chooseScratch(source, destination);
     ScratchFile removeAtEnd(scratch);

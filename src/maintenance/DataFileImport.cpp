@@ -6,8 +6,6 @@
 #include "core/engine/EngineError.h"
 #include "core/gui/App.h"
 
-#include <QDir>
-
 #include <memory>
 
 namespace maintenance {
@@ -37,7 +35,7 @@ private:
 QString sameFileText(const QString& destination)
 {
     return QStringLiteral("The source database is the destination database %1. Select another file to import from.")
-        .arg(QLatin1Char('"') + QDir::toNativeSeparators(destination) + QLatin1Char('"'));
+        .arg(quotedPath(destination));
 }
 
 engine::ImportCounts importDataFile(const QString& destination, const QString& source, const engine::Progress& progress)

@@ -23,11 +23,6 @@ std::filesystem::path fsPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QString quoted(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // Flushes a file or a folder to the disk.
@@ -45,6 +40,11 @@ void syncPath(const QString& path)
 }
 
 } // namespace
+
+QString quotedPath(const QString& path)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -87,7 +87,7 @@ void replaceFile(const QString& replacement, const QString& target)
         if (QFileInfo::exists(target + QLatin1String(suffix)))
             throw engine::EngineError(QStringLiteral("The file %1 is being changed by another program: close it, then "
                                                      "try again. The file was left as it was.")
-                                          .arg(quoted(target)));
+                                          .arg(quotedPath(target)));
     }
     syncPath(replacement);
     std::error_code failure;
@@ -95,7 +95,8 @@ void replaceFile(const QString& replacement, const QString& target)
     if (failure)
         throw engine::EngineError(QStringLiteral("The file %1 could not take the place of %2: %3. The file was left "
                                                  "as it was.")
-                                      .arg(quoted(replacement), quoted(target), QString::fromStdString(failure.message())));
+                                      .arg(quotedPath(replacement), quotedPath(target),
+                                           QString::fromStdString(failure.message())));
     syncPath(QFileInfo(target).absolutePath());
 }
 

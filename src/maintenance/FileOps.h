@@ -5,6 +5,9 @@
 // Plain file operations of the maintenance commands.
 namespace maintenance {
 
+// A path as messages show it: in double quotes, with the system's separators.
+QString quotedPath(const QString& path);
+
 // True when the two paths name one file, also by different spellings, links or folders.
 bool sameFile(const QString& a, const QString& b);
 

@@ -14,11 +14,6 @@ namespace maintenance {
 
 namespace {
 
-QString quoted(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
 // How the bar is shared between the steps: the full check of the file is the longest.
 constexpr double kCheckEnd = 0.45;
 constexpr double kCompactEnd = 0.9;
@@ -39,7 +34,7 @@ void packDataFile(const QString& chosenPath, const engine::Progress& progress)
     if (QFileInfo::exists(packed) || QFileInfo(packed).isSymLink())
         throw engine::EngineError(QStringLiteral("The file %1 already exists, perhaps from an earlier pack that failed. "
                                                  "Move or delete it, then pack again; %2 was left as it was.")
-                                      .arg(quoted(packed), quoted(chosenPath)));
+                                      .arg(quotedPath(packed), quotedPath(chosenPath)));
 
     engine::FileCheck original = engine::checkDataFile(path, engine::CheckDepth::Full,
                                                        stepProgress(progress, 0.0, kCheckEnd));
@@ -48,7 +43,7 @@ void packDataFile(const QString& chosenPath, const engine::Progress& progress)
         original = engine::checkDataFile(path, engine::CheckDepth::Quick);
         if (!original.sound())
             throw engine::EngineError(QStringLiteral("The file %1 could not be repaired: %2")
-                                          .arg(quoted(chosenPath), original.problems.constFirst()));
+                                          .arg(quotedPath(chosenPath), original.problems.constFirst()));
     }
 
     removeOrphanJournals(packed);
@@ -59,11 +54,11 @@ void packDataFile(const QString& chosenPath, const engine::Progress& progress)
         if (!copy.sound())
             throw engine::EngineError(QStringLiteral("The packed copy of %1 failed its check (%2), so it was removed; "
                                                      "the file was left as it was.")
-                                          .arg(quoted(chosenPath), copy.problems.constFirst()));
+                                          .arg(quotedPath(chosenPath), copy.problems.constFirst()));
         if (!(copy.counts == original.counts))
             throw engine::EngineError(QStringLiteral("The packed copy of %1 does not hold the same records as the file, "
                                                      "so it was removed; the file was left as it was.")
-                                          .arg(quoted(chosenPath)));
+                                          .arg(quotedPath(chosenPath)));
     } catch (...) {
         removeScratchFile(packed);
         throw;
