@@ -131,14 +131,7 @@ void BirdWindow::buildEditArea(QWidget* area)
         box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
         m_boxes[n] = box;
     }
-    for (int i = 0; i < 3; ++i) {
-        auto* combo = new QComboBox(area);
-        combo->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
-        combo->setEditable(true);
-        combo->resize(twips::toPixelsX(615), twips::toPixelsY(315));
-        combo->hide();
-        m_pickCombos[i] = combo;
-    }
+    // The pick-list combos are built when a slot first offers its pick list (pickCombo).
     for (int i = 0; i < 2; ++i) {
         auto* button = new QPushButton(QStringLiteral("..."), area);
         button->setObjectName(QStringLiteral("cmd(%1)").arg(i));
@@ -308,7 +301,7 @@ void BirdWindow::updateRecord()
 
     QList<QWidget*> shownAids;
     for (QComboBox* combo : m_pickCombos) {
-        if (!combo->isHidden())
+        if (combo && !combo->isHidden())
             shownAids << combo;
     }
     for (QPushButton* button : m_pickerButtons) {
@@ -365,6 +358,16 @@ void BirdWindow::WriteBirdFields()
         rs.SetField(QStringLiteral("f5"), engine::Value(characters::first(fieldText(5), kNoteSize)));
 }
 
+QComboBox* BirdWindow::pickCombo(int i)
+{
+    if (!m_pickCombos[i]) {
+        QComboBox* combo = recordedit::makePickCombo(centralWidget(), QStringLiteral("Combo1(%1)").arg(i));
+        combo->resize(twips::toPixelsX(615), twips::toPixelsY(315));
+        m_pickCombos[i] = combo;
+    }
+    return m_pickCombos[i];
+}
+
 void BirdWindow::ShowBirdAids()
 {
     for (int n = 0; n < 2; ++n) {
@@ -378,13 +381,14 @@ void BirdWindow::ShowBirdAids()
         button->show();
     }
     for (int n = 2; n <= kNumberSlot; ++n) {
-        QComboBox* combo = m_pickCombos[n - 2];
-        combo->clear();
-        combo->clearEditText();
+        if (QComboBox* combo = m_pickCombos[n - 2]) {
+            combo->clear();
+            combo->clearEditText();
+        }
         const QString key = kPrefix + QString::number(n);
         if (settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick")))
             && settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible")))) {
-            recordedit::showComboOver(combo, m_boxes[n], fieldText(n),
+            recordedit::showComboOver(pickCombo(n - 2), m_boxes[n], fieldText(n),
                                       recordedit::readPickList(m_app, kPrefix + QStringLiteral("list") + QString::number(n)));
         }
     }
@@ -397,6 +401,8 @@ void BirdWindow::HideBirdAids()
     // An empty combo leaves the box's text as it was.
     for (int n = 2; n <= kNumberSlot; ++n) {
         QComboBox* combo = m_pickCombos[n - 2];
+        if (!combo)
+            continue;
         combo->hide();
         if (!combo->currentText().isEmpty())
             setFieldText(n, combo->currentText());
@@ -408,8 +414,10 @@ void BirdWindow::settleAfterFailure()
     m_buttons[2]->setText(kDeleteCaption);
     for (QPushButton* button : m_pickerButtons)
         button->hide();
-    for (QComboBox* combo : m_pickCombos)
-        combo->hide();
+    for (QComboBox* combo : m_pickCombos) {
+        if (combo)
+            combo->hide();
+    }
     // "DATA" first: it gives the site window back, which "NODATA" would leave disabled.
     SetBirdState(kData);
     try {

@@ -51,7 +51,9 @@ public:
     QString fieldText(int n) const;
     void setFieldText(int n, const QString& text);
     void clearFields();
-    QComboBox* pickCombo(int i) const { return m_pickCombos[i]; }
+    // The pick-list combo of slot i + 2 (i from 0 to 2), built when first asked for; hidden until a
+    // record is added or edited with a pick list on that slot.
+    QComboBox* pickCombo(int i);
     QPushButton* pickerButton(int i) const { return m_pickerButtons[i]; }
     QGroupBox* recordsFrame() const { return m_recordsFrame; }
     QPushButton* button(int i) const { return m_buttons[i]; }
@@ -104,7 +106,7 @@ private:
     IndexPanel* m_indexPanel = nullptr;
     std::array<QLabel*, kSlots> m_labels{};
     std::array<QWidget*, kSlots> m_boxes{};
-    std::array<QComboBox*, 3> m_pickCombos{};
+    std::array<QComboBox*, 3> m_pickCombos{}; // null until the slot first needs its combo
     std::array<QPushButton*, 2> m_pickerButtons{};
     QGroupBox* m_recordsFrame = nullptr;
     LayoutDrag* m_layoutDrag = nullptr;

@@ -3,6 +3,7 @@
 #include "config/ConfigCommands.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
+#include "core/gui/WhatsThis.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -30,6 +31,17 @@ std::optional<double> readNumber(const QString& text)
     if (!ok || !std::isfinite(number))
         return std::nullopt;
     return number;
+}
+
+QComboBox* makePickCombo(QWidget* area, const QString& name)
+{
+    auto* combo = new QComboBox(area);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    // Built after the window gave its controls their What's This texts.
+    combo->setWhatsThis(whatsthis::text(area->window()->objectName(), name));
+    combo->hide();
+    return combo;
 }
 
 void showComboOver(QComboBox* combo, QWidget* box, const QString& text, const QStringList& entries)

@@ -21,6 +21,10 @@ QStringList readPickList(App& app, const QString& key);
 // text, and texts that stand for no finite number, are not numbers.
 std::optional<double> readNumber(const QString& text);
 
+// A pick-list combo named `name` in a record window's edit area: editable, with its What's This
+// text, hidden. The windows build one when a slot first offers its pick list.
+QComboBox* makePickCombo(QWidget* area, const QString& name);
+
 // Lays a pick-list combo over a field box: the box's left, top and width, its own height; it takes
 // the box's text and the pick list's entries, and is shown above the box.
 void showComboOver(QComboBox* combo, QWidget* box, const QString& text, const QStringList& entries);

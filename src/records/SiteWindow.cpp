@@ -159,14 +159,8 @@ void SiteWindow::buildEditArea(QWidget* area)
         box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
         m_boxes[n] = box;
     }
-    for (int n = 0; n < kSlots - 1; ++n) {
-        auto* combo = new QComboBox(area);
-        combo->setObjectName(QStringLiteral("cb1(%1)").arg(n));
-        combo->setEditable(true);
-        combo->resize(twips::toPixelsX(kPickComboWidth), twips::toPixelsY(kPickComboHeight));
-        combo->hide();
-        m_pickCombos[n] = combo;
-    }
+    // The pick-list combos are built when a slot first offers its pick list (pickCombo): most
+    // slots never have one, and an editable combo is costly to build at every start.
 
     m_recordsFrame = new QGroupBox(QStringLiteral("Records"), area);
     m_recordsFrame->setObjectName(QStringLiteral("Frame1"));
@@ -377,7 +371,7 @@ void SiteWindow::updateRecord()
     // A date slot with a pick list shows its combo over the box; what the combo holds is what
     // would be stored, so that is the text checked.
     QComboBox* dateCombo = m_pickCombos[0];
-    const bool dateFromCombo = !dateCombo->isHidden() && !dateCombo->currentText().isEmpty();
+    const bool dateFromCombo = dateCombo && !dateCombo->isHidden() && !dateCombo->currentText().isEmpty();
     const QString dateText = dateFromCombo ? dateCombo->currentText() : fieldText(0);
     const std::optional<QDate> date = engine::dates::parseUserDate(dateText);
     if (!date) {
@@ -395,7 +389,7 @@ void SiteWindow::updateRecord()
 
     QList<QComboBox*> shownCombos;
     for (QComboBox* combo : m_pickCombos) {
-        if (!combo->isHidden())
+        if (combo && !combo->isHidden())
             shownCombos << combo;
     }
     try {
@@ -445,16 +439,27 @@ void SiteWindow::WriteSiteFields()
     }
 }
 
+QComboBox* SiteWindow::pickCombo(int n)
+{
+    if (!m_pickCombos[n]) {
+        QComboBox* combo = recordedit::makePickCombo(centralWidget(), QStringLiteral("cb1(%1)").arg(n));
+        combo->resize(twips::toPixelsX(kPickComboWidth), twips::toPixelsY(kPickComboHeight));
+        m_pickCombos[n] = combo;
+    }
+    return m_pickCombos[n];
+}
+
 void SiteWindow::ShowPickLists()
 {
     for (int n = 0; n < kSlots - 1; ++n) {
-        QComboBox* combo = m_pickCombos[n];
-        combo->clear();
-        combo->clearEditText();
+        if (QComboBox* combo = m_pickCombos[n]) {
+            combo->clear();
+            combo->clearEditText();
+        }
         const QString key = kPrefix + QString::number(n);
         if (settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick")))
             && settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible")))) {
-            recordedit::showComboOver(combo, m_boxes[n], fieldText(n),
+            recordedit::showComboOver(pickCombo(n), m_boxes[n], fieldText(n),
                                       recordedit::readPickList(m_app, kPrefix + QStringLiteral("list") + QString::number(n)));
         }
     }
@@ -465,6 +470,8 @@ void SiteWindow::HidePickLists()
     // An empty combo leaves the box's text as it was.
     for (int n = 0; n < kSlots - 1; ++n) {
         QComboBox* combo = m_pickCombos[n];
+        if (!combo)
+            continue;
         combo->hide();
         if (!combo->currentText().isEmpty())
             setFieldText(n, combo->currentText());
@@ -474,8 +481,10 @@ void SiteWindow::HidePickLists()
 void SiteWindow::settleAfterFailure()
 {
     m_buttons[2]->setText(kDeleteCaption);
-    for (QComboBox* combo : m_pickCombos)
-        combo->hide();
+    for (QComboBox* combo : m_pickCombos) {
+        if (combo)
+            combo->hide();
+    }
     try {
         m_indexPanel->ReloadIndex();
         if (m_app.AppState == kAddEdit)

@@ -62,7 +62,9 @@ public:
     QString fieldText(int n) const;
     void setFieldText(int n, const QString& text);
     void clearFields();
-    QComboBox* pickCombo(int n) const { return m_pickCombos[n]; }
+    // The pick-list combo of slot n (0 to 7), built when first asked for; hidden until a record is
+    // added or edited with a pick list on that slot.
+    QComboBox* pickCombo(int n);
     QGroupBox* recordsFrame() const { return m_recordsFrame; }
     QPushButton* button(int i) const { return m_buttons[i]; }
     QAction* action(const QString& name) const;
@@ -115,7 +117,7 @@ private:
     IndexPanel* m_indexPanel = nullptr;
     std::array<QLabel*, kSlots> m_labels{};
     std::array<QWidget*, kSlots> m_boxes{};
-    std::array<QComboBox*, kSlots - 1> m_pickCombos{};
+    std::array<QComboBox*, kSlots - 1> m_pickCombos{}; // null until the slot first needs its combo
     QGroupBox* m_recordsFrame = nullptr;
     LayoutDrag* m_layoutDrag = nullptr;
     std::array<QPushButton*, 4> m_buttons{};

@@ -93,6 +93,20 @@ inline void addPickList(Program& program, const QString& prefix, int slot, const
     setSetting(program, prefix + QStringLiteral("%1pick").arg(slot), QStringLiteral("-1"));
 }
 
+// The names of the pick-list combos a record window has built so far ("cb1(4)", "Combo1(1)"),
+// sorted.
+inline QStringList builtCombos(QWidget* window)
+{
+    QStringList names;
+    for (const QComboBox* combo : window->findChildren<QComboBox*>()) {
+        const QString name = combo->objectName();
+        if (name.startsWith(QLatin1String("cb1(")) || name.startsWith(QLatin1String("Combo1(")))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
 // Makes the data file refuse one kind of change to a table, as a damaged or protected file would:
 // the engine reports the refusal as a failure of the command.
 inline void refuse(Program& program, const QString& table, const QString& change)

@@ -225,6 +225,33 @@ TEST_F(BirdEditing, PickListsOfSlotsTwoToFourAreOffered)
     EXPECT_TRUE(row.at(1).isNull());
 }
 
+TEST_F(BirdEditing, AComboIsBuiltOnlyWhenItsSlotFirstOffersAPickList)
+{
+    open({"Wren"});
+    click(button(0));
+    EXPECT_TRUE(builtCombos(bird()).isEmpty()) << "no slot has a pick list by default";
+    click(button(2)); // Cancel
+
+    addPickList(program, "f4-", 3, {"Song"});
+    click(button(1)); // Edit
+    EXPECT_EQ(builtCombos(bird()), QStringList({"Combo1(1)"}));
+    QComboBox* three = bird()->findChild<QComboBox*>("Combo1(1)");
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three, bird()->pickCombo(1));
+    EXPECT_TRUE(three->isVisible());
+    EXPECT_EQ(three->geometry().topLeft(), bird()->fieldBox(3)->geometry().topLeft());
+    EXPECT_TRUE(three->whatsThis().startsWith("Pick list of this field")) << three->whatsThis().toStdString();
+    EXPECT_EQ(three->count(), 1);
+    EXPECT_EQ(three->itemText(0), "Song");
+    three->setCurrentIndex(0);
+    {
+        NoModalExpected guard;
+        click(button(3));
+    }
+    EXPECT_TRUE(three->isHidden());
+    EXPECT_EQ(field("select f3 from BIRDS where f0 = 'Wren'").toString(), "Song");
+}
+
 TEST_F(BirdEditing, PickerButtonsAskForThePickerOfTheirSlot)
 {
     open({"Wren"});

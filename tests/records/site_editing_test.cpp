@@ -309,6 +309,48 @@ TEST_F(SiteEditing, PickListsAreOfferedWhileARecordIsAddedOrEdited)
     EXPECT_EQ(field("select f2 from SITLOG where RECNO = 2").toString(), "Reed bed");
 }
 
+TEST_F(SiteEditing, AComboIsBuiltWhenItsSlotFirstOffersAPickListAndServesEveryAddOrEditAfter)
+{
+    open({"First"});
+    click(button(1)); // Edit, with no pick list on any slot
+    EXPECT_TRUE(builtCombos(program.site.get()).isEmpty());
+    click(button(2)); // Cancel
+
+    addPickList(program, "f1-", 4, {"Windy", "Calm"});
+    addPickList(program, "f1-", 6, {"Never shown"});
+    setSetting(program, "f1-6visible", "0");
+    click(button(0)); // Add
+    EXPECT_EQ(builtCombos(program.site.get()), QStringList({"cb1(4)"})) << "a hidden slot needs no combo";
+    QComboBox* four = program.site->findChild<QComboBox*>("cb1(4)");
+    ASSERT_TRUE(four);
+    EXPECT_EQ(four, combo(4));
+    EXPECT_TRUE(four->isVisible());
+    EXPECT_TRUE(four->isEditable());
+    EXPECT_EQ(four->geometry().topLeft(), program.site->fieldBox(4)->geometry().topLeft());
+    EXPECT_EQ(four->font(), program.site->fieldBox(4)->font()) << "the combo takes the window's font";
+    EXPECT_TRUE(four->whatsThis().startsWith("Pick list of this field")) << four->whatsThis().toStdString();
+    EXPECT_EQ(four->count(), 2);
+    EXPECT_EQ(four->itemText(1), "Calm");
+    four->setCurrentIndex(1);
+    {
+        NoModalExpected guard;
+        click(button(3));
+    }
+    EXPECT_TRUE(four->isHidden());
+    EXPECT_EQ(field("select f4 from SITLOG where RECNO = 2").toString(), "Calm");
+
+    // The next Edit shows the same combo, emptied and filled again from the box and the pick list.
+    addPickList(program, "f1-", 4, {"Stormy"});
+    click(button(1));
+    EXPECT_EQ(builtCombos(program.site.get()), QStringList({"cb1(4)"}));
+    EXPECT_TRUE(four->isVisible());
+    EXPECT_EQ(four->currentText(), "Calm");
+    EXPECT_EQ(four->count(), 3);
+    four->setEditText("Gusty");
+    click(button(3));
+    EXPECT_EQ(field("select f4 from SITLOG where RECNO = 2").toString(), "Gusty");
+}
+
 TEST_F(SiteEditing, AFailedUpdateIsReportedAndWritesNothing)
 {
     open({"First"});

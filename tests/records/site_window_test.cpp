@@ -55,10 +55,11 @@ TEST(SiteWindowStart, OpensBothWindowsClosedWithTheirDesignCaptions)
     EXPECT_EQ(program.site->findChild<QGroupBox*>("Frame1")->title(), "Records");
     EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(program.site->findChild<QWidget*>("Text1(8)")));
     EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(program.bird()->findChild<QWidget*>("Text1(5)")));
+    // No pick-list combo shows: none is built until a slot offers its pick list.
     for (int n = 0; n < 8; ++n)
-        EXPECT_FALSE(program.site->findChild<QComboBox*>(QStringLiteral("cb1(%1)").arg(n))->isVisible()) << n;
+        EXPECT_FALSE(program.site->findChild<QComboBox*>(QStringLiteral("cb1(%1)").arg(n))) << n;
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(program.bird()->findChild<QComboBox*>(QStringLiteral("Combo1(%1)").arg(i))->isVisible());
+        EXPECT_FALSE(program.bird()->findChild<QComboBox*>(QStringLiteral("Combo1(%1)").arg(i))) << i;
     for (int i = 0; i < 2; ++i) {
         auto* button = program.bird()->findChild<QPushButton*>(QStringLiteral("cmd(%1)").arg(i));
         ASSERT_TRUE(button);
