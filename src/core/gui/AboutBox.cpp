@@ -1,9 +1,9 @@
 #include "AboutBox.h"
 
 #include "Placement.h"
+#include "ProgramIcon.h"
 #include "Twips.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -17,7 +17,7 @@ AboutBox::AboutBox(QWidget* parent)
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Image1"));
     icon->setGeometry(twips::toPixels(180, 180, 480, 480));
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/avilog32.png")).pixmap(icon->size()));
+    icon->setPixmap(programIcon().pixmap(icon->size()));
 
     auto* title = new QLabel(QStringLiteral("Avilog V2.0"), this);
     title->setObjectName(QStringLiteral("Label1"));

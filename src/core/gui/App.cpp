@@ -2,12 +2,12 @@
 
 #include "HelpWindow.h"
 #include "Messages.h"
+#include "ProgramIcon.h"
 #include "SettingsFailure.h"
 #include "core/data/Settings.h"
 #include "core/engine/EngineError.h"
 
 #include <QApplication>
-#include <QIcon>
 
 App::App(const QString& appDir, QObject* parent)
     : QObject(parent)
@@ -15,7 +15,7 @@ App::App(const QString& appDir, QObject* parent)
 {
     installSettingsFailureHandler();
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/avilog32.png")));
+        QApplication::setWindowIcon(programIcon());
 }
 
 App::~App()
