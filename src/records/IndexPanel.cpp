@@ -337,17 +337,27 @@ void IndexPanel::setRowColours(int r, bool inverted)
     QColor text = system.color(QPalette::Active, QPalette::WindowText);
     if (inverted)
         std::swap(back, text);
+    // A new palette repaints the row, so it is set only when a colour differs: most redraws leave
+    // every row's colours as they were.
     QPalette palette = m_rows[r]->palette();
+    bool changed = false;
+    auto put = [&](QPalette::ColorGroup group, QPalette::ColorRole role, const QColor& colour) {
+        if (palette.color(group, role) != colour) {
+            palette.setColor(group, role, colour);
+            changed = true;
+        }
+    };
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         QColor groupText = text;
         if (group == QPalette::Disabled && !inverted)
             groupText = system.color(QPalette::Disabled, QPalette::WindowText);
-        palette.setColor(group, QPalette::Window, back);
-        palette.setColor(group, QPalette::Base, back);
-        palette.setColor(group, QPalette::WindowText, groupText);
-        palette.setColor(group, QPalette::Text, groupText);
+        put(group, QPalette::Window, back);
+        put(group, QPalette::Base, back);
+        put(group, QPalette::WindowText, groupText);
+        put(group, QPalette::Text, groupText);
     }
-    m_rows[r]->setPalette(palette);
+    if (changed)
+        m_rows[r]->setPalette(palette);
     m_inverted[r] = inverted;
 }
 
