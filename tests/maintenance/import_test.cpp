@@ -1,4 +1,5 @@
 #include "MaintenanceTestKit.h"
+#include "support/EngineErrorOf.h"
 #include "core/engine/EngineError.h"
 #include "core/gui/App.h"
 #include "maintenance/DataFileImport.h"
@@ -11,19 +12,10 @@
 
 #include <unistd.h>
 
+using testsupport::engineErrorOf;
 using testsupport::TempDataFile;
 
 namespace {
-
-QString failureOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const engine::EngineError& error) {
-        return error.text();
-    }
-    return QString();
-}
 
 bool contains(const QStringList& all, const QStringList& part)
 {
@@ -146,7 +138,7 @@ TEST_F(FailedImport, LeavesTheDestinationExactlyAsItWas)
         const QByteArray bytes = TempDataFile::bytes(files.path());
         int reports = 0;
 
-        const QString text = failureOf([&] {
+        const QString text = engineErrorOf([&] {
             maintenance::importDataFile(files.path(), sourceCopy, [&](double) {
                 if (c.stopByProgress && ++reports == 1)
                     throw engine::EngineError(QStringLiteral("Stopped."));
@@ -197,7 +189,7 @@ TEST(ImportRecords, SameFileByAnyPathIsRefused)
     const QByteArray bytes = TempDataFile::bytes(files.path());
     for (const QString& source : sources) {
         SCOPED_TRACE(source.toStdString());
-        const QString text = failureOf([&] { maintenance::importDataFile(files.path(), source); });
+        const QString text = engineErrorOf([&] { maintenance::importDataFile(files.path(), source); });
         EXPECT_EQ(text, maintenance::sameFileText(files.path()));
         EXPECT_EQ(TempDataFile::bytes(files.path()), bytes);
     }

@@ -1,4 +1,5 @@
 #include "MaintenanceTestKit.h"
+#include "support/EngineErrorOf.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
@@ -21,12 +22,7 @@ QStringList folderEntries(const QString& file)
 
 QString failureOf(const QString& path)
 {
-    try {
-        maintenance::packDataFile(path);
-    } catch (const engine::EngineError& error) {
-        return error.text();
-    }
-    return QString();
+    return testsupport::engineErrorOf([&] { maintenance::packDataFile(path); });
 }
 
 // A data file with records, half of whose site records (with their birds) were deleted.

@@ -2,18 +2,19 @@
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "support/EngineErrorOf.h"
 #include "support/TempDataFile.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 using engine::EngineError;
 using engine::Recordset;
 using engine::Value;
+using testsupport::engineErrorOf;
 
 namespace {
 
@@ -27,18 +28,6 @@ protected:
                     "INSERT INTO BIRDS (LINK, f0) VALUES (1, 'Wren');"
                     "INSERT INTO BIRDS (LINK, f0) VALUES (2, 'Jay')");
         m_db = engine::OpenDatabase(m_file.path());
-    }
-
-    // The text of the EngineError `call` throws; fails the test when it throws none.
-    static QString errorOf(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const EngineError& e) {
-            return e.text();
-        }
-        ADD_FAILURE() << "no engine error";
-        return QString();
     }
 
     testsupport::TempDataFile m_file;
@@ -64,15 +53,15 @@ TEST_F(DataRules, ABirdRecordMustBelongToAnExistingSiteRecord)
     birds->AddNew();
     birds->SetField(QStringLiteral("LINK"), Value(99));
     birds->SetField(QStringLiteral("f0"), Value("Stray"));
-    EXPECT_EQ(errorOf([&] { birds->Update(); }), message);
+    EXPECT_EQ(engineErrorOf([&] { birds->Update(); }), message);
     EXPECT_EQ(birds->editMode(), Recordset::EditMode::Add); // still adding: the caller may cancel
     birds->CancelUpdate();
     EXPECT_EQ(birds->RecordCount(), 1);
 
     birds->Edit();
     birds->SetField(QStringLiteral("LINK"), Value(7));
-    EXPECT_EQ(errorOf([&] { birds->Update(); }), message);
-    EXPECT_EQ(errorOf([&] { m_db->Execute(QStringLiteral("UPDATE BIRDS SET LINK = 5")); }), message);
+    EXPECT_EQ(engineErrorOf([&] { birds->Update(); }), message);
+    EXPECT_EQ(engineErrorOf([&] { m_db->Execute(QStringLiteral("UPDATE BIRDS SET LINK = 5")); }), message);
     EXPECT_EQ(m_file.scalar("SELECT count(*) FROM BIRDS WHERE LINK IN (1, 2)").toInt(), 3);
 }
 
@@ -100,7 +89,7 @@ TEST_F(DataRules, TextLongerThanItsFieldIsRefusedAndNothingIsWritten)
         if (table == QLatin1String("BIRDS"))
             rs->SetField(QStringLiteral("LINK"), Value(1));
         rs->SetField(field, Value(QString(c.size + 1, QLatin1Char('x'))));
-        EXPECT_EQ(errorOf([&] { rs->Update(); }),
+        EXPECT_EQ(engineErrorOf([&] { rs->Update(); }),
                   QStringLiteral("The text for field %1 of table %2 is longer than its %3 characters.")
                       .arg(field, table)
                       .arg(c.size));
@@ -125,7 +114,7 @@ TEST_F(DataRules, TheNumberFieldTakesOnlyNumbers)
     auto birds = m_db->OpenRecordset(QStringLiteral("BIRDS"));
     birds->Edit();
     birds->SetField(QStringLiteral("f4"), Value("many"));
-    EXPECT_EQ(errorOf([&] { birds->Update(); }), QStringLiteral("Field f4 of table BIRDS takes a number."));
+    EXPECT_EQ(engineErrorOf([&] { birds->Update(); }), QStringLiteral("Field f4 of table BIRDS takes a number."));
     birds->SetField(QStringLiteral("f4"), Value("12")); // a text that is a number is stored as one
     birds->Update();
     EXPECT_EQ(birds->Fields(QStringLiteral("f4")), Value(12.0));
@@ -256,10 +245,10 @@ TEST_F(DataRules, ExecuteRunsTheProgramsStatementsOneAtATime)
     EXPECT_EQ(m_db->RecordsAffected(), 1);
     EXPECT_EQ(m_file.count("BIRDS"), 1);
 
-    EXPECT_EQ(errorOf([&] { m_db->Execute(QStringLiteral("DELETE FROM VARS; DELETE FROM QUERY")); }),
+    EXPECT_EQ(engineErrorOf([&] { m_db->Execute(QStringLiteral("DELETE FROM VARS; DELETE FROM QUERY")); }),
               QStringLiteral("Only one statement can be run at a time; the text holds more than one."));
     EXPECT_EQ(m_file.count("VARS"), 150);
-    EXPECT_EQ(errorOf([&] { m_db->Execute(QStringLiteral("DELETE FROM VARS WHERE VAR = ?")); }),
+    EXPECT_EQ(engineErrorOf([&] { m_db->Execute(QStringLiteral("DELETE FROM VARS WHERE VAR = ?")); }),
               QStringLiteral("The statement takes 1 value, but 0 were given."));
 }
 
@@ -283,16 +272,18 @@ TEST_F(DataRules, FailuresAreSentencesNamingWhatFailed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(errorOf([&] { m_db->OpenRecordset(QString::fromLatin1(c.sql)); }).toStdString(), c.message.toStdString());
+        EXPECT_EQ(engineErrorOf([&] { m_db->OpenRecordset(QString::fromLatin1(c.sql)); }).toStdString(),
+                  c.message.toStdString());
     }
-    EXPECT_EQ(errorOf([&] { m_db->Execute(QStringLiteral("UPDATE NESTS SET x = 1")); }),
+    EXPECT_EQ(engineErrorOf([&] { m_db->Execute(QStringLiteral("UPDATE NESTS SET x = 1")); }),
               QStringLiteral("There is no table NESTS in ") + file + ".");
     auto sites = m_db->OpenRecordset(QStringLiteral("SITLOG"));
-    EXPECT_EQ(errorOf([&] { sites->Fields(QStringLiteral("f9")); }), QStringLiteral("There is no field f9 in table SITLOG."));
-    EXPECT_EQ(errorOf([&] { sites->SetField(QStringLiteral("f1"), Value("x")); }),
+    EXPECT_EQ(engineErrorOf([&] { sites->Fields(QStringLiteral("f9")); }),
+              QStringLiteral("There is no field f9 in table SITLOG."));
+    EXPECT_EQ(engineErrorOf([&] { sites->SetField(QStringLiteral("f1"), Value("x")); }),
               QStringLiteral("Field f1 of table SITLOG can only be set after AddNew or Edit."));
     sites->AddNew();
-    EXPECT_EQ(errorOf([&] { sites->SetField(QStringLiteral("recno"), Value(5)); }),
+    EXPECT_EQ(engineErrorOf([&] { sites->SetField(QStringLiteral("recno"), Value(5)); }),
               QStringLiteral("Field RECNO of table SITLOG is numbered by the engine and cannot be set."));
 }
 

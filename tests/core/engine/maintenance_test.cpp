@@ -2,6 +2,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "support/EngineErrorOf.h"
 #include "support/TempDataFile.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 
 using engine::EngineError;
 using engine::Value;
+using testsupport::engineErrorOf;
 
 namespace {
 
@@ -29,17 +31,6 @@ protected:
                     "INSERT INTO BIRDS (LINK, f0, f4) SELECT RECNO, 'bird of ' || f1, RECNO FROM SITLOG;"
                     "DELETE FROM BIRDS WHERE LINK > 300;" // plain SQL does not cascade
                     "DELETE FROM SITLOG WHERE RECNO > 300");
-    }
-
-    QString errorOf(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const EngineError& e) {
-            return e.text();
-        }
-        ADD_FAILURE() << "no engine error";
-        return QString();
     }
 
     // The problems SQLite's own check finds, through plain SQL.
@@ -89,14 +80,14 @@ TEST_F(Maintenance, CompactRefusesAnExistingDestinationAndAnOpenSource)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("keep me");
     }
-    EXPECT_EQ(errorOf([&] { engine::CompactDatabase(m_file.path(), existing); }),
+    EXPECT_EQ(engineErrorOf([&] { engine::CompactDatabase(m_file.path(), existing); }),
               QStringLiteral("The file \"%1\" already exists.").arg(existing));
     EXPECT_EQ(testsupport::TempDataFile::bytes(existing), QByteArray("keep me"));
 
     const QString copy = m_file.filePath(QStringLiteral("copy.mdb"));
     {
         auto db = engine::OpenDatabase(m_file.path());
-        EXPECT_EQ(errorOf([&] { engine::CompactDatabase(m_file.path(), copy); }),
+        EXPECT_EQ(engineErrorOf([&] { engine::CompactDatabase(m_file.path(), copy); }),
                   QStringLiteral("The file \"%1\" is open: close it before compacting it.").arg(m_file.path()));
         db->Close();
     }
@@ -154,7 +145,7 @@ TEST_F(Maintenance, RepairReportsADamagedTableAndLeavesTheFileAsItWas)
 {
     damagePage(QStringLiteral("SITLOG"), 8);
     const QByteArray before = testsupport::TempDataFile::bytes(m_file.path());
-    const QString message = errorOf([&] { engine::RepairDatabase(m_file.path()); });
+    const QString message = engineErrorOf([&] { engine::RepairDatabase(m_file.path()); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("The file \"%1\" cannot be repaired and was left as it was: ").arg(m_file.path())))
         << message.toStdString();
     EXPECT_EQ(testsupport::TempDataFile::bytes(m_file.path()), before);
