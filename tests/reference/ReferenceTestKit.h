@@ -86,15 +86,6 @@ public:
     testsupport::AppWithDataFile files;
 };
 
-// The six rows' texts, top to bottom.
-inline QStringList rowTexts(IndexPanel* panel)
-{
-    QStringList texts;
-    for (int r = 0; r < IndexPanel::kRows; ++r)
-        texts << panel->rowCaption(r);
-    return texts;
-}
-
 // Types a filter as the user does and lets it run at once instead of after its pause.
 inline void typeFilter(IndexPanel* panel, const QString& text)
 {

@@ -153,7 +153,7 @@ TEST(BirdPicker, FilterListsMatchesByEnglishNameOrEmptiesTheBox)
             EXPECT_EQ(panel->rowCaption(5), "Peregrine Falcon");
             EXPECT_EQ(panel->scrollBar()->maximum(), 8);
         } else {
-            EXPECT_EQ(rowTexts(panel), c.rows);
+            EXPECT_EQ(rows(panel), c.rows);
             // A choice from the filtered list fills both names.
             clickRow(panel, 5);
             EXPECT_EQ(fixture.bird.boxes[0]->text(), c.bottomEnglish);
@@ -196,7 +196,7 @@ TEST(BirdPicker, AnEmptyReferenceListShowsSixEmptyRowsAndChangesNothing)
     ASSERT_TRUE(picker);
     IndexPanel* panel = picker->indexPanel();
 
-    EXPECT_EQ(rowTexts(panel), QStringList(6, QString()));
+    EXPECT_EQ(rows(panel), QStringList(6, QString()));
     EXPECT_EQ(panel->scrollBar()->maximum(), 0);
     panel->scrollBar()->setValue(1);
     clickRow(panel, 5);
@@ -209,6 +209,6 @@ TEST(BirdPicker, AnEmptyReferenceListShowsSixEmptyRowsAndChangesNothing)
     typeFilter(panel, "Robin");
     EXPECT_EQ(box->text, "No Records Found");
     EXPECT_EQ(panel->searchBox()->text(), "");
-    EXPECT_EQ(rowTexts(panel), QStringList(6, QString()));
+    EXPECT_EQ(rows(panel), QStringList(6, QString()));
     picker->close();
 }

@@ -47,7 +47,7 @@ TEST(ReferenceEditor, OpensOnTheLastSixEntriesWithTheBottomRowCurrent)
 
     EXPECT_EQ(editor.objectName(), "Form5");
     EXPECT_EQ(editor.windowTitle(), "Avilog");
-    EXPECT_EQ(rowTexts(panel), lastSix(0));
+    EXPECT_EQ(rows(panel), lastSix(0));
     for (int r = 0; r < IndexPanel::kRows; ++r)
         EXPECT_EQ(panel->rowInverted(r), r == 5) << r;
     EXPECT_EQ(text(editor, "Text1"), "Peregrine Falcon");
@@ -60,12 +60,12 @@ TEST(ReferenceEditor, OpensOnTheLastSixEntriesWithTheBottomRowCurrent)
 
     // Scrolling never moves the current entry: the highlight leaves the view and comes back.
     panel->scrollBar()->setValue(1);
-    EXPECT_EQ(rowTexts(panel), (QStringList{"", "", "", "", "", "Robin"}));
+    EXPECT_EQ(rows(panel), (QStringList{"", "", "", "", "", "Robin"}));
     for (int r = 0; r < IndexPanel::kRows; ++r)
         EXPECT_FALSE(panel->rowInverted(r));
     EXPECT_EQ(text(editor, "Text1"), "Peregrine Falcon");
     panel->scrollBar()->setValue(0);
-    EXPECT_EQ(rowTexts(panel), QStringList(6, QString()));
+    EXPECT_EQ(rows(panel), QStringList(6, QString()));
     clickRow(panel, 5); // an empty row
     EXPECT_EQ(text(editor, "Text1"), "Peregrine Falcon");
 }
@@ -86,7 +86,7 @@ TEST(ReferenceEditor, TheChooserOffersOnlyEnglishAndLatin)
     // The down arrow in the chooser picks LATIN: the rows show Latin names in the same stored order.
     QTest::keyClick(chooser, Qt::Key_Down);
     EXPECT_EQ(chooser->currentText(), "LATIN");
-    EXPECT_EQ(rowTexts(panel), lastSix(1));
+    EXPECT_EQ(rows(panel), lastSix(1));
     EXPECT_TRUE(panel->rowInverted(5));
     EXPECT_EQ(text(editor, "Text1"), "Peregrine Falcon");
 
@@ -129,11 +129,11 @@ TEST(ReferenceEditor, FilterFindsMatchesOrShowsTheWholeListAgain)
             EXPECT_EQ(box->title, "Index Error");
             EXPECT_EQ(box->text, "No Records Found");
             EXPECT_EQ(box->icon, QMessageBox::NoIcon);
-            EXPECT_EQ(rowTexts(panel), lastSix(c.column));
+            EXPECT_EQ(rows(panel), lastSix(c.column));
             EXPECT_EQ(panel->searchBox()->text(), c.filterText); // the filter box keeps its text
             EXPECT_EQ(panel->scrollBar()->maximum(), 8);
         } else {
-            EXPECT_EQ(rowTexts(panel), c.rows);
+            EXPECT_EQ(rows(panel), c.rows);
             EXPECT_TRUE(panel->rowInverted(5));
             EXPECT_EQ(panel->scrollBar()->maximum(), c.rows.size() - c.rows.count(QString()));
         }
@@ -253,7 +253,7 @@ TEST(ReferenceEditor, AnEmptyListOffersOnlyAdd)
     }
     EXPECT_EQ(fixture.count(), 0);
     EXPECT_EQ(buttonState(editor), "1000");
-    EXPECT_EQ(rowTexts(panel), QStringList(6, QString()));
+    EXPECT_EQ(rows(panel), QStringList(6, QString()));
     EXPECT_EQ(panel->scrollBar()->maximum(), 0);
     EXPECT_EQ(text(editor, "Text1"), "");
     EXPECT_EQ(text(editor, "Text2"), "");
