@@ -4,8 +4,8 @@
 // an App, a record window stand-in with a real index panel that records what the dialog asks of
 // it, and the settings rows read with plain SQL.
 
-#include "records/WindowTestKit.h"
 #include "support/AppWithDataFile.h"
+#include "support/ModalAnswers.h"
 
 #include "config/ConfigCommands.h"
 #include "config/ConfigurableWindow.h"
@@ -19,9 +19,10 @@
 
 namespace configtest {
 
-using windowtest::answerMessageBox;
-using windowtest::expectAllAnswered;
-using windowtest::whenModal;
+using testsupport::answerMessageBox;
+using testsupport::BoxSeen;
+using testsupport::expectAllAnswered;
+using testsupport::whenModal;
 
 // A record window as the Configure dialog sees it: an index panel over the window's table, and
 // applySlot calls recorded with whatever `onApply` notes at that moment.

@@ -232,7 +232,7 @@ TEST_F(ConfigureDialogTest, OkRefusesWhatCannotBeStoredOrShownAndWritesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeWindow window(app, c.side);
-        auto box = std::make_shared<windowtest::BoxSeen>();
+        auto box = std::make_shared<BoxSeen>();
         QString focus;
         bool stillOpen = false;
         configure(window, c.side, [&](ConfigureDialog* dialog) {

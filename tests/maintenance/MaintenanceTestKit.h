@@ -3,11 +3,15 @@
 // Helpers for the maintenance tests: data files filled with plain SQL, their records as text to
 // compare, and answers to the modal boxes and dialogs the commands show.
 
+#include "support/ModalAnswers.h"
 #include "support/TempDataFile.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -16,9 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace mtest {
+
+using testsupport::answerFileDialog;
+using testsupport::answerMessageBox;
+using testsupport::BoxSeen;
+using testsupport::DialogSeen;
+using testsupport::NoModalExpected;
+using testsupport::whenModal;
 
 // Fills a data file: `sites` site records with `birdsPerSite` bird records each, three settings
 // rows and two saved queries. Texts name their record ("site 7", "bird 7.2") so that a test can
@@ -68,111 +78,6 @@ inline qint64 count(const testsupport::TempDataFile& files, const QString& file,
 {
     return files.queryFile(file, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).value(0).value(0).toLongLong();
 }
-
-// Runs `answer` on the modal widget of type T as soon as one is shown.
-template <typename T>
-void whenModal(std::function<void(T*)> answer, int attempts = 2000)
-{
-    QTimer::singleShot(5, qApp, [answer = std::move(answer), attempts]() mutable {
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            answer(widget);
-            return;
-        }
-        if (attempts > 0)
-            whenModal<T>(std::move(answer), attempts - 1);
-        else
-            ADD_FAILURE() << "No " << T::staticMetaObject.className() << " was shown.";
-    });
-}
-
-// What a message box showed.
-struct BoxSeen {
-    bool shown = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-};
-
-// Answers the next message box with `press` and tells what it showed.
-inline std::shared_ptr<BoxSeen> answerMessageBox(QMessageBox::StandardButton press = QMessageBox::Ok)
-{
-    auto seen = std::make_shared<BoxSeen>();
-    whenModal<QMessageBox>([seen, press](QMessageBox* box) {
-        seen->shown = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        seen->buttons = box->standardButtons();
-        if (box->defaultButton())
-            seen->defaultButton = box->standardButton(box->defaultButton());
-        box->button(press)->click();
-    });
-    return seen;
-}
-
-struct DialogSeen {
-    bool shown = false;
-    QString objectName;
-    QString title;
-    QStringList filters;
-    QString defaultSuffix;
-    QString directory;
-};
-
-// Answers the next file dialog with `path`, or cancels it when `path` is empty.
-inline std::shared_ptr<DialogSeen> answerFileDialog(const QString& path)
-{
-    auto seen = std::make_shared<DialogSeen>();
-    whenModal<QFileDialog>([seen, path](QFileDialog* dialog) {
-        seen->shown = true;
-        seen->objectName = dialog->objectName();
-        seen->title = dialog->windowTitle();
-        seen->filters = dialog->nameFilters();
-        seen->defaultSuffix = dialog->defaultSuffix();
-        seen->directory = dialog->directory().absolutePath();
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    return seen;
-}
-
-// Fails the test for any modal window shown while it lives, and closes it.
-class NoModalExpected {
-public:
-    NoModalExpected()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                ADD_FAILURE() << "Unexpected box: " << box->windowTitle().toStdString() << ": " << box->text().toStdString();
-            else
-                ADD_FAILURE() << "Unexpected modal window: " << modal->metaObject()->className();
-            modal->close();
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
-
-} // namespace mtest
-
-#include <QDir>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QLineEdit>
-
-namespace mtest {
 
 // Presses element `index` of the button array Command1, as the user can: only when it is shown
 // and enabled.

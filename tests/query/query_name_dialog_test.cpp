@@ -59,7 +59,7 @@ TEST_F(QueryNameDialogTest, WithNoSavedQueriesOpensEmptyAndTakesATypedName)
         EXPECT_LE(std::abs(dialog->y() - (screen.height() - dialog->height()) / 2), 1);
 
         // OK with an empty name box asks for a name and keeps the dialog open.
-        auto box = answerBox();
+        auto box = answerMessageBox();
         dialog->okButton()->click();
         EXPECT_TRUE(box->shown);
         EXPECT_EQ(box->title, "Error");
@@ -154,7 +154,7 @@ TEST_F(QueryNameDialogTest, ListsInStoredOrderUntilTheFirstOkOrDeleteThenInNameO
         {"Cancel", [](QueryNameDialog* d) { d->cancelButton()->click(); }, {"Owls", "Ducks", "Gulls", "Auks"}},
         {"Delete refused",
          [](QueryNameDialog* d) {
-             answerBox(QMessageBox::Cancel);
+             answerMessageBox(QMessageBox::Cancel);
              d->deleteButton()->click();
              d->cancelButton()->click();
          },
@@ -162,7 +162,7 @@ TEST_F(QueryNameDialogTest, ListsInStoredOrderUntilTheFirstOkOrDeleteThenInNameO
         {"OK", [](QueryNameDialog* d) { d->okButton()->click(); }, {"Auks", "Ducks", "Gulls", "Owls"}},
         {"Delete",
          [](QueryNameDialog* d) {
-             answerBox(QMessageBox::Ok);
+             answerMessageBox(QMessageBox::Ok);
              d->deleteButton()->click(); // deletes Owls, the item chosen at load
              d->cancelButton()->click();
          },
@@ -201,7 +201,7 @@ TEST_F(QueryNameDialogTest, DeleteAsksThenRemovesTheChosenQueryAndKeepsTheDialog
         d->list()->setCurrentRow(1); // Ducks
 
         // Cancel on the question deletes nothing.
-        auto refused = answerBox(QMessageBox::Cancel);
+        auto refused = answerMessageBox(QMessageBox::Cancel);
         d->deleteButton()->click();
         EXPECT_TRUE(refused->shown);
         EXPECT_EQ(refused->title, "Delete");
@@ -212,7 +212,7 @@ TEST_F(QueryNameDialogTest, DeleteAsksThenRemovesTheChosenQueryAndKeepsTheDialog
         EXPECT_EQ(data.file.count(QStringLiteral("QUERY")), 3);
 
         // OK deletes Ducks; the first item is chosen again and copied into the name box.
-        answerBox(QMessageBox::Ok);
+        answerMessageBox(QMessageBox::Ok);
         d->deleteButton()->click();
         EXPECT_EQ(listed(d), (QStringList{"Owls", "Gulls"}));
         EXPECT_EQ(d->list()->currentRow(), 0);
@@ -234,12 +234,12 @@ TEST_F(QueryNameDialogTest, DeleteAsksThenRemovesTheChosenQueryAndKeepsTheDialog
 
         // Deleting the last saved query disables Delete and leaves its name in the name box.
         d->list()->setCurrentRow(0);
-        answerBox(QMessageBox::Ok);
+        answerMessageBox(QMessageBox::Ok);
         d->deleteButton()->click();
         EXPECT_EQ(listed(d), (QStringList{"Gulls"}));
         EXPECT_EQ(d->nameBox()->text(), "Gulls");
         EXPECT_TRUE(d->deleteButton()->isEnabled());
-        answerBox(QMessageBox::Ok);
+        answerMessageBox(QMessageBox::Ok);
         d->deleteButton()->click();
         EXPECT_EQ(d->list()->count(), 0);
         EXPECT_FALSE(d->deleteButton()->isEnabled());

@@ -299,7 +299,7 @@ TEST_F(QueryWizardTest, ConditionChecksShowTheirMessagesAndKeepThePage)
             EXPECT_EQ(wizard->currentPage(), 3);
             continue;
         }
-        auto box = answerBox();
+        auto box = answerMessageBox();
         press(c.button);
         EXPECT_TRUE(box->shown);
         EXPECT_EQ(box->title, "Error");
@@ -331,7 +331,7 @@ TEST_F(QueryWizardTest, FieldChecksNeedABoxAndForTheGroupedChoiceOneFromEachColu
         wizard->show();
         chooseData(c.choice);
         keepFields(c.site, c.bird); // boxes of the other column stay checked but hidden
-        auto box = answerBox();
+        auto box = answerMessageBox();
         press(c.button);
         EXPECT_EQ(box->title, "Error");
         EXPECT_EQ(box->text, c.message);

@@ -170,7 +170,7 @@ TEST_F(ReportPrintTest, ALineWiderThanThePaperIsRefusedAndNothingIsPrinted)
     for (int i = 0; i < 30; ++i)
         fields << QStringLiteral("f0 AS [a rather long field name %1]").arg(i);
     open(QStringLiteral("select %1 from BIRDS").arg(fields.join(QStringLiteral(", "))));
-    auto box = answerBox();
+    auto box = answerMessageBox();
     print();
     EXPECT_TRUE(box->shown);
     EXPECT_EQ(box->title, "Printer Error");

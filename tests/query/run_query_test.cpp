@@ -74,7 +74,7 @@ QStringList column(ReportWindow* window, int c)
 
 TEST_F(RunQueryTest, NoSavedQueriesSaysSoAndAsksNothing)
 {
-    auto box = answerBox();
+    auto box = answerMessageBox();
     runQuery(app, nullptr);
     EXPECT_TRUE(box->shown);
     EXPECT_EQ(box->title, "Query Error");
