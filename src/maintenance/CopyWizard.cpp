@@ -2,6 +2,7 @@
 
 #include "DataFileCopy.h"
 #include "FileChooserPanel.h"
+#include "ProgressDialog.h"
 #include "WizardParts.h"
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
@@ -118,8 +119,11 @@ void CopyWizard::copy()
     maintenance::CopyChoices choices;
     choices.keepConfiguration = m_keepConfiguration->isChecked();
     choices.keepQueries = m_keepQueries->isChecked();
-    runWorkAndClose(
-        this, QStringLiteral("Copying %1 to %2.").arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName()),
-        [&](const engine::Progress& progress) { maintenance::copyDataFile(source, destination, choices, progress); },
-        QStringLiteral("Could not copy"));
+    const QString text =
+        QStringLiteral("Copying %1 to %2.").arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName());
+    const auto work = [&](const engine::Progress& progress) {
+        maintenance::copyDataFile(source, destination, choices, progress);
+    };
+    if (ProgressDialog::runWork(this, windowTitle(), text, work, QStringLiteral("Could not copy")))
+        accept();
 }

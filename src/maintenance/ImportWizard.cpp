@@ -3,6 +3,7 @@
 #include "DataFileImport.h"
 #include "FileChooserPanel.h"
 #include "FileOps.h"
+#include "ProgressDialog.h"
 #include "WizardParts.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
@@ -86,11 +87,13 @@ void ImportWizard::import()
 {
     const QString destination = m_destination->fullPath();
     const QString source = m_source->fullPath();
-    runWorkAndClose(
-        this,
-        QStringLiteral("Importing the records of %1 into %2.")
-            .arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName()),
-        [&](const engine::Progress& progress) { maintenance::importDataFile(m_app, destination, source, progress); },
-        QStringLiteral("Could not import"),
-        QStringLiteral(" Nothing was imported: %1 is as it was.").arg(QFileInfo(destination).fileName()));
+    const QString text = QStringLiteral("Importing the records of %1 into %2.")
+                             .arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName());
+    const auto work = [&](const engine::Progress& progress) {
+        maintenance::importDataFile(m_app, destination, source, progress);
+    };
+    if (ProgressDialog::runWork(this, windowTitle(), text, work, QStringLiteral("Could not import"),
+                                QStringLiteral(" Nothing was imported: %1 is as it was.")
+                                    .arg(QFileInfo(destination).fileName())))
+        accept();
 }

@@ -5,15 +5,12 @@
 #include "Pack.h"
 #include "ProgressDialog.h"
 #include "core/gui/App.h"
-#include "core/gui/Hourglass.h"
 #include "core/gui/Messages.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <exception>
 
 namespace maintenance {
 
@@ -62,16 +59,9 @@ void packDatabase(App& app, QWidget* parent)
     if (path.isEmpty())
         return;
 
-    ProgressDialog::Running running;
-    ToggleHourglass();
-    try {
-        ProgressDialog box(kPackTitle, QStringLiteral("Packing %1.").arg(QFileInfo(path).fileName()), parent);
-        packDataFile(path, box.progress());
-    } catch (const std::exception& error) {
-        showError(parent, failureText(error), QStringLiteral("Pack Error"));
-        return;
-    }
-    HourglassOff();
+    ProgressDialog::runWork(parent, kPackTitle, QStringLiteral("Packing %1.").arg(QFileInfo(path).fileName()),
+                            [&](const engine::Progress& progress) { packDataFile(path, progress); },
+                            QStringLiteral("Pack Error"));
 }
 
 void showCopyWizard(App& app, QWidget* parent)

@@ -1,10 +1,14 @@
 #include "ProgressDialog.h"
 
+#include "core/gui/Hourglass.h"
+#include "core/gui/Messages.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -47,6 +51,25 @@ void ProgressDialog::showFraction(double fraction)
 bool ProgressDialog::workRunning()
 {
     return g_running > 0;
+}
+
+bool ProgressDialog::runWork(QWidget* parent, const QString& title, const QString& text,
+                             const std::function<void(const engine::Progress& progress)>& work,
+                             const QString& failureTitle, const QString& afterFailure)
+{
+    if (workRunning())
+        return false;
+    Running running;
+    ToggleHourglass();
+    try {
+        ProgressDialog box(title, text, parent);
+        work(box.progress());
+    } catch (const std::exception& error) {
+        showError(parent, failureText(error) + afterFailure, failureTitle);
+        return false;
+    }
+    HourglassOff();
+    return true;
 }
 
 ProgressDialog::Running::Running()

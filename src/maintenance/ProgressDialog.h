@@ -4,6 +4,8 @@
 
 #include <QProgressDialog>
 
+#include <functional>
+
 // The box that shows how far pack, copy or import has got, in percent. It is modal and cannot be
 // closed while the work runs, so no other command (and not the same one) can start meanwhile; the
 // work runs in the program's one thread and lets the box redraw each time the percentage changes.
@@ -20,6 +22,13 @@ public:
 
     // True while any maintenance work runs: a second command must not start.
     static bool workRunning();
+
+    // Runs maintenance work under a box titled `title` showing `text`, with the hourglass: true
+    // when it completed. A failure is shown in a box titled `failureTitle`, its text followed by
+    // `afterFailure`. Nothing runs while other maintenance work does.
+    static bool runWork(QWidget* parent, const QString& title, const QString& text,
+                        const std::function<void(const engine::Progress& progress)>& work,
+                        const QString& failureTitle, const QString& afterFailure = QString());
 
     // Marks maintenance work as running for its lifetime.
     class Running {

@@ -1,8 +1,6 @@
 #include "WizardParts.h"
 
 #include "FileChooserPanel.h"
-#include "ProgressDialog.h"
-#include "core/gui/Hourglass.h"
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
 
@@ -15,8 +13,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace wizardparts {
 
@@ -118,25 +114,6 @@ bool checkFileToRead(QWidget* wizard, const FileChooserPanel& chooser, const QSt
         return false;
     }
     return true;
-}
-
-void runWorkAndClose(QDialog* wizard, const QString& progressText,
-                     const std::function<void(const engine::Progress& progress)>& work, const QString& failureTitle,
-                     const QString& afterFailure)
-{
-    if (ProgressDialog::workRunning())
-        return;
-    ProgressDialog::Running running;
-    ToggleHourglass();
-    try {
-        ProgressDialog box(wizard->windowTitle(), progressText, wizard);
-        work(box.progress());
-    } catch (const std::exception& error) {
-        showError(wizard, failureText(error) + afterFailure, failureTitle);
-        return;
-    }
-    HourglassOff();
-    wizard->accept();
 }
 
 } // namespace wizardparts

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/engine/Progress.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -65,13 +63,5 @@ bool isTaken(const QString& path);
 // Checks that `chooser` names an existing file to read; if not, says so in a Copy error box
 // (`noNameText` when the name box is empty) and returns false.
 bool checkFileToRead(QWidget* wizard, const FileChooserPanel& chooser, const QString& noNameText);
-
-// Runs the wizard's work under the progress box (titled as the wizard, showing `progressText`)
-// and the hourglass, then closes the wizard accepted. A failure is shown in a box titled
-// `failureTitle`, its text followed by `afterFailure`, and the wizard stays open. Nothing runs
-// while other maintenance work does.
-void runWorkAndClose(QDialog* wizard, const QString& progressText,
-                     const std::function<void(const engine::Progress& progress)>& work, const QString& failureTitle,
-                     const QString& afterFailure = QString());
 
 } // namespace wizardparts
