@@ -3,7 +3,11 @@
 #include "QueryNameDialog.h"
 #include "QueryWizard.h"
 #include "SqlEditor.h"
+#include "core/engine/Recordset.h"
 #include "core/gui/App.h"
+#include "core/gui/Messages.h"
+
+#include <exception>
 
 void showSqlEditor(App& app, QWidget* parent)
 {
@@ -23,4 +27,18 @@ int askQueryName(App& app, QWidget* parent, const QString& caption)
     QueryNameDialog dialog(app, parent);
     dialog.exec();
     return app.QueryDialogArgs.Result.toInt();
+}
+
+int askSavedQueryName(App& app, QWidget* parent, const QString& caption)
+{
+    try {
+        if (app.QueryRs->RecordCount() <= 0) {
+            showMessage(parent, QStringLiteral("No queries found"), QStringLiteral("Query Error"));
+            return 0;
+        }
+    } catch (const std::exception& error) {
+        showError(parent, failureText(error));
+        return 0;
+    }
+    return askQueryName(app, parent, caption);
 }

@@ -20,6 +20,11 @@ void showQueryWizard(App& app, QWidget* parent);
 // QueryDialogArgs.Name holds the name for 1 and 2.
 int askQueryName(App& app, QWidget* parent, const QString& caption);
 
+// Asks for the name of a saved query to read, as askQueryName does; with no saved query it says
+// "No queries found" in a "Query Error" box instead, and a failure to count them in an "Error"
+// box, and returns 0.
+int askSavedQueryName(App& app, QWidget* parent, const QString& caption);
+
 // Run Query (mRQuer): asks for a saved query ("Query"), opens App::ReportRs from its statement
 // (the remark lines up to the last "#" left out) and shows the result in the Query Report window
 // modally. Only a statement that returns records runs; any failure is shown in an "Error" box and

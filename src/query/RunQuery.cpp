@@ -12,16 +12,7 @@
 
 void runQuery(App& app, QWidget* parent)
 {
-    try {
-        if (app.QueryRs->RecordCount() <= 0) {
-            showMessage(parent, QStringLiteral("No queries found"), QStringLiteral("Query Error"));
-            return;
-        }
-    } catch (const std::exception& error) {
-        showError(parent, failureText(error));
-        return;
-    }
-    if (askQueryName(app, parent, QStringLiteral("Query")) == 0)
+    if (askSavedQueryName(app, parent, QStringLiteral("Query")) == 0)
         return;
 
     try {

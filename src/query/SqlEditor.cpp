@@ -114,16 +114,7 @@ void SqlEditor::newText()
 
 void SqlEditor::openQuery()
 {
-    try {
-        if (m_app.QueryRs->RecordCount() <= 0) {
-            showMessage(this, QStringLiteral("No queries found"), QStringLiteral("Query Error"));
-            return;
-        }
-    } catch (const std::exception& error) {
-        showError(this, failureText(error));
-        return;
-    }
-    if (askQueryName(m_app, this, QStringLiteral("Open Query")) == 0)
+    if (askSavedQueryName(m_app, this, QStringLiteral("Open Query")) == 0)
         return;
     // A name that matches no saved query leaves QueryRs on no row: reading fails, and the text
     // stays as it was.
