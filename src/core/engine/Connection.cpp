@@ -47,7 +47,9 @@ std::shared_ptr<Connection> Connection::open(const QString& path, FileKind kind,
 {
     sqlite3* db = nullptr;
     const QByteArray name = path.toUtf8();
-    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    // The program uses each open file from one thread only, so SQLite need not lock the
+    // connection around every call (reading a field of a row would otherwise take a lock).
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -232,9 +234,14 @@ void Connection::forgetSchema()
     m_tables.clear();
 }
 
-std::pair<qint64, qint64> Connection::changeStamp() const
+Connection::ChangeStamp Connection::changeStamp() const
 {
-    return {m_db ? qint64(sqlite3_total_changes64(m_db)) : -1, m_rollbacks};
+    if (!m_db)
+        return {};
+    // The pager's data version moves when a lock of the file finds it changed by someone else.
+    unsigned int fileVersion = 0;
+    sqlite3_file_control(m_db, nullptr, SQLITE_FCNTL_DATA_VERSION, &fileVersion); // the main file
+    return {qint64(sqlite3_total_changes64(m_db)), m_rollbacks, fileVersion};
 }
 
 void Connection::begin()

@@ -71,8 +71,20 @@ public:
     void forgetSchema();
 
     // Changes whenever rows of the file may have changed through this connection (writes,
-    // cascades, rollbacks), so that recordsets know when a row they keep is old.
-    std::pair<qint64, qint64> changeStamp() const;
+    // cascades, rollbacks), and when its last statement found the file changed by another
+    // connection or program, so that recordsets know when a row they keep is old. Costs no
+    // reading of the file.
+    struct ChangeStamp {
+        qint64 changes = -1;
+        qint64 rollbacks = -1;
+        unsigned int fileVersion = 0;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    ChangeStamp changeStamp() const;
+    // Counts the steps of statements on this connection. The change stamp can only move when a
+    // statement ran, so a recordset that saw the same count need not ask for the stamp again.
+    quint64 statementEpoch() const { return m_statementEpoch; }
+    void statementStepped() { ++m_statementEpoch; }
 
     // Transactions, nested by savepoints.
     int transactionDepth() const { return m_transactionDepth; }
@@ -96,6 +108,7 @@ private:
     FileKind m_kind;
     int m_transactionDepth = 0;
     qint64 m_rollbacks = 0;
+    quint64 m_statementEpoch = 0;
     qint64 m_snapshotCounter = 0;
 
     // Most recently used first; the flag tells a dialect text from SQLite text.

@@ -17,6 +17,14 @@ Dynaset::Dynaset(std::shared_ptr<Connection> connection, const QString& source, 
     while (statement->step())
         m_keys.push_back(statement->columnInteger(0));
     m_cursor.first(count());
+
+    QStringList places;
+    for (int i = 0; i < ReadStreak::kAhead; ++i)
+        places << QStringLiteral("?");
+    const QString keyColumn = quotedColumn(table.keyColumn);
+    m_batchSql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)")
+                     .arg(keyColumn, quotedTable(), places.join(QLatin1Char(',')));
+    m_rangeSql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1 BETWEEN ? AND ?").arg(keyColumn, quotedTable());
 }
 
 void Dynaset::MoveFirst()
@@ -84,7 +92,34 @@ qint64 Dynaset::currentKey() const
 
 QList<Value> Dynaset::currentRow() const
 {
-    return rowByKey(currentKey());
+    const qint64 key = currentKey();
+    const int direction = m_streak.step(m_cursor.pos);
+    if (direction != 0 && !isCached(key))
+        readAhead(direction);
+    return rowByKey(key);
+}
+
+void Dynaset::readAhead(int direction) const
+{
+    QList<Value> keys;
+    keys.reserve(ReadStreak::kAhead);
+    qint64 low = m_keys[size_t(m_cursor.pos)];
+    qint64 high = low;
+    for (qint64 index = m_cursor.pos; index >= 0 && index < count() && keys.size() < ReadStreak::kAhead; index += direction) {
+        const qint64 key = m_keys[size_t(index)];
+        keys.append(Value(key));
+        low = qMin(low, key);
+        high = qMax(high, key);
+    }
+    // Rows in key order (a whole table, or most of one) are one stretch of the table: read it
+    // in one sweep. Rows of the stretch that are not in this list are never asked for.
+    if (high - low < 2 * qint64(keys.size())) {
+        readRowsAhead(m_rangeSql, {Value(low), Value(high)});
+        return;
+    }
+    while (keys.size() < ReadStreak::kAhead) // one statement for every batch: the last key again
+        keys.append(keys.constLast());
+    readRowsAhead(m_batchSql, keys);
 }
 
 Position Dynaset::Bookmark() const

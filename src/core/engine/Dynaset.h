@@ -39,8 +39,13 @@ protected:
 
 private:
     qint64 count() const { return qint64(m_keys.size()); }
+    // Reads the rows that follow the current one in `direction` into the cache, in one statement.
+    void readAhead(int direction) const;
 
     std::vector<qint64> m_keys;
+    QString m_batchSql;
+    QString m_rangeSql;
+    mutable ReadStreak m_streak;
     ListCursor m_cursor;
 };
 

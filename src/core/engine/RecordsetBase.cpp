@@ -55,7 +55,8 @@ Value RecordsetBase::Fields(const QString& name) const
 Value RecordsetBase::Fields(int index) const
 {
     checkUsable();
-    FieldName(index); // the range check
+    if (index < 0 || index >= m_fieldNames.size())
+        FieldName(index); // the sentence for a number out of range
     if (m_editMode != EditMode::None) {
         const auto pending = m_pending.constFind(index);
         if (pending != m_pending.constEnd())
@@ -136,7 +137,7 @@ void RecordsetBase::Close()
         return;
     m_editMode = EditMode::None;
     m_pending.clear();
-    m_rowCache.clear();
+    forgetCache({});
     if (m_connection->isOpen()) {
         try {
             release();
@@ -147,22 +148,45 @@ void RecordsetBase::Close()
     m_closed = true;
 }
 
+void RecordsetBase::checkCacheStamp() const
+{
+    const quint64 epoch = m_connection->statementEpoch();
+    if (epoch == m_checkedEpoch)
+        return;
+    m_checkedEpoch = epoch;
+    const auto stamp = m_connection->changeStamp();
+    if (stamp != m_cacheStamp)
+        forgetCache(stamp);
+}
+
+void RecordsetBase::forgetCache(const Connection::ChangeStamp& stamp) const
+{
+    m_rowCache.clear();
+    m_hasLastRow = false;
+    m_lastRow.clear();
+    m_cacheStamp = stamp;
+}
+
 std::optional<QList<Value>> RecordsetBase::readRow(const QString& rowSql, qint64 key) const
 {
-    const auto stamp = m_connection->changeStamp();
-    if (stamp != m_cacheStamp) {
-        m_rowCache.clear();
-        m_cacheStamp = stamp;
-    }
+    checkCacheStamp();
+    if (m_hasLastRow && key == m_lastKey)
+        return m_lastRow;
     const auto cached = m_rowCache.constFind(key);
-    if (cached != m_rowCache.constEnd())
+    if (cached != m_rowCache.constEnd()) {
+        rememberLastRow(key, cached.value());
         return cached.value();
+    }
 
     auto statement = m_connection->prepare(rowSql);
     Statement::Use use(*statement);
     statement->bind({Value(key)});
     ++m_rowsRead;
-    if (!statement->step())
+    const bool found = statement->step();
+    // This read may have been the first to see another program's change: what the cache holds
+    // is then older than the row read.
+    checkCacheStamp();
+    if (!found)
         return std::nullopt;
     QList<Value> row;
     const int columns = statement->columnCount();
@@ -172,7 +196,58 @@ std::optional<QList<Value>> RecordsetBase::readRow(const QString& rowSql, qint64
     if (m_rowCache.size() >= kCachedRows)
         m_rowCache.clear();
     m_rowCache.insert(key, row);
+    rememberLastRow(key, row);
     return row;
+}
+
+void RecordsetBase::rememberLastRow(qint64 key, const QList<Value>& row) const
+{
+    m_lastKey = key;
+    m_lastRow = row;
+    m_hasLastRow = true;
+}
+
+bool RecordsetBase::isCached(qint64 key) const
+{
+    checkCacheStamp();
+    return (m_hasLastRow && key == m_lastKey) || m_rowCache.contains(key);
+}
+
+void RecordsetBase::readRowsAhead(const QString& batchSql, const QList<Value>& params) const
+{
+    auto statement = m_connection->prepare(batchSql);
+    Statement::Use use(*statement);
+    statement->bind(params);
+    QList<std::pair<qint64, QList<Value>>> rows;
+    const int columns = statement->columnCount();
+    while (statement->step()) {
+        QList<Value> row;
+        row.reserve(columns - 1);
+        for (int i = 1; i < columns; ++i)
+            row.append(statement->column(i));
+        rows.append({statement->columnInteger(0), std::move(row)});
+    }
+    m_rowsRead += rows.size();
+    checkCacheStamp();
+    if (m_rowCache.size() + rows.size() > kCachedRows)
+        m_rowCache.clear();
+    for (auto& [key, row] : rows)
+        m_rowCache.insert(key, std::move(row));
+}
+
+int RecordsetBase::ReadStreak::step(qint64 index)
+{
+    if (index == last)
+        return 0; // the same row again: read already
+    const int move = index == last + 1 ? 1 : index == last - 1 ? -1 : 0;
+    if (move != 0 && move == direction) {
+        ++length;
+    } else {
+        direction = move;
+        length = move != 0 ? 1 : 0;
+    }
+    last = index;
+    return length >= kStreak ? direction : 0;
 }
 
 QList<Value> RecordsetBase::readExistingRow(const QString& rowSql, qint64 key) const

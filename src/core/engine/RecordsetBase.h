@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connection.h"
 #include "Recordset.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@
 
 namespace engine {
 
-class Connection;
-class Statement;
 
 // What every recordset of the engine shares: its file, its fields, the row being added or edited,
 // chunks, a small cache of rows read, and the errors of a closed recordset. Private to the engine.
@@ -60,10 +59,29 @@ protected:
     virtual void release() {}
 
     // Reads one row by its key with the statement `rowSql` (one "?" for the key), through a small
-    // cache that forgets every row when the file changes. Counts the rows read.
+    // cache that forgets every row when the file changes (through this connection, or as seen by
+    // its last statement). Counts the rows read.
     std::optional<QList<Value>> readRow(const QString& rowSql, qint64 key) const;
     // As readRow, but EngineError "The record has been deleted." when the key is gone.
     QList<Value> readExistingRow(const QString& rowSql, qint64 key) const;
+    // Whether the row with `key` is in the cache and still as in the file.
+    bool isCached(qint64 key) const;
+    // Reads many rows with one statement into the cache: `batchSql` gives each row's key in its
+    // first column and the row's values after it; `params` bind to it. A walk over a long list
+    // uses it to read ahead, instead of one statement (one lock of the file) per row.
+    void readRowsAhead(const QString& batchSql, const QList<Value>& params) const;
+    // A walk along a numbered list: after kStreak steps of one row in one direction, readAheadFrom
+    // tells where the next rows to read ahead start and which way they go.
+    struct ReadStreak {
+        static constexpr int kStreak = 16;
+        static constexpr int kAhead = 256;
+        qint64 last = -2;
+        int length = 0;
+        int direction = 0;
+        // Notes a read of row `index`; +1 or -1 when a walk in that direction has just stepped onto
+        // it, else 0 (also for the same row again).
+        int step(qint64 index);
+    };
 
     void beginEdit(EditMode mode, const QList<Value>& base = {});
     void endEdit();
@@ -80,9 +98,19 @@ protected:
     bool m_closed = false;
 
 private:
-    static constexpr int kCachedRows = 16;
+    // Forgets the cache when the file changed since its rows were read.
+    void checkCacheStamp() const;
+    void forgetCache(const Connection::ChangeStamp& stamp) const;
+    void rememberLastRow(qint64 key, const QList<Value>& row) const;
+
+    static constexpr int kCachedRows = 2 * ReadStreak::kAhead + 16;
     mutable QHash<qint64, QList<Value>> m_rowCache;
-    mutable std::pair<qint64, qint64> m_cacheStamp{-1, -1};
+    mutable Connection::ChangeStamp m_cacheStamp;
+    mutable quint64 m_checkedEpoch = ~quint64(0);
+    // The row read last, so that reading its fields one by one costs no look-up.
+    mutable qint64 m_lastKey = 0;
+    mutable QList<Value> m_lastRow;
+    mutable bool m_hasLastRow = false;
     mutable qint64 m_rowsRead = 0;
 };
 

@@ -92,6 +92,7 @@ void Statement::bindAt(int position, const Value& value)
 bool Statement::step()
 {
     sqlite3_stmt* stmt = live();
+    m_connection.statementStepped();
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;

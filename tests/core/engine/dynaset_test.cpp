@@ -129,6 +129,67 @@ TEST_F(Dynaset, ReadsRowsOnlyWhereTheCursorStands)
     EXPECT_EQ(rs->rowsRead(), 6);
 }
 
+TEST_F(Dynaset, AWalkReadsAheadYetSeesChangesAndDeletions)
+{
+    testsupport::TempDataFile big;
+    big.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+             "INSERT INTO SITLOG (f0) SELECT printf('row %04d', i) FROM n");
+    auto db = engine::OpenDatabase(big.path());
+    auto rs = db->OpenRecordset(QStringLiteral("select * from SITLOG order by f0 desc"));
+    auto other = db->OpenRecordset(QStringLiteral("select * from SITLOG where f0 in ('row 0570', 'row 0300')"));
+
+    // Forward from the first row: a row ahead of the walk is deleted and another changed through
+    // another recordset while the walk stands at row index 400; both show when the walk gets there.
+    QStringList seen;
+    int deletedAt = -1;
+    for (int index = 0; !rs->Eof(); rs->MoveNext(), ++index) {
+        if (index == 400) {
+            other->Delete(); // 'row 0300' is index 700
+            other->MoveNext();
+            other->Edit();
+            other->SetField(QStringLiteral("f1"), Value("changed")); // 'row 0570' is index 430
+            other->Update();
+        }
+        try {
+            const QString f0 = rs->Fields(QStringLiteral("f0")).toText();
+            seen << f0 + rs->Fields(QStringLiteral("f1")).toText();
+        } catch (const EngineError& error) {
+            EXPECT_EQ(error.text(), QStringLiteral("The record has been deleted."));
+            deletedAt = index;
+        }
+    }
+    EXPECT_EQ(deletedAt, 700);
+    ASSERT_EQ(seen.size(), 999);
+    EXPECT_EQ(seen.first(), QStringLiteral("row 1000"));
+    EXPECT_EQ(seen[430], QStringLiteral("row 0570changed"));
+    EXPECT_EQ(seen[699] + seen[700], QStringLiteral("row 0301row 0299")); // the deleted row left no entry
+    EXPECT_EQ(seen.last(), QStringLiteral("row 0001"));
+    // Each row once, and some read ahead again after the two changes forgot them.
+    const qint64 forward = rs->rowsRead();
+    EXPECT_LE(forward, 1500);
+
+    // Backward from the end reads each row again, in batches, and gives the same rows.
+    QStringList back;
+    rs->MoveLast();
+    for (int index = 999; !rs->Bof(); rs->MovePrevious(), --index) {
+        if (index == 700)
+            continue; // the deleted row's key is still in the list
+        back.prepend(rs->Fields(QStringLiteral("f0")).toText() + rs->Fields(QStringLiteral("f1")).toText());
+    }
+    EXPECT_EQ(back, seen);
+    EXPECT_LE(rs->rowsRead() - forward, 1500);
+
+    // Rows spread thinly over the table are read ahead by their keys, and only they are read.
+    auto sparse = db->OpenRecordset(QStringLiteral("select * from SITLOG where RECNO % 7 = 0 order by RECNO desc"));
+    QList<qint64> keys;
+    for (; !sparse->Eof(); sparse->MoveNext())
+        keys << sparse->Fields(QStringLiteral("RECNO")).toInteger();
+    ASSERT_EQ(keys.size(), 142);
+    EXPECT_EQ(keys.first(), 994);
+    EXPECT_EQ(keys.last(), 7);
+    EXPECT_EQ(sparse->rowsRead(), 142);
+}
+
 TEST_F(Dynaset, ARowDeletedThroughAnotherRecordsetIsReported)
 {
     auto sites = open(QStringLiteral("select * from SITLOG"));

@@ -133,6 +133,23 @@ TEST_F(TableRecordset, StaysCurrentWithTheTable)
     EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("maple"));
 }
 
+TEST_F(TableRecordset, ASeekSeesWhatAnotherProgramWrote)
+{
+    // The settings are read this way: Seek, then the field. A row kept from before must not hide
+    // a change that another program (here, another connection) made meanwhile.
+    m_rs->SetIndex(QStringLiteral("If0"));
+    for (const char* value : {"first change", "second change"}) {
+        SCOPED_TRACE(value);
+        m_rs->Seek(QStringLiteral("="), Value("oak"));
+        ASSERT_FALSE(m_rs->NoMatch());
+        const QString before = m_rs->Fields(QStringLiteral("f1")).toText();
+        m_file.exec(QStringLiteral("UPDATE SITLOG SET f1 = '%1' WHERE RECNO = 4").arg(QLatin1String(value)));
+        EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), before); // no statement ran: the row as read
+        m_rs->Seek(QStringLiteral("="), Value("oak"));
+        EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), QLatin1String(value));
+    }
+}
+
 TEST_F(TableRecordset, AddNewKeepsTheCurrentRowAndNeverReusesRecno)
 {
     m_rs->SetIndex(QStringLiteral("If0"));
