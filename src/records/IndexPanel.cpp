@@ -98,6 +98,10 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     m_scrollBar->setRange(0, 0);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(5);
+    // Every scroll repaints the bar. Filling its own background makes it opaque, so it is repainted
+    // alone; otherwise the window, the frame and every control beneath the bar (slot labels that
+    // reach under the frame) are repainted with it.
+    m_scrollBar->setAutoFillBackground(true);
 
     m_searchBox->setObjectName(QStringLiteral("filIndex"));
     m_searchBox->setGeometry(twips::toPixels(kLeft, kSearchTop - shift, kRowWidth, kSearchHeight));
