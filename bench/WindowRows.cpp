@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -67,6 +68,12 @@ qint64 WindowRows::currentSite() const
     return m_app->SiteRs->Fields(QStringLiteral("RECNO")).toInteger();
 }
 
+qint64 WindowRows::birdCount() const
+{
+    auto count = m_app->DataDb->OpenRecordset(QStringLiteral("select count(*) from BIRDS"));
+    return count->Fields(0).toInteger();
+}
+
 void WindowRows::openFile()
 {
     ToggleHourglass();
@@ -90,7 +97,11 @@ QList<InProcessRow> WindowRows::rows()
     InProcessRow open;
     open.operation = QStringLiteral("open a data file until both index panels show their rows (LoadDataFile)");
     open.target = 2;
-    open.prepare = [this](int) { m_siteWindow->closeDataFile(); };
+    // The close is not timed, and neither is the painting of the emptied windows that follows it.
+    open.prepare = [this](int) {
+        m_siteWindow->closeDataFile();
+        settle();
+    };
     open.program = [this](int) { openFile(); };
     open.shell = [this, listed, lastSite](int) {
         return ShellStep{shellOpen(m_file.path),
@@ -199,24 +210,33 @@ QList<InProcessRow> WindowRows::rows()
     };
     rows << search;
 
-    // The bird window's Update is not built yet: this row times what it will call, AddNew and Update
-    // on the bird window's own record set.
+    // A bird record added as a user adds one in the bird window: Add, the fields typed, Update, and
+    // the painting of both windows after each click (Add disables the site window, Update enables
+    // it again and lists the birds of the site with the new one).
     InProcessRow add;
-    add.operation = QStringLiteral("add one bird record (AddNew, Update on BirdRs)");
+    add.operation = QStringLiteral("add one bird record (the bird window's Add, the fields, Update)");
     add.target = 3;
     add.perRun = m_options.insertsPerRun;
+    // Each Update must store its record (the shell's inserts land in the same file between runs).
+    add.prepare = [this](int) { m_birdsBefore = birdCount(); };
     add.program = [this](int) {
+        BirdWindow* birds = m_siteWindow->birdWindow();
+        birds->button(0)->click(); // Add
+        settle();
         const NewBird bird;
-        engine::Recordset& rs = *m_app->BirdRs;
-        rs.AddNew();
-        rs.SetField(QStringLiteral("f0"), bird.english);
-        rs.SetField(QStringLiteral("f1"), bird.latin);
-        rs.SetField(QStringLiteral("f2"), bird.sexAge);
-        rs.SetField(QStringLiteral("f3"), bird.behaviour);
-        rs.SetField(QStringLiteral("f4"), bird.number);
-        rs.SetField(QStringLiteral("f5"), bird.note);
-        rs.SetField(QStringLiteral("LINK"), currentSite());
-        rs.Update();
+        birds->setFieldText(0, bird.english);
+        birds->setFieldText(1, bird.latin);
+        birds->setFieldText(2, bird.sexAge);
+        birds->setFieldText(3, bird.behaviour);
+        birds->setFieldText(4, QString::number(bird.number));
+        birds->setFieldText(5, bird.note);
+        birds->button(3)->click(); // Update
+        settle();
+    };
+    add.finish = [this](int) {
+        require(birdCount() == m_birdsBefore + 1, "An Update of the bird window stored no record.");
+        require(m_app->AppState == QStringLiteral("DATA") && m_siteWindow->isEnabled(),
+                "After Update the record windows are not back in their normal state.");
     };
     add.shellSetup = setup;
     add.shell = [this](int) { return ShellStep{{}, insertBirdSql(currentSite())}; };

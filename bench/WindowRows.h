@@ -15,7 +15,7 @@ namespace bench {
 
 // Rows that time the program's own code paths in its real windows (on the platform the benchmark
 // runs on, offscreen by default): opening a data file, the index panels' reload, redraw and search,
-// and adding a bird record.
+// and adding a bird record through the bird window's Add and Update.
 class WindowRows {
 public:
     // Makes the windows in the data file's folder (so BIRDS.XXX is found there) and shows them.
@@ -31,6 +31,8 @@ private:
     IndexPanel* birdPanel() const;
     // The RECNO of the current record of SiteRs.
     qint64 currentSite() const;
+    // The bird records in the data file.
+    qint64 birdCount() const;
 
     DataFile m_file;
     RowOptions m_options;
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<SiteWindow> m_siteWindow;
     QHash<int, QList<qint64>> m_redrawKeys;
     QStringList m_reloadFields;
+    qint64 m_birdsBefore = 0; // bird records before an add
 };
 
 } // namespace bench
