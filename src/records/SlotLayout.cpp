@@ -55,7 +55,15 @@ QFont labelFont(const QFont& windowFont)
 
 int boxWidth(const QFont& font, int characters)
 {
-    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString(characters + 1, QLatin1Char('6')))));
+    // Measuring lays the text out; every open asks again for the same few widths in the same font.
+    static QHash<std::pair<QString, int>, int> measured;
+    const std::pair<QString, int> key{font.key(), characters};
+    if (const auto it = measured.constFind(key); it != measured.constEnd())
+        return *it;
+    const int width =
+        int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString(characters + 1, QLatin1Char('6')))));
+    measured.insert(key, width);
+    return width;
 }
 
 void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* label, QWidget* box,
