@@ -8,6 +8,7 @@
 #include "Bench.h"
 #include "DataFiles.h"
 #include "EngineRows.h"
+#include "MaintenanceRows.h"
 #include "ReportRows.h"
 #include "Rows.h"
 #include "WindowRows.h"
@@ -208,6 +209,10 @@ int main(int argc, char* argv[])
             {
                 bench::ReportRows reports(file);
                 measureRows(options, reports.rows(), results);
+            }
+            {
+                bench::MaintenanceRows maintenance(file);
+                measureRows(options, maintenance.rows(), results);
             }
             measureProcesses(options, file, results);
             bench::EngineRows engineRows(file, options.rows);
