@@ -14,10 +14,33 @@ namespace maintenance {
 
 namespace {
 
-// How the bar is shared between the steps: the full check of the file is the longest.
-constexpr double kCheckEnd = 0.45;
-constexpr double kCompactEnd = 0.9;
-constexpr double kCopyCheckEnd = 0.99;
+// How the bar is shared between the steps: the full check of the packed copy is the longest.
+constexpr double kCompactEnd = 0.2;
+constexpr double kCheckEnd = 0.99;
+
+// Compacts the file at `path` into `packed` and checks the copy in full: the sentences of what
+// the check found, empty when the copy is sound and holds the records of the file.
+QStringList compactAndCheck(const QString& path, const QString& packed, const QString& chosenPath,
+                            const engine::Progress& progress)
+{
+    removeOrphanJournals(packed);
+    const engine::RecordCounts original =
+        engine::compactDataFile(path, packed, stepProgress(progress, 0.0, kCompactEnd));
+    try {
+        const engine::FileCheck copy =
+            engine::checkDataFile(packed, engine::CheckDepth::Full, stepProgress(progress, kCompactEnd, kCheckEnd));
+        if (!copy.sound())
+            return copy.problems;
+        if (!(copy.counts == original))
+            throw engine::EngineError(QStringLiteral("The packed copy of %1 does not hold the same records as the file, "
+                                                     "so it was removed; the file was left as it was.")
+                                          .arg(quotedPath(chosenPath)));
+    } catch (...) {
+        removeScratchFile(packed);
+        throw;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -36,32 +59,40 @@ void packDataFile(const QString& chosenPath, const engine::Progress& progress)
                                                  "Move or delete it, then pack again; %2 was left as it was.")
                                       .arg(quotedPath(packed), quotedPath(chosenPath)));
 
-    engine::FileCheck original = engine::checkDataFile(path, engine::CheckDepth::Full,
-                                                       stepProgress(progress, 0.0, kCheckEnd));
-    if (!original.sound()) {
-        engine::RepairDatabase(path);
-        original = engine::checkDataFile(path, engine::CheckDepth::Quick);
-        if (!original.sound())
-            throw engine::EngineError(QStringLiteral("The file %1 could not be repaired: %2")
-                                          .arg(quotedPath(chosenPath), original.problems.constFirst()));
-    }
-
-    removeOrphanJournals(packed);
-    engine::compactDataFile(path, packed, stepProgress(progress, kCheckEnd, kCompactEnd));
+    // The compacted copy is checked in full: it holds the file's indexes as they were, so a sound
+    // copy also speaks for the file. When the check finds damage, the copy goes, the file is
+    // repaired in place and compacted again.
+    bool stopped = false; // by the progress callback (the user's Cancel): no repair then
+    const engine::Progress watched = [&](double fraction) {
+        try {
+            if (progress)
+                progress(fraction);
+        } catch (...) {
+            stopped = true;
+            throw;
+        }
+    };
+    QStringList problems;
     try {
-        const engine::FileCheck copy = engine::checkDataFile(packed, engine::CheckDepth::Quick,
-                                                             stepProgress(progress, kCompactEnd, kCopyCheckEnd));
-        if (!copy.sound())
-            throw engine::EngineError(QStringLiteral("The packed copy of %1 failed its check (%2), so it was removed; "
-                                                     "the file was left as it was.")
-                                          .arg(quotedPath(chosenPath), copy.problems.constFirst()));
-        if (!(copy.counts == original.counts))
-            throw engine::EngineError(QStringLiteral("The packed copy of %1 does not hold the same records as the file, "
-                                                     "so it was removed; the file was left as it was.")
-                                          .arg(quotedPath(chosenPath)));
-    } catch (...) {
+        problems = compactAndCheck(path, packed, chosenPath, watched);
+    } catch (const engine::EngineError&) {
+        if (stopped)
+            throw;
+        // A file too damaged to be copied at all is repaired like one whose copy fails its check.
+        const engine::FileCheck original = engine::checkDataFile(path, engine::CheckDepth::Full);
+        if (original.sound())
+            throw;
+        problems = original.problems;
+    }
+    if (!problems.isEmpty()) {
         removeScratchFile(packed);
-        throw;
+        engine::RepairDatabase(path);
+        problems = compactAndCheck(path, packed, chosenPath, watched);
+        if (!problems.isEmpty()) {
+            removeScratchFile(packed);
+            throw engine::EngineError(QStringLiteral("The file %1 could not be repaired: %2")
+                                          .arg(quotedPath(chosenPath), problems.constFirst()));
+        }
     }
 
     QFile::setPermissions(packed, QFile::permissions(path));

@@ -106,8 +106,8 @@ TEST_F(PackTest, LinkedNameIsFollowedAndTheLinkStays)
 TEST_F(PackTest, WorkStoppedAtAnyStepLeavesTheFileAsItWas)
 {
     const QByteArray bytes = TempDataFile::bytes(files.path());
-    // The end of the check, of the compact, and of the check of the packed copy.
-    for (const double stopAt : {0.45, 0.9, 0.99}) {
+    // Within the compact, within the full check of the packed copy, and at its end.
+    for (const double stopAt : {0.1, 0.5, 0.99}) {
         SCOPED_TRACE(stopAt);
         bool stopped = false;
         EXPECT_THROW(maintenance::packDataFile(files.path(),

@@ -145,6 +145,9 @@ FileCheck checkDataFile(const QString& path, CheckDepth depth, const Progress& p
 
     FileCheck result;
     auto connection = Connection::open(path, FileKind::DataFile, SQLITE_OPEN_READONLY);
+    // The full check looks up every index entry; a larger page cache than the default saves it
+    // reading the upper pages of the indexes again and again.
+    connection->exec(QStringLiteral("PRAGMA cache_size = -16384"));
     result.counts = countRecords(*connection);
     const RecordCounts& counts = result.counts;
     const double rows = double(counts.sites + counts.birds + counts.settings + counts.queries);
@@ -175,7 +178,7 @@ FileCheck checkDataFile(const QString& path, CheckDepth depth, const Progress& p
     return result;
 }
 
-void compactDataFile(const QString& source, const QString& destination, const Progress& progress)
+RecordCounts compactDataFile(const QString& source, const QString& destination, const Progress& progress)
 {
     refuseOpenFile(source, QStringLiteral("compacting"));
     openAndClose(source);
@@ -187,6 +190,7 @@ void compactDataFile(const QString& source, const QString& destination, const Pr
     // Opened as for writing, though nothing is written to it: SQLite copies a file opened only for
     // reading several times more slowly.
     auto connection = Connection::open(source, FileKind::DataFile, SQLITE_OPEN_READWRITE);
+    const RecordCounts counts = countRecords(*connection);
     // The copy holds the pages in use, so its growing size tells how far the copy has got.
     const double pageSize = double(number(*connection, QStringLiteral("PRAGMA page_size")));
     const double usedPages = double(number(*connection, QStringLiteral("PRAGMA page_count"))
@@ -215,6 +219,7 @@ void compactDataFile(const QString& source, const QString& destination, const Pr
             throw;
         }
     }
+    return counts;
 }
 
 void emptyTables(Database& db, const QStringList& tables)

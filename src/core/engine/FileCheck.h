@@ -38,8 +38,9 @@ FileCheck checkDataFile(const QString& path, CheckDepth depth, const Progress& p
 // Writes a compacted copy of a data file that is not open to `destination`, as CompactDatabase
 // does (same refusals; a destination that exists is never touched), telling how far it got. A
 // change left unfinished in the source by a stopped program is undone first, so such a file can be
-// compacted. On any failure, also one thrown by `progress`, no part of the copy remains.
-void compactDataFile(const QString& source, const QString& destination, const Progress& progress = {});
+// compacted. On any failure, also one thrown by `progress`, no part of the copy remains. Returns
+// the records the source holds.
+RecordCounts compactDataFile(const QString& source, const QString& destination, const Progress& progress = {});
 
 // Empties whole tables of an open data file in one transaction. When BIRDS and SITLOG are emptied
 // together, no bird record can be left without its site record, so the relation is not checked row
