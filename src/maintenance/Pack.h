@@ -13,9 +13,10 @@ QString packedCopyPath(const QString& path);
 // Repairs and compacts a data file that is not open, in place: the file keeps its name and folder,
 // and only its contents are compacted.
 //
-// The file is checked (and repaired by the engine when the check finds damage), compacted into
-// "PACKED.MDB" in its folder, and the copy is checked again: it must be sound and hold the same
-// records. Only then does it take the file's name, in one step. Until that step the file is as it
+// The file is compacted into "PACKED.MDB" in its folder and the copy is checked in full: it must be
+// sound and hold the same records. When it is not (or the file cannot be compacted and a full
+// check finds it damaged), the copy is removed, the engine repairs the file in place, and it is
+// compacted and checked again. Only then does it take the file's name, in one step. Until that step the file is as it
 // was; a failure before it removes a copy that failed its check, and a failure of the step itself
 // leaves the complete copy as "PACKED.MDB". An existing "PACKED.MDB" is refused before anything is
 // read, and the file then stays unchanged to the byte. Failures are engine::EngineError.
