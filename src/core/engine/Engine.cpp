@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Errors.h"
+#include "FileSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,9 +16,6 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace engine {
 
@@ -28,21 +26,16 @@ QString kindName(FileKind kind)
     return kind == FileKind::ReferenceFile ? QStringLiteral("reference file") : QStringLiteral("data file");
 }
 
-QString quoted(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
 [[noreturn]] void notOurs(const QString& path, FileKind kind)
 {
-    throw EngineError(QStringLiteral("The file %1 is not an Avilog32 %2.").arg(quoted(path), kindName(kind)));
+    throw EngineError(QStringLiteral("The file %1 is not an Avilog32 %2.").arg(quotedPath(path), kindName(kind)));
 }
 
 void checkExists(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw EngineError(QStringLiteral("The file %1 does not exist.").arg(quoted(path)));
+        throw EngineError(QStringLiteral("The file %1 does not exist.").arg(quotedPath(path)));
 }
 
 // Looks at the first bytes without SQLite, so that a file of another kind is never opened as a
@@ -53,7 +46,7 @@ void checkHeader(const QString& path, FileKind kind)
     if (!QFileInfo(path).isFile())
         notOurs(path, kind);
     if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(QStringLiteral("The file %1 could not be read: %2.").arg(quoted(path), file.errorString()));
+        throw EngineError(QStringLiteral("The file %1 could not be read: %2.").arg(quotedPath(path), file.errorString()));
     const QByteArray header = file.read(100);
     if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
         notOurs(path, kind);
@@ -78,10 +71,10 @@ void checkMark(Connection& connection, FileKind kind)
     }
     if (applicationId != kApplicationId)
         throw EngineError(QStringLiteral("The file %1 is a database of another program, not an Avilog32 %2.")
-                              .arg(quoted(connection.path()), kindName(kind)));
+                              .arg(quotedPath(connection.path()), kindName(kind)));
     if (version > kSchemaVersion)
         throw EngineError(QStringLiteral("The file %1 was made by a newer version of Avilog32 and cannot be opened.")
-                              .arg(quoted(connection.path())));
+                              .arg(quotedPath(connection.path())));
 }
 
 void checkTables(Connection& connection, FileKind kind)
@@ -90,7 +83,7 @@ void checkTables(Connection& connection, FileKind kind)
         for (const char* name : {"SITLOG", "BIRDS", "VARS", "QUERY"}) {
             if (!connection.table(QLatin1String(name)))
                 throw EngineError(QStringLiteral("The file %1 is not a complete Avilog32 data file: it has no table %2.")
-                                      .arg(quoted(connection.path()), QLatin1String(name)));
+                                      .arg(quotedPath(connection.path()), QLatin1String(name)));
         }
         return;
     }
@@ -98,26 +91,7 @@ void checkTables(Connection& connection, FileKind kind)
     if (!birds || birds->column(QStringLiteral("ENGLISH")) < 0 || birds->column(QStringLiteral("LATIN")) < 0)
         throw EngineError(QStringLiteral("The file %1 is not an Avilog32 reference file: it has no table BIRDS with "
                                          "fields ENGLISH and LATIN.")
-                              .arg(quoted(connection.path())));
-}
-
-// Flushes a file written by SQLite without its journal (VACUUM INTO) to the disk, so that a copy
-// that is about to replace a file is really there.
-void syncFile(const QString& path)
-{
-#ifdef Q_OS_UNIX
-    QFile file(path);
-    if (file.open(QIODevice::ReadWrite))
-        ::fsync(file.handle());
-#else
-    Q_UNUSED(path);
-#endif
-}
-
-void checkNotOpen(const QString& path, const QString& action)
-{
-    if (Connection::isOpenInProgram(path))
-        throw EngineError(QStringLiteral("The file %1 is open: close it before %2 it.").arg(quoted(path), action));
+                              .arg(quotedPath(connection.path())));
 }
 
 // A file of the program that is not open, for compact and repair.
@@ -125,7 +99,7 @@ void checkClosedFileOfOurs(const QString& path, const QString& action)
 {
     checkExists(path);
     checkHeader(path, FileKind::DataFile);
-    checkNotOpen(path, action);
+    refuseOpenFile(path, action);
 }
 
 // The problems PRAGMA integrity_check finds; empty for a sound file.
@@ -176,7 +150,7 @@ void copyFile(const QString& from, const QString& to)
 {
     QFile::remove(to);
     if (!QFile::copy(from, to))
-        throw EngineError(QStringLiteral("The file %1 could not be copied for its repair; is the disk full?").arg(quoted(from)));
+        throw EngineError(QStringLiteral("The file %1 could not be copied for its repair; is the disk full?").arg(quotedPath(from)));
 }
 
 // Mends the indexes of the copy in place; true when the copy is then sound.
@@ -259,12 +233,12 @@ std::shared_ptr<Database> CreateDatabase(const QString& path, FileKind kind)
 {
     QFile file(path);
     if (QFileInfo::exists(path))
-        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quoted(path)));
+        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(path)));
     // NewOnly: an existing file is never touched, even one that appeared a moment ago.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (QFileInfo::exists(path))
-            throw EngineError(QStringLiteral("The file %1 already exists.").arg(quoted(path)));
-        throw EngineError(QStringLiteral("The file %1 could not be created: %2.").arg(quoted(path), file.errorString()));
+            throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(path)));
+        throw EngineError(QStringLiteral("The file %1 could not be created: %2.").arg(quotedPath(path), file.errorString()));
     }
     file.close();
     try {
@@ -282,9 +256,9 @@ void CompactDatabase(const QString& source, const QString& destination)
 {
     checkClosedFileOfOurs(source, QStringLiteral("compacting"));
     if (QFileInfo::exists(destination))
-        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quoted(destination)));
+        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(destination)));
     if (!QFileInfo(destination).absoluteDir().exists())
-        throw EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quoted(destination)));
+        throw EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quotedPath(destination)));
 
     // Read-write, so that a change left unfinished by a program that was killed is rolled back
     // first (a read-only connection cannot, and fails on such a file).
@@ -324,7 +298,7 @@ void RepairDatabase(const QString& path)
         repaired = rebuildCopy(path, scratch);
     if (repaired.isEmpty())
         throw EngineError(errors::sentence(
-            QStringLiteral("The file %1 cannot be repaired and was left as it was: %2").arg(quoted(path), problems.first())));
+            QStringLiteral("The file %1 cannot be repaired and was left as it was: %2").arg(quotedPath(path), problems.first())));
 
     QFile::setPermissions(repaired, QFile::permissions(path));
     syncFile(repaired);
@@ -333,7 +307,7 @@ void RepairDatabase(const QString& path)
                             std::filesystem::path(path.toStdU16String()), failure);
     if (failure)
         throw EngineError(QStringLiteral("The repaired copy could not replace the file %1: %2.")
-                              .arg(quoted(path), QString::fromStdString(failure.message())));
+                              .arg(quotedPath(path), QString::fromStdString(failure.message())));
 }
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Engine.h"
 #include "Errors.h"
+#include "FileSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,6 @@
 #include <algorithm>
 #include <exception>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace engine {
 
@@ -78,17 +76,6 @@ private:
     qint64 m_steps = 0;
 };
 
-QString quoted(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
-void refuseOpenFile(const QString& path, const QString& action)
-{
-    if (Connection::isOpenInProgram(path))
-        throw EngineError(QStringLiteral("The file %1 is open: close it before %2 it.").arg(quoted(path), action));
-}
-
 // The refusals of OpenDatabase, and the undoing of a change that a stopped program left behind
 // (SQLite does it when a file with such a change is first read by a program that may write).
 void openAndClose(const QString& path)
@@ -123,17 +110,6 @@ double indexEntries(Connection& connection, const RecordCounts& counts)
     };
     return counts.sites * indexes("SITLOG") + counts.birds * indexes("BIRDS") + counts.settings * indexes("VARS")
          + counts.queries * indexes("QUERY");
-}
-
-void syncFile(const QString& path)
-{
-#ifdef Q_OS_UNIX
-    QFile file(path);
-    if (file.open(QIODevice::ReadWrite))
-        ::fsync(file.handle());
-#else
-    Q_UNUSED(path);
-#endif
 }
 
 } // namespace
@@ -183,9 +159,9 @@ RecordCounts compactDataFile(const QString& source, const QString& destination, 
     refuseOpenFile(source, QStringLiteral("compacting"));
     openAndClose(source);
     if (QFileInfo::exists(destination))
-        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quoted(destination)));
+        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(destination)));
     if (!QFileInfo(destination).absoluteDir().exists())
-        throw EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quoted(destination)));
+        throw EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quotedPath(destination)));
 
     // Opened as for writing, though nothing is written to it: SQLite copies a file opened only for
     // reading several times more slowly.
