@@ -37,7 +37,7 @@ double processTime(const ProcessRun& run, bool cpu)
 
 QString ratioTarget(double target)
 {
-    return QStringLiteral("≤ %1").arg(target);
+    return std::isnan(target) ? QStringLiteral("—") : QStringLiteral("≤ %1").arg(target);
 }
 
 void writeScript(const QString& path, const QString& text)
@@ -291,6 +291,8 @@ QString formatTable(const QList<Result>& results)
         cells << r.target;
         if (!r.note.isEmpty())
             cells << QStringLiteral("not measured: ") + r.note;
+        else if (r.target == QStringLiteral("—"))
+            cells << QStringLiteral("(time only)");
         else
             cells << (r.pass ? QStringLiteral("PASS") : QStringLiteral("over"));
         lines.append(cells);

@@ -33,7 +33,7 @@ struct ShellStep {
 // one), held against the sqlite3 shell doing the least equivalent work on the same file.
 struct InProcessRow {
     QString operation;
-    double target = 1;  // the largest ratio program / shell that passes
+    double target = 1;  // the largest ratio program / shell that passes; kNone: the time is only reported
     int perRun = 1;     // operations in one timed run, at least; short ones get more
     QString shellSetup; // run by the shell before the operations, and not timed: opening the file
     std::function<void()> before;          // once, before the first operation (not timed)

@@ -3,10 +3,13 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/gui/App.h"
+#include "query/ReportPrint.h"
 #include "query/ReportWindow.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -60,6 +63,28 @@ QList<InProcessRow> ReportRows::rows()
     run.shellSetup = setup;
     run.shell = [](int) { return ShellStep{{}, QStringLiteral("select * from BIRDS;")}; };
     rows << run;
+
+    // Printing a report of 10,000 records to a PDF file, as the print dialog's "Print to File"
+    // does: the report window's column widths, then the pages written. The shell only writes the
+    // same rows out; there is no target, the time is reported.
+    InProcessRow print;
+    print.operation = QStringLiteral("print a report of 10,000 records (LINK, f0, f1, f4 of BIRDS) to a PDF file");
+    print.target = kNone;
+    print.program = [this](int) {
+        m_app->ReportRs = m_app->DataDb->OpenRecordset(QStringLiteral("select top 10000 LINK, f0, f1, f4 from BIRDS"));
+        ReportWindow window(*m_app);
+        window.load();
+        QTemporaryDir folder;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("report.pdf")));
+        require(reportprint::render(printer, reportprint::storedFont(*m_app), *m_app->ReportRs, window.ColChars())
+                    == reportprint::Outcome::Printed,
+                "The report was not printed.");
+    };
+    print.shellSetup = setup;
+    print.shell = [](int) { return ShellStep{{}, QStringLiteral("select LINK, f0, f1, f4 from BIRDS limit 10000;")}; };
+    rows << print;
 
     return rows;
 }
