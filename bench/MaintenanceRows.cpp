@@ -71,7 +71,7 @@ QList<InProcessRow> MaintenanceRows::rows()
     // Pack works in place, so each pack gets its own copy of the file (copied untimed); the shell
     // compacts the same records into a new file.
     InProcessRow pack;
-    pack.operation = QStringLiteral("pack (check, repair if need be, compact into PACKED.MDB, check, replace)");
+    pack.operation = QStringLiteral("pack (compact into PACKED.MDB, full check of the copy, replace; repair only on damage)");
     pack.target = 1.5;
     pack.prepare = [this, source](int) {
         const QString folder = work(QStringLiteral("pack"));
