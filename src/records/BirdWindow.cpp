@@ -26,7 +26,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QWhatsThis>
 
 #include <stdexcept>
 
@@ -43,10 +42,6 @@ const QString kAddEdit = QStringLiteral("ADDEDIT");
 constexpr int kWindowWidth = 6420;
 constexpr int kWindowHeight = 4185;
 constexpr int kBoxWidth = 2340;
-constexpr int kBoxHeight = 285;
-constexpr int kNoteHeight = 540;
-constexpr int kRecordsWidth = 2865;
-constexpr int kRecordsHeight = 690;
 
 const QString kDeleteCaption = QStringLiteral("&Delete");
 const QString kCancelCaption = QStringLiteral("&Cancel");
@@ -58,21 +53,44 @@ constexpr int kNumberSlot = 4;
 
 } // namespace
 
+RecordWindow::Params BirdWindow::windowParams(App& app, BirdWindow* window, SiteWindow* siteWindow)
+{
+    RecordWindow::Params params;
+    params.objectName = QStringLiteral("Form4");
+    params.title = QStringLiteral("Birds");
+    params.prefix = BirdWindow::kPrefix;
+    params.slots = BirdWindow::kSlots;
+    params.lastListed = BirdWindow::kLastListed;
+    params.windowName = QStringLiteral("bird window");
+    params.boxWidth = kBoxWidth;
+    params.recordset = &app.BirdRs;
+
+    IndexPanel::Params& index = params.index;
+    index.database = [&app] { return app.DataDb.get(); };
+    index.recordset = &app.BirdRs;
+    index.fullList = [window](const QString&) {
+        return IndexPanel::Statement{QStringLiteral("select * from BIRDS where LINK = ?"),
+                                     {engine::Value(window->currentSiteRecord())}};
+    };
+    index.search = [](const QString& field, const QString& text) {
+        // Birds of every site record match, not only those of the current one.
+        return IndexPanel::Statement{QStringLiteral("select * from BIRDS where [%1] like ?").arg(field),
+                                     {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
+    };
+    index.searchDelayMs = 1500;
+    index.canReload = [&app] { return app.AppState != kClosed; };
+    index.setState = [window](bool hasRecords) { window->SetBirdState(hasRecords ? kData : kNoData); };
+    params.buildExtras = [window](QWidget* area) { window->buildExtras(area); };
+    // Widths are measured in the site window's font, as for the site window's own boxes.
+    params.measureFont = [siteWindow] { return siteWindow->centralWidget()->font(); };
+    return params;
+}
+
 BirdWindow::BirdWindow(App& app, SiteWindow* siteWindow)
-    : QMainWindow(nullptr, placement::sizableWindowFlags())
-    , m_app(app)
+    : RecordWindow(app, windowParams(app, this, siteWindow), nullptr)
     , m_siteWindow(siteWindow)
 {
-    setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Birds"));
-
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("Form4Area"));
-    area->setFont(slotlayout::recordFont());
-    setCentralWidget(area);
-    buildEditArea(area);
-    m_layoutDrag = new LayoutDrag(m_app, kPrefix, area, QList<QWidget*>(m_boxes.begin(), m_boxes.end()),
-                                  QList<QLabel*>(m_labels.begin(), m_labels.end()), m_indexPanel, m_recordsFrame, this);
+    buildWindow();
     buildMenus();
     whatsthis::apply(this);
 
@@ -81,56 +99,8 @@ BirdWindow::BirdWindow(App& app, SiteWindow* siteWindow)
 
 BirdWindow::~BirdWindow() = default;
 
-void BirdWindow::buildEditArea(QWidget* area)
+void BirdWindow::buildExtras(QWidget* area)
 {
-    for (int n = 0; n < kSlots; ++n) {
-        auto* label = new QLabel(QStringLiteral("Label1"), area);
-        label->setObjectName(QStringLiteral("Label1(%1)").arg(n));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setFont(slotlayout::labelFont(area->font()));
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->resize(twips::toPixelsX(slotlayout::kLabelWidth), twips::toPixelsY(slotlayout::kLabelHeight));
-        m_labels[n] = label;
-    }
-
-    IndexPanel::Params params;
-    params.database = [this] { return m_app.DataDb.get(); };
-    params.recordset = &m_app.BirdRs;
-    params.fullList = [this](const QString&) {
-        return IndexPanel::Statement{QStringLiteral("select * from BIRDS where LINK = ?"),
-                                     {engine::Value(currentSiteRecord())}};
-    };
-    params.search = [](const QString& field, const QString& text) {
-        // Birds of every site record match, not only those of the current one.
-        return IndexPanel::Statement{QStringLiteral("select * from BIRDS where [%1] like ?").arg(field),
-                                     {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
-    };
-    params.searchDelayMs = 1500;
-    params.canReload = [this] { return m_app.AppState != kClosed; };
-    params.setState = [this](bool hasRecords) { SetBirdState(hasRecords ? kData : kNoData); };
-    params.showCurrent = [this](engine::Recordset& current) {
-        for (int n = 0; n < kSlots; ++n)
-            setFieldText(n, current.Fields(QStringLiteral("f%1").arg(n)).toText());
-    };
-    params.clearCurrent = [this] { clearFields(); };
-    m_indexPanel = new IndexPanel(std::move(params), area);
-    m_indexPanel->chooser()->addItem(QStringLiteral("Sitlog"));
-
-    for (int n = 0; n < kSlots; ++n) {
-        QWidget* box = nullptr;
-        if (n == kSlots - 1) {
-            auto* note = new QPlainTextEdit(area);
-            note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            note->setTabChangesFocus(true);
-            box = note;
-            box->resize(twips::toPixelsX(kBoxWidth), twips::toPixelsY(kNoteHeight));
-        } else {
-            box = new QLineEdit(area);
-            box->resize(twips::toPixelsX(kBoxWidth), twips::toPixelsY(kBoxHeight));
-        }
-        box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
-        m_boxes[n] = box;
-    }
     // The pick-list combos are built when a slot first offers its pick list (pickCombo).
     for (int i = 0; i < 2; ++i) {
         auto* button = new QPushButton(QStringLiteral("..."), area);
@@ -142,62 +112,18 @@ void BirdWindow::buildEditArea(QWidget* area)
     }
     // The picker fills the English and Latin boxes of this window when a species is chosen.
     connect(this, &BirdWindow::pickerRequested, this, [this](int i) { reference::showBirdPicker(m_app, this, i); });
-
-    m_recordsFrame = new QGroupBox(QStringLiteral("Records"), area);
-    m_recordsFrame->setObjectName(QStringLiteral("Frame1"));
-    styleFrame(m_recordsFrame);
-    m_recordsFrame->resize(twips::toPixelsX(kRecordsWidth), twips::toPixelsY(kRecordsHeight));
-    const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete"),
-                               QStringLiteral("&Update")};
-    for (int i = 0; i < 4; ++i) {
-        auto* button = new QPushButton(captions[i], m_recordsFrame);
-        button->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        button->setGeometry(twips::toPixels(120 + 675 * i, 225, 615, 375));
-        m_buttons[i] = button;
-        connect(button, &QPushButton::clicked, this, [this, i] { recordCommand(i); });
-    }
 }
 
 void BirdWindow::buildMenus()
 {
-    auto item = [](QMenu* menu, const QString& name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        return action;
-    };
-    auto topMenu = [this](const QString& name, const QString& caption) {
-        QMenu* menu = menuBar()->addMenu(caption);
-        menu->setObjectName(name);
-        menu->menuAction()->setObjectName(name);
-        return menu;
-    };
-
     QMenu* file = topMenu(QStringLiteral("mFile"), QStringLiteral("&File"));
-    connect(item(file, QStringLiteral("mFLists"), QStringLiteral("Pick &Lists")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFLists"), QStringLiteral("Pick &Lists")), &QAction::triggered, this,
             [this] { config::showPickLists(m_app, config::Side::Bird, this); });
-    connect(item(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
             [this] { config::showConfigure(m_app, *this, config::Side::Bird, this); });
 
-    QAction* window = menuBar()->addAction(QStringLiteral("&Window"));
-    window->setObjectName(QStringLiteral("mWindow"));
-    connect(window, &QAction::triggered, this, [this] {
-        m_siteWindow->show();
-        m_siteWindow->raise();
-        m_siteWindow->activateWindow();
-    });
-
-    QMenu* help = topMenu(QStringLiteral("mHelp"), QStringLiteral("&Help"));
-    QAction* contents = item(help, QStringLiteral("mHHelp"), QStringLiteral("&Help"));
-    contents->setShortcut(QKeySequence::HelpContents);
-    connect(contents, &QAction::triggered, this, [this] { m_app.showHelp(this); });
-    QAction* whatsThis = item(help, QStringLiteral("mHWhat"), QStringLiteral("&What's This"));
-    whatsThis->setShortcut(QKeySequence::WhatsThis);
-    connect(whatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
-}
-
-QAction* BirdWindow::action(const QString& name) const
-{
-    return findChild<QAction*>(name);
+    addWindowItem(m_siteWindow);
+    addHelpMenu(QStringLiteral("mHWhat"));
 }
 
 qint64 BirdWindow::currentSiteRecord() const
@@ -221,7 +147,7 @@ void BirdWindow::recordCommand(int i)
             editRecord();
             break;
         case 2:
-            if (m_buttons[2]->text() == kCancelCaption)
+            if (button(2)->text() == kCancelCaption)
                 cancelRecord();
             else
                 deleteRecord();
@@ -248,7 +174,7 @@ void BirdWindow::addRecord()
 {
     EditMode = QStringLiteral("ADD");
     SetBirdState(kAddEdit);
-    m_buttons[2]->setText(kCancelCaption);
+    button(2)->setText(kCancelCaption);
     clearFields();
     setFieldText(kNumberSlot, QStringLiteral("0"));
     ShowBirdAids();
@@ -258,7 +184,7 @@ void BirdWindow::editRecord()
 {
     EditMode = QStringLiteral("EDIT");
     SetBirdState(kAddEdit);
-    m_buttons[2]->setText(kCancelCaption);
+    button(2)->setText(kCancelCaption);
     ShowBirdAids();
 }
 
@@ -271,15 +197,15 @@ void BirdWindow::deleteRecord()
     if (!m_app.BirdRs)
         return;
     m_app.BirdRs->Delete();
-    m_indexPanel->ReloadIndex();
+    indexPanel()->ReloadIndex();
 }
 
 void BirdWindow::cancelRecord()
 {
-    m_buttons[2]->setText(kDeleteCaption);
+    button(2)->setText(kDeleteCaption);
     HideBirdAids();
     SetBirdState(kData);
-    m_indexPanel->ReloadIndex();
+    indexPanel()->ReloadIndex();
 }
 
 void BirdWindow::updateRecord()
@@ -287,7 +213,7 @@ void BirdWindow::updateRecord()
     // The number box itself is checked, before a pick-list combo's text is copied into it; a text
     // from the combo that is not a number is then not stored (WriteBirdFields checks again).
     if (!recordedit::readNumber(fieldText(kNumberSlot))) {
-        showMessage(this, m_labels[kNumberSlot]->text() + QStringLiteral(" must be a number"),
+        showMessage(this, label(kNumberSlot)->text() + QStringLiteral(" must be a number"),
                     QStringLiteral("Data Error"));
         return;
     }
@@ -337,12 +263,12 @@ void BirdWindow::updateRecord()
         return;
     }
 
-    m_buttons[2]->setText(kDeleteCaption);
+    button(2)->setText(kDeleteCaption);
     if (adding) {
-        m_indexPanel->ReloadIndex();
+        indexPanel()->ReloadIndex();
     } else {
         SetBirdState(kData);
-        m_indexPanel->RedrawIndex();
+        indexPanel()->RedrawIndex();
     }
 }
 
@@ -375,7 +301,7 @@ void BirdWindow::ShowBirdAids()
             continue;
         // The button covers the right end of its box.
         QPushButton* button = m_pickerButtons[n];
-        QWidget* box = m_boxes[n];
+        QWidget* box = fieldBox(n);
         button->move(box->x() + box->width() - button->width(), box->y());
         button->raise();
         button->show();
@@ -388,7 +314,7 @@ void BirdWindow::ShowBirdAids()
         const QString key = kPrefix + QString::number(n);
         if (settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick")))
             && settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible")))) {
-            recordedit::showComboOver(pickCombo(n - 2), m_boxes[n], fieldText(n),
+            recordedit::showComboOver(pickCombo(n - 2), fieldBox(n), fieldText(n),
                                       recordedit::readPickList(m_app, kPrefix + QStringLiteral("list") + QString::number(n)));
         }
     }
@@ -411,7 +337,7 @@ void BirdWindow::HideBirdAids()
 
 void BirdWindow::settleAfterFailure()
 {
-    m_buttons[2]->setText(kDeleteCaption);
+    button(2)->setText(kDeleteCaption);
     for (QPushButton* button : m_pickerButtons)
         button->hide();
     for (QComboBox* combo : m_pickCombos) {
@@ -421,10 +347,10 @@ void BirdWindow::settleAfterFailure()
     // "DATA" first: it gives the site window back, which "NODATA" would leave disabled.
     SetBirdState(kData);
     try {
-        m_indexPanel->ReloadIndex();
+        indexPanel()->ReloadIndex();
     } catch (const std::exception&) {
         // The failure is reported already; show nothing that cannot be read.
-        m_indexPanel->clearRows();
+        indexPanel()->clearRows();
         clearFields();
         SetBirdState(kNoData);
     }
@@ -444,115 +370,24 @@ void BirdWindow::SetBirdState(const QString& state)
         m_siteWindow->setEnabled(true);
     else if (addEdit)
         m_siteWindow->setEnabled(false);
-    m_indexPanel->setPanelEnabled(data);
+    indexPanel()->setPanelEnabled(data);
     if (data)
-        m_buttons[0]->setEnabled(true);
+        button(0)->setEnabled(true);
     else if (addEdit)
-        m_buttons[0]->setEnabled(false);
-    m_buttons[1]->setEnabled(data);
-    m_buttons[2]->setEnabled(data || addEdit);
-    m_buttons[3]->setEnabled(addEdit);
+        button(0)->setEnabled(false);
+    button(1)->setEnabled(data);
+    button(2)->setEnabled(data || addEdit);
+    button(3)->setEnabled(addEdit);
     for (const char* name : {"mFLists", "mFConfig", "mWindow"})
         action(QLatin1String(name))->setEnabled(!addEdit);
     action(QStringLiteral("mHelp"))->setEnabled(true);
 }
 
-// ---- layout
-
-void BirdWindow::designLayout()
-{
-    const slotlayout::Settings defaults = slotlayout::fromDefaults();
-    const QFont measure = m_siteWindow->centralWidget()->font();
-    for (int n = 0; n < kSlots; ++n) {
-        slotlayout::layoutSlot(defaults, kPrefix, n, m_labels[n], m_boxes[n], measure);
-        m_labels[n]->setText(QStringLiteral("Label1"));
-    }
-    slotlayout::placeFrame(defaults, kPrefix, 10, m_indexPanel);
-    slotlayout::placeFrame(defaults, kPrefix, 11, m_recordsFrame);
-}
-
-void BirdWindow::applySlot(int n)
-{
-    // Widths are measured in the site window's font, as for the site window's own boxes.
-    slotlayout::layoutSlot(slotlayout::fromStore(m_app), kPrefix, n, m_labels[n], m_boxes[n],
-                           m_siteWindow->centralWidget()->font());
-}
-
-void BirdWindow::buildFieldList()
-{
-    slotlayout::buildFieldList(m_app, m_indexPanel, kPrefix, kLastListed);
-}
-
-void BirdWindow::layOut()
-{
-    m_indexPanel->hide();
-    m_recordsFrame->hide();
-    for (int n = 0; n < kSlots; ++n)
-        applySlot(n);
-    buildFieldList();
-    if (m_indexPanel->chooser()->count() == 0) {
-        throw std::runtime_error("The bird window has no field to list in its index: fields 0 to 4 are all "
-                                 "hidden in the settings of this data file.");
-    }
-    m_indexPanel->selectFirstEntry();
-    const slotlayout::Settings stored = slotlayout::fromStore(m_app);
-    slotlayout::placeFrame(stored, kPrefix, 10, m_indexPanel);
-    slotlayout::placeFrame(stored, kPrefix, 11, m_recordsFrame);
-    showFrames();
-    placement::applyStored(m_app, this, kPrefix);
-}
-
-void BirdWindow::showFrames()
-{
-    m_indexPanel->show();
-    m_recordsFrame->show();
-}
-
-// ---- field boxes
-
-QString BirdWindow::fieldText(int n) const
-{
-    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
-        return note->toPlainText();
-    return static_cast<QLineEdit*>(m_boxes[n])->text();
-}
-
-void BirdWindow::setFieldText(int n, const QString& text)
-{
-    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
-        note->setPlainText(text);
-    else
-        static_cast<QLineEdit*>(m_boxes[n])->setText(text);
-}
-
-void BirdWindow::clearFields()
-{
-    for (int n = 0; n < kSlots; ++n)
-        setFieldText(n, QString());
-}
-
 // ---- window events
-
-void BirdWindow::hideAtEnd()
-{
-    m_unloading = true;
-    hide();
-}
 
 void BirdWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_unloading) {
-        m_unloading = true;
-        if (m_app.AppState != kClosed)
-            placement::storePosition(m_app, this, kPrefix);
+    if (beginUnload())
         m_siteWindow->close();
-    }
     event->accept();
-}
-
-void BirdWindow::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    if (!m_unloading)
-        placement::followSizeLock(m_app, this, kPrefix);
 }

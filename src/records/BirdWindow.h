@@ -1,26 +1,19 @@
 #pragma once
 
-#include "config/ConfigurableWindow.h"
+#include "RecordWindow.h"
 
-#include <QMainWindow>
 #include <QString>
 
 #include <array>
 
 class App;
-class IndexPanel;
-class LayoutDrag;
-class QAction;
 class QComboBox;
-class QGroupBox;
-class QLabel;
 class QPushButton;
-class QToolButton;
 class SiteWindow;
 
 // The bird window (Form4): the bird records of the current site record of the site window,
 // through its own index panel and edit area. It lives as long as the site window.
-class BirdWindow : public QMainWindow, public config::ConfigurableWindow {
+class BirdWindow : public RecordWindow {
     Q_OBJECT
 
 public:
@@ -31,49 +24,24 @@ public:
     BirdWindow(App& app, SiteWindow* siteWindow);
     ~BirdWindow() override;
 
-    IndexPanel* indexPanel() const override { return m_indexPanel; }
-
     // The window's own state setter for adding and editing bird records; AppState stays as it is.
     void SetBirdState(const QString& state);
 
-    // The open data file's layout: slots, field chooser (selecting its first entry, which lists
-    // nothing yet while the state is "CLOSED"), frames and placement. Throws on a failure.
-    void layOut();
-    // The default layout with its design captions, shown until a data file is opened.
-    void designLayout();
-    void applySlot(int n) override;
-    void buildFieldList();
-    void showFrames();
-
-    // The edit area.
-    QLabel* label(int n) const { return m_labels[n]; }
-    QWidget* fieldBox(int n) const { return m_boxes[n]; }
-    QString fieldText(int n) const;
-    void setFieldText(int n, const QString& text);
-    void clearFields();
     // The pick-list combo of slot i + 2 (i from 0 to 2), built when first asked for; hidden until a
     // record is added or edited with a pick list on that slot.
     QComboBox* pickCombo(int i);
     QPushButton* pickerButton(int i) const { return m_pickerButtons[i]; }
-    QGroupBox* recordsFrame() const { return m_recordsFrame; }
-    QPushButton* button(int i) const { return m_buttons[i]; }
-    QAction* action(const QString& name) const;
-    // Arranging the window by dragging its boxes and frames.
-    LayoutDrag* layoutDrag() const { return m_layoutDrag; }
 
     // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
     // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
     // leaves no half-written record behind.
-    void recordCommand(int i);
+    void recordCommand(int i) override;
     // The aids shown while a record is added or edited: the "..." buttons of the English and Latin
     // slots and the pick-list combos of slots 2 to 4.
     void ShowBirdAids();
     void HideBirdAids();
     // The field boxes into the record of BirdRs being added or edited.
     void WriteBirdFields();
-
-    // Hides the window as the program ends, without storing its place.
-    void hideAtEnd();
 
     // Form-level: the pending record operation, "ADD" or "EDIT".
     QString EditMode;
@@ -85,10 +53,10 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildEditArea(QWidget* area);
+    static Params windowParams(App& app, BirdWindow* window, SiteWindow* siteWindow);
+    void buildExtras(QWidget* area);
     void buildMenus();
     qint64 currentSiteRecord() const;
 
@@ -101,15 +69,7 @@ private:
     // that fails, an empty list from which Add works.
     void settleAfterFailure();
 
-    App& m_app;
     SiteWindow* m_siteWindow;
-    IndexPanel* m_indexPanel = nullptr;
-    std::array<QLabel*, kSlots> m_labels{};
-    std::array<QWidget*, kSlots> m_boxes{};
     std::array<QComboBox*, 3> m_pickCombos{}; // null until the slot first needs its combo
     std::array<QPushButton*, 2> m_pickerButtons{};
-    QGroupBox* m_recordsFrame = nullptr;
-    LayoutDrag* m_layoutDrag = nullptr;
-    std::array<QPushButton*, 4> m_buttons{};
-    bool m_unloading = false;
 };

@@ -37,7 +37,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QWhatsThis>
 
 #include <stdexcept>
 
@@ -51,12 +50,8 @@ const QString kAddEdit = QStringLiteral("ADDEDIT");
 // Design sizes in twips.
 constexpr int kWindowWidth = 6195;
 constexpr int kWindowHeight = 4500;
-constexpr int kBoxHeight = 285;
-constexpr int kNoteHeight = 540;
 constexpr int kPickComboWidth = 465;
 constexpr int kPickComboHeight = 315;
-constexpr int kRecordsWidth = 2865;
-constexpr int kRecordsHeight = 690;
 
 const QString kDeleteCaption = QStringLiteral("&Delete");
 const QString kCancelCaption = QStringLiteral("&Cancel");
@@ -67,33 +62,48 @@ constexpr int kNoteSize = 255;
 
 const QString kFileFilter = QStringLiteral("Access DB (*.mdb);;All Files (*)");
 
-} // namespace
-
-// Buttons of a Records frame, in twips inside the frame: four in a row.
-static void placeRecordButtons(const std::array<QPushButton*, 4>& buttons)
+RecordWindow::Params siteParams(App& app, SiteWindow* window)
 {
-    for (int i = 0; i < 4; ++i)
-        buttons[i]->setGeometry(twips::toPixels(120 + 675 * i, 225, 615, 375));
+    RecordWindow::Params params;
+    params.objectName = QStringLiteral("Form1");
+    params.title = QStringLiteral("Avilog32");
+    params.prefix = SiteWindow::kPrefix;
+    params.slots = SiteWindow::kSlots;
+    params.lastListed = SiteWindow::kLastListed;
+    params.windowName = QStringLiteral("site window");
+    params.boxWidth = 3090;
+    params.recordset = &app.SiteRs;
+
+    IndexPanel::Params& index = params.index;
+    index.database = [&app] { return app.DataDb.get(); };
+    index.recordset = &app.SiteRs;
+    index.fullList = [](const QString& field) {
+        return IndexPanel::Statement{QStringLiteral("select * from SITLOG ORDER BY ") + field, {}};
+    };
+    index.search = [](const QString& field, const QString& text) {
+        return IndexPanel::Statement{QStringLiteral("select * from SITLOG where [%1] like ?").arg(field),
+                                     {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
+    };
+    index.searchDelayMs = 2000;
+    index.setState = [window](bool hasRecords) { window->SetAppState(hasRecords ? kData : kNoData); };
+    index.afterReload = [window] { window->birdWindow()->indexPanel()->ReloadIndex(); };
+    index.afterRowClick = [window](engine::Recordset&) { window->birdWindow()->indexPanel()->ReloadIndex(); };
+    params.measureFont = [window] { return window->centralWidget()->font(); };
+    return params;
 }
 
-SiteWindow::SiteWindow(App& app, QWidget* parent)
-    : QMainWindow(parent, placement::sizableWindowFlags())
-    , m_app(app)
-{
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Avilog32"));
+} // namespace
 
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("Form1Area"));
-    area->setFont(slotlayout::recordFont());
-    setCentralWidget(area);
-    buildEditArea(area);
-    m_layoutDrag = new LayoutDrag(m_app, kPrefix, area, QList<QWidget*>(m_boxes.begin(), m_boxes.end()),
-                                  QList<QLabel*>(m_labels.begin(), m_labels.end()), m_indexPanel, m_recordsFrame, this);
+SiteWindow::SiteWindow(App& app, QWidget* parent)
+    : RecordWindow(app, siteParams(app, this), parent)
+{
+    buildWindow();
+    m_birdWindow = new BirdWindow(app, this);
     buildMenus();
 
-    m_birdWindow = new BirdWindow(app, this);
+    // Before a data file is opened the windows show the default layout with its design captions.
     designLayout();
+    m_birdWindow->designLayout();
     whatsthis::apply(this);
 
     resize(twips::toPixelsX(kWindowWidth), twips::toPixelsY(kWindowHeight));
@@ -108,185 +118,49 @@ SiteWindow::~SiteWindow()
 
 // ---- building the window
 
-void SiteWindow::buildEditArea(QWidget* area)
-{
-    // Labels first, so that the frames and boxes lie above them: a long label must not catch the
-    // clicks meant for the index beside it.
-    for (int n = 0; n < kSlots; ++n) {
-        auto* label = new QLabel(QStringLiteral("Label1"), area);
-        label->setObjectName(QStringLiteral("Label1(%1)").arg(n));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setFont(slotlayout::labelFont(area->font()));
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->resize(twips::toPixelsX(slotlayout::kLabelWidth), twips::toPixelsY(slotlayout::kLabelHeight));
-        m_labels[n] = label;
-    }
-
-    IndexPanel::Params params;
-    params.database = [this] { return m_app.DataDb.get(); };
-    params.recordset = &m_app.SiteRs;
-    params.fullList = [](const QString& field) {
-        return IndexPanel::Statement{QStringLiteral("select * from SITLOG ORDER BY ") + field, {}};
-    };
-    params.search = [](const QString& field, const QString& text) {
-        return IndexPanel::Statement{QStringLiteral("select * from SITLOG where [%1] like ?").arg(field),
-                                     {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
-    };
-    params.searchDelayMs = 2000;
-    params.setState = [this](bool hasRecords) { SetAppState(hasRecords ? kData : kNoData); };
-    params.showCurrent = [this](engine::Recordset& current) {
-        for (int n = 0; n < kSlots; ++n)
-            setFieldText(n, current.Fields(QStringLiteral("f%1").arg(n)).toText());
-    };
-    params.clearCurrent = [this] { clearFields(); };
-    params.afterReload = [this] { m_birdWindow->indexPanel()->ReloadIndex(); };
-    params.afterRowClick = [this](engine::Recordset&) { m_birdWindow->indexPanel()->ReloadIndex(); };
-    m_indexPanel = new IndexPanel(std::move(params), area);
-    m_indexPanel->chooser()->addItem(QStringLiteral("Sitlog"));
-
-    for (int n = 0; n < kSlots; ++n) {
-        QWidget* box = nullptr;
-        if (n == kSlots - 1) {
-            auto* note = new QPlainTextEdit(area);
-            note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            note->setTabChangesFocus(true);
-            box = note;
-            box->resize(twips::toPixelsX(3090), twips::toPixelsY(kNoteHeight));
-        } else {
-            box = new QLineEdit(area);
-            box->resize(twips::toPixelsX(3090), twips::toPixelsY(kBoxHeight));
-        }
-        box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
-        m_boxes[n] = box;
-    }
-    // The pick-list combos are built when a slot first offers its pick list (pickCombo): most
-    // slots never have one, and an editable combo is costly to build at every start.
-
-    m_recordsFrame = new QGroupBox(QStringLiteral("Records"), area);
-    m_recordsFrame->setObjectName(QStringLiteral("Frame1"));
-    styleFrame(m_recordsFrame);
-    m_recordsFrame->resize(twips::toPixelsX(kRecordsWidth), twips::toPixelsY(kRecordsHeight));
-    const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete"),
-                               QStringLiteral("&Update")};
-    for (int i = 0; i < 4; ++i) {
-        auto* button = new QPushButton(captions[i], m_recordsFrame);
-        button->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        m_buttons[i] = button;
-        connect(button, &QPushButton::clicked, this, [this, i] { recordCommand(i); });
-    }
-    placeRecordButtons(m_buttons);
-}
-
 void SiteWindow::buildMenus()
 {
-    auto item = [this](QMenu* menu, const QString& name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        return action;
-    };
-    auto topMenu = [this](const QString& name, const QString& caption) {
-        QMenu* menu = menuBar()->addMenu(caption);
-        menu->setObjectName(name);
-        menu->menuAction()->setObjectName(name);
-        return menu;
-    };
-
     QMenu* file = topMenu(QStringLiteral("mFile"), QStringLiteral("&File"));
-    connect(item(file, QStringLiteral("mFNew"), QStringLiteral("&New")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFNew"), QStringLiteral("&New")), &QAction::triggered, this,
             &SiteWindow::newDataFile);
-    connect(item(file, QStringLiteral("mFOpen"), QStringLiteral("&Open")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFOpen"), QStringLiteral("&Open")), &QAction::triggered, this,
             &SiteWindow::openDataFile);
     file->addSeparator();
-    connect(item(file, QStringLiteral("mFCopy"), QStringLiteral("&Copy Wizard")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFCopy"), QStringLiteral("&Copy Wizard")), &QAction::triggered, this,
             [this] { maintenance::showCopyWizard(m_app, this); });
-    connect(item(file, QStringLiteral("mFMerge"), QStringLiteral("&Import Wizard")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFMerge"), QStringLiteral("&Import Wizard")), &QAction::triggered, this,
             [this] { maintenance::showImportWizard(m_app, this); });
     file->addSeparator();
-    connect(item(file, QStringLiteral("mFClose"), QStringLiteral("C&lose")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFClose"), QStringLiteral("C&lose")), &QAction::triggered, this,
             &SiteWindow::closeDataFile);
     file->addSeparator();
-    connect(item(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists")), &QAction::triggered, this,
             [this] { config::showPickLists(m_app, config::Side::Site, this); });
-    connect(item(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
             [this] { config::showConfigure(m_app, *this, config::Side::Site, this); });
     file->addSeparator();
-    connect(item(file, QStringLiteral("mFPack"), QStringLiteral("&Pack")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFPack"), QStringLiteral("&Pack")), &QAction::triggered, this,
             [this] { maintenance::packDatabase(m_app, this); });
-    connect(item(file, QStringLiteral("mFBirds"), QStringLiteral("&Birds")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFBirds"), QStringLiteral("&Birds")), &QAction::triggered, this,
             [this] { reference::showReferenceEditor(m_app, this); });
     file->addSeparator();
-    connect(item(file, QStringLiteral("mFExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
+    connect(menuItem(file, QStringLiteral("mFExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
             &SiteWindow::exitProgram);
 
     QMenu* reports = topMenu(QStringLiteral("mReports"), QStringLiteral("&Reports"));
-    connect(item(reports, QStringLiteral("mRQuer"), QStringLiteral("&Run Query")), &QAction::triggered, this,
+    connect(menuItem(reports, QStringLiteral("mRQuer"), QStringLiteral("&Run Query")), &QAction::triggered, this,
             [this] { runQuery(m_app, this); });
-    connect(item(reports, QStringLiteral("mREdit"), QStringLiteral("&Edit Query")), &QAction::triggered, this,
+    connect(menuItem(reports, QStringLiteral("mREdit"), QStringLiteral("&Edit Query")), &QAction::triggered, this,
             [this] { showSqlEditor(m_app, this); });
-    connect(item(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard")), &QAction::triggered, this,
+    connect(menuItem(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard")), &QAction::triggered, this,
             [this] { showQueryWizard(m_app, this); });
 
-    QAction* window = menuBar()->addAction(QStringLiteral("&Window"));
-    window->setObjectName(QStringLiteral("mWindow"));
-    connect(window, &QAction::triggered, this, [this] {
-        m_birdWindow->show();
-        m_birdWindow->raise();
-        m_birdWindow->activateWindow();
-    });
-
-    QMenu* help = topMenu(QStringLiteral("mHelp"), QStringLiteral("&Help"));
-    QAction* contents = item(help, QStringLiteral("mHHelp"), QStringLiteral("&Help"));
-    contents->setShortcut(QKeySequence::HelpContents);
-    connect(contents, &QAction::triggered, this, [this] { m_app.showHelp(this); });
-    QAction* whatsThis = item(help, QStringLiteral("mHelpWhat"), QStringLiteral("&What's This"));
-    whatsThis->setShortcut(QKeySequence::WhatsThis);
-    connect(whatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
-    connect(item(help, QStringLiteral("mHAbout"), QStringLiteral("&About")), &QAction::triggered, this, [this] {
+    addWindowItem(m_birdWindow);
+    QMenu* help = addHelpMenu(QStringLiteral("mHelpWhat"));
+    connect(menuItem(help, QStringLiteral("mHAbout"), QStringLiteral("&About")), &QAction::triggered, this, [this] {
         AboutBox about(this);
         about.exec();
     });
-}
-
-void SiteWindow::designLayout()
-{
-    // Before a data file is opened the window shows the default layout with its design captions.
-    const slotlayout::Settings defaults = slotlayout::fromDefaults();
-    const QFont measure = centralWidget()->font();
-    for (int n = 0; n < kSlots; ++n) {
-        slotlayout::layoutSlot(defaults, kPrefix, n, m_labels[n], m_boxes[n], measure);
-        m_labels[n]->setText(QStringLiteral("Label1"));
-    }
-    slotlayout::placeFrame(defaults, kPrefix, 10, m_indexPanel);
-    slotlayout::placeFrame(defaults, kPrefix, 11, m_recordsFrame);
-    m_birdWindow->designLayout();
-}
-
-QAction* SiteWindow::action(const QString& name) const
-{
-    return findChild<QAction*>(name);
-}
-
-// ---- field boxes
-
-QString SiteWindow::fieldText(int n) const
-{
-    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
-        return note->toPlainText();
-    return static_cast<QLineEdit*>(m_boxes[n])->text();
-}
-
-void SiteWindow::setFieldText(int n, const QString& text)
-{
-    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
-        note->setPlainText(text);
-    else
-        static_cast<QLineEdit*>(m_boxes[n])->setText(text);
-}
-
-void SiteWindow::clearFields()
-{
-    for (int n = 0; n < kSlots; ++n)
-        setFieldText(n, QString());
 }
 
 // ---- record commands
@@ -302,7 +176,7 @@ void SiteWindow::recordCommand(int i)
             editRecord();
             break;
         case 2:
-            if (m_buttons[2]->text() == kCancelCaption)
+            if (button(2)->text() == kCancelCaption)
                 cancelRecord();
             else
                 deleteRecord();
@@ -329,7 +203,7 @@ void SiteWindow::addRecord()
 {
     EditMode = QStringLiteral("ADD");
     SetAppState(kAddEdit);
-    m_buttons[2]->setText(kCancelCaption);
+    button(2)->setText(kCancelCaption);
     clearFields();
     // Today's date even when the date slot is hidden, so that Update passes the date check.
     setFieldText(0, engine::dates::storedDate(QDate::currentDate()));
@@ -340,7 +214,7 @@ void SiteWindow::editRecord()
 {
     EditMode = QStringLiteral("EDIT");
     SetAppState(kAddEdit);
-    m_buttons[2]->setText(kCancelCaption);
+    button(2)->setText(kCancelCaption);
     ShowPickLists();
 }
 
@@ -354,15 +228,15 @@ void SiteWindow::deleteRecord()
         return;
     // The data file's relation deletes the site record's birds with it, in the same statement.
     m_app.SiteRs->Delete();
-    m_indexPanel->ReloadIndex();
+    indexPanel()->ReloadIndex();
 }
 
 void SiteWindow::cancelRecord()
 {
-    m_buttons[2]->setText(kDeleteCaption);
+    button(2)->setText(kDeleteCaption);
     HidePickLists();
     // The reload sets "DATA" or "NODATA" by the records it finds, and makes the last one current.
-    m_indexPanel->ReloadIndex();
+    indexPanel()->ReloadIndex();
     SetAppState(m_app.SiteRs && m_app.SiteRs->RecordCount() > 0 ? kData : kNoData);
 }
 
@@ -375,7 +249,7 @@ void SiteWindow::updateRecord()
     const QString dateText = dateFromCombo ? dateCombo->currentText() : fieldText(0);
     const std::optional<QDate> date = engine::dates::parseUserDate(dateText);
     if (!date) {
-        showMessage(this, m_labels[0]->text() + QStringLiteral(" must be a date"), QStringLiteral("Data Error"));
+        showMessage(this, label(0)->text() + QStringLiteral(" must be a date"), QStringLiteral("Data Error"));
         return;
     }
     const QString stored = engine::dates::storedDate(*date);
@@ -417,12 +291,12 @@ void SiteWindow::updateRecord()
         return;
     }
 
-    m_buttons[2]->setText(kDeleteCaption);
+    button(2)->setText(kDeleteCaption);
     if (EditMode == QLatin1String("ADD")) {
-        m_indexPanel->ReloadIndex();
+        indexPanel()->ReloadIndex();
     } else {
         // The edited record stays current and keeps its place until the next reload.
-        m_indexPanel->RedrawIndex();
+        indexPanel()->RedrawIndex();
         SetAppState(kData);
     }
 }
@@ -459,7 +333,7 @@ void SiteWindow::ShowPickLists()
         const QString key = kPrefix + QString::number(n);
         if (settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick")))
             && settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible")))) {
-            recordedit::showComboOver(pickCombo(n), m_boxes[n], fieldText(n),
+            recordedit::showComboOver(pickCombo(n), fieldBox(n), fieldText(n),
                                       recordedit::readPickList(m_app, kPrefix + QStringLiteral("list") + QString::number(n)));
         }
     }
@@ -480,18 +354,18 @@ void SiteWindow::HidePickLists()
 
 void SiteWindow::settleAfterFailure()
 {
-    m_buttons[2]->setText(kDeleteCaption);
+    button(2)->setText(kDeleteCaption);
     for (QComboBox* combo : m_pickCombos) {
         if (combo)
             combo->hide();
     }
     try {
-        m_indexPanel->ReloadIndex();
+        indexPanel()->ReloadIndex();
         if (m_app.AppState == kAddEdit)
             SetAppState(m_app.SiteRs && m_app.SiteRs->RecordCount() > 0 ? kData : kNoData);
     } catch (const std::exception&) {
         // The failure is reported already; show nothing that cannot be read.
-        m_indexPanel->clearRows();
+        indexPanel()->clearRows();
         clearFields();
         SetAppState(kNoData);
     }
@@ -510,11 +384,11 @@ void SiteWindow::SetAppState(const QString& state)
         return;
 
     // Site window: index panel and record buttons.
-    m_indexPanel->setPanelEnabled(data);
-    m_buttons[0]->setEnabled(noData || data);
-    m_buttons[1]->setEnabled(data);
-    m_buttons[2]->setEnabled(data || addEdit);
-    m_buttons[3]->setEnabled(addEdit);
+    indexPanel()->setPanelEnabled(data);
+    button(0)->setEnabled(noData || data);
+    button(1)->setEnabled(data);
+    button(2)->setEnabled(data || addEdit);
+    button(3)->setEnabled(addEdit);
 
     // Bird window: as a whole, its index panel and its record buttons.
     if (data)
@@ -546,18 +420,7 @@ void SiteWindow::SetAppState(const QString& state)
     }
 }
 
-// ---- layout from the slots
-
-void SiteWindow::applySlot(int n)
-{
-    slotlayout::layoutSlot(slotlayout::fromStore(m_app), kPrefix, n, m_labels[n], m_boxes[n],
-                           centralWidget()->font());
-}
-
-void SiteWindow::buildFieldList()
-{
-    slotlayout::buildFieldList(m_app, m_indexPanel, kPrefix, kLastListed);
-}
+// ---- data files
 
 QString SiteWindow::shownName(const QString& path)
 {
@@ -592,23 +455,7 @@ void SiteWindow::LoadDataFile(const QString& path)
     }
 
     m_birdWindow->layOut();
-
-    m_indexPanel->hide();
-    m_recordsFrame->hide();
-    for (int n = 0; n < kSlots; ++n)
-        applySlot(n);
-    buildFieldList();
-    if (m_indexPanel->chooser()->count() == 0) {
-        throw std::runtime_error("The site window has no field to list in its index: fields 0 to 7 are all "
-                                 "hidden in the settings of this data file.");
-    }
-    m_indexPanel->selectFirstEntry();
-    const slotlayout::Settings stored = slotlayout::fromStore(m_app);
-    slotlayout::placeFrame(stored, kPrefix, 10, m_indexPanel);
-    slotlayout::placeFrame(stored, kPrefix, 11, m_recordsFrame);
-    m_indexPanel->show();
-    m_recordsFrame->show();
-    placement::applyStored(m_app, this, kPrefix);
+    layOut();
 
     ToggleHourglass();
 }
@@ -682,12 +529,11 @@ void SiteWindow::closeDataFile()
 
 void SiteWindow::emptyWindows()
 {
-    m_indexPanel->reset();
+    indexPanel()->reset();
     m_birdWindow->indexPanel()->reset();
     clearFields();
     m_birdWindow->clearFields();
-    m_indexPanel->show();
-    m_recordsFrame->show();
+    showFrames();
     m_birdWindow->showFrames();
     setWindowTitle(QStringLiteral("Avilog32"));
     SetAppState(kClosed);
@@ -697,7 +543,7 @@ void SiteWindow::exitProgram()
 {
     // The bird window stores its place and then closes this window, which ends the program.
     m_birdWindow->close();
-    if (!m_unloaded)
+    if (!unloading())
         close();
 }
 
@@ -716,21 +562,12 @@ void SiteWindow::showEvent(QShowEvent* event)
 
 void SiteWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_unloaded) {
-        m_unloaded = true;
-        if (m_app.AppState != kClosed) {
-            placement::storePosition(m_app, this, kPrefix);
+    const bool closed = m_app.AppState == kClosed;
+    if (beginUnload()) {
+        if (!closed)
             m_app.closeFiles();
-        }
         m_birdWindow->hideAtEnd();
         m_app.EndProgram();
     }
     event->accept();
-}
-
-void SiteWindow::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    if (!m_unloaded)
-        placement::followSizeLock(m_app, this, kPrefix);
 }

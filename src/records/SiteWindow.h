@@ -1,27 +1,19 @@
 #pragma once
 
-#include "config/ConfigurableWindow.h"
+#include "RecordWindow.h"
 
-#include <QMainWindow>
 #include <QString>
 
 #include <array>
 
 class App;
 class BirdWindow;
-class IndexPanel;
-class LayoutDrag;
-class QAction;
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QMenu;
-class QPushButton;
 
 // The site window (Form1), the program's main window: the site records of the open data file
 // through the index panel on the left and the edit area on the right, the menus of the program,
 // and the procedures that open and close data files and switch the application state.
-class SiteWindow : public QMainWindow, public config::ConfigurableWindow {
+class SiteWindow : public RecordWindow {
     Q_OBJECT
 
 public:
@@ -34,7 +26,6 @@ public:
 
     App& app() const { return m_app; }
     BirdWindow* birdWindow() const { return m_birdWindow; }
-    IndexPanel* indexPanel() const override { return m_indexPanel; }
 
     // Stores the state in AppState and switches the menus, buttons and index panels of both record
     // windows to match it.
@@ -51,30 +42,14 @@ public:
     void closeDataFile();
     void exitProgram();
 
-    // Label, visibility and width of slot n from the settings (also used after Configure).
-    void applySlot(int n) override;
-    // Rebuilds the field chooser from the visible slots 0 to 7.
-    void buildFieldList();
-
-    // The edit area.
-    QLabel* label(int n) const { return m_labels[n]; }
-    QWidget* fieldBox(int n) const { return m_boxes[n]; }
-    QString fieldText(int n) const;
-    void setFieldText(int n, const QString& text);
-    void clearFields();
     // The pick-list combo of slot n (0 to 7), built when first asked for; hidden until a record is
     // added or edited with a pick list on that slot.
     QComboBox* pickCombo(int n);
-    QGroupBox* recordsFrame() const { return m_recordsFrame; }
-    QPushButton* button(int i) const { return m_buttons[i]; }
-    QAction* action(const QString& name) const;
-    // Arranging the window by dragging its boxes and frames.
-    LayoutDrag* layoutDrag() const { return m_layoutDrag; }
 
     // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
     // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
     // leaves no half-written record behind.
-    void recordCommand(int i);
+    void recordCommand(int i) override;
     // The pick-list combos over the field boxes while a record is added or edited.
     void ShowPickLists();
     void HidePickLists();
@@ -91,12 +66,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenus();
-    void buildEditArea(QWidget* area);
-    void designLayout();
     // Undoes an open that failed part way and reports it.
     void failOpen(const QString& text);
     // Empties both windows and returns to "CLOSED", as Close does.
@@ -112,15 +84,7 @@ private:
     // even that fails, an empty window in "NODATA" from which Add works.
     void settleAfterFailure();
 
-    App& m_app;
     BirdWindow* m_birdWindow = nullptr;
-    IndexPanel* m_indexPanel = nullptr;
-    std::array<QLabel*, kSlots> m_labels{};
-    std::array<QWidget*, kSlots> m_boxes{};
     std::array<QComboBox*, kSlots - 1> m_pickCombos{}; // null until the slot first needs its combo
-    QGroupBox* m_recordsFrame = nullptr;
-    LayoutDrag* m_layoutDrag = nullptr;
-    std::array<QPushButton*, 4> m_buttons{};
     bool m_shownOnce = false;
-    bool m_unloaded = false;
 };

@@ -1,0 +1,260 @@
+#include "RecordWindow.h"
+
+#include "LayoutDrag.h"
+#include "SlotLayout.h"
+#include "core/engine/Recordset.h"
+#include "core/gui/App.h"
+#include "core/gui/FrameStyle.h"
+#include "core/gui/Placement.h"
+#include "core/gui/Twips.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWhatsThis>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kClosed = QStringLiteral("CLOSED");
+
+// Design sizes in twips.
+constexpr int kBoxHeight = 285;
+constexpr int kNoteHeight = 540;
+constexpr int kRecordsWidth = 2865;
+constexpr int kRecordsHeight = 690;
+
+} // namespace
+
+RecordWindow::RecordWindow(App& app, Params params, QWidget* parent)
+    : QMainWindow(parent, placement::sizableWindowFlags())
+    , m_app(app)
+    , m_params(std::move(params))
+{
+    setObjectName(m_params.objectName);
+    setWindowTitle(m_params.title);
+}
+
+RecordWindow::~RecordWindow() = default;
+
+// ---- building the window
+
+void RecordWindow::buildWindow()
+{
+    auto* area = new QWidget(this);
+    area->setObjectName(m_params.objectName + QStringLiteral("Area"));
+    area->setFont(slotlayout::recordFont());
+    setCentralWidget(area);
+    buildEditArea(area);
+    m_layoutDrag = new LayoutDrag(m_app, m_params.prefix, area, m_boxes, m_labels, m_indexPanel, m_recordsFrame, this);
+}
+
+void RecordWindow::buildEditArea(QWidget* area)
+{
+    const int slots = m_params.slots;
+    // Labels first, so that the frames and boxes lie above them: a long label must not catch the
+    // clicks meant for the index beside it.
+    for (int n = 0; n < slots; ++n) {
+        auto* label = new QLabel(QStringLiteral("Label1"), area);
+        label->setObjectName(QStringLiteral("Label1(%1)").arg(n));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setFont(slotlayout::labelFont(area->font()));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->resize(twips::toPixelsX(slotlayout::kLabelWidth), twips::toPixelsY(slotlayout::kLabelHeight));
+        m_labels << label;
+    }
+
+    IndexPanel::Params index = std::move(m_params.index);
+    index.showCurrent = [this](engine::Recordset& current) {
+        for (int n = 0; n < m_params.slots; ++n)
+            setFieldText(n, current.Fields(QStringLiteral("f%1").arg(n)).toText());
+    };
+    index.clearCurrent = [this] { clearFields(); };
+    m_indexPanel = new IndexPanel(std::move(index), area);
+    m_indexPanel->chooser()->addItem(QStringLiteral("Sitlog"));
+
+    for (int n = 0; n < slots; ++n) {
+        QWidget* box = nullptr;
+        if (n == slots - 1) {
+            auto* note = new QPlainTextEdit(area);
+            note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            note->setTabChangesFocus(true);
+            box = note;
+            box->resize(twips::toPixelsX(m_params.boxWidth), twips::toPixelsY(kNoteHeight));
+        } else {
+            box = new QLineEdit(area);
+            box->resize(twips::toPixelsX(m_params.boxWidth), twips::toPixelsY(kBoxHeight));
+        }
+        box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
+        m_boxes << box;
+    }
+    // The pick-list combos are built when a slot first offers its pick list: most slots never have
+    // one, and an editable combo is costly to build at every start.
+    if (m_params.buildExtras)
+        m_params.buildExtras(area);
+
+    m_recordsFrame = new QGroupBox(QStringLiteral("Records"), area);
+    m_recordsFrame->setObjectName(QStringLiteral("Frame1"));
+    styleFrame(m_recordsFrame);
+    m_recordsFrame->resize(twips::toPixelsX(kRecordsWidth), twips::toPixelsY(kRecordsHeight));
+    const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete"),
+                               QStringLiteral("&Update")};
+    // Four in a row, in twips inside the frame.
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QPushButton(captions[i], m_recordsFrame);
+        button->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        button->setGeometry(twips::toPixels(120 + 675 * i, 225, 615, 375));
+        m_buttons[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { recordCommand(i); });
+    }
+}
+
+QMenu* RecordWindow::topMenu(const QString& name, const QString& caption)
+{
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    return menu;
+}
+
+QAction* RecordWindow::menuItem(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+void RecordWindow::addWindowItem(QWidget* other)
+{
+    QAction* window = menuBar()->addAction(QStringLiteral("&Window"));
+    window->setObjectName(QStringLiteral("mWindow"));
+    connect(window, &QAction::triggered, this, [other] {
+        other->show();
+        other->raise();
+        other->activateWindow();
+    });
+}
+
+QMenu* RecordWindow::addHelpMenu(const QString& whatsThisName)
+{
+    QMenu* help = topMenu(QStringLiteral("mHelp"), QStringLiteral("&Help"));
+    QAction* contents = menuItem(help, QStringLiteral("mHHelp"), QStringLiteral("&Help"));
+    contents->setShortcut(QKeySequence::HelpContents);
+    connect(contents, &QAction::triggered, this, [this] { m_app.showHelp(this); });
+    QAction* whatsThis = menuItem(help, whatsThisName, QStringLiteral("&What's This"));
+    whatsThis->setShortcut(QKeySequence::WhatsThis);
+    connect(whatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    return help;
+}
+
+QAction* RecordWindow::action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+// ---- field boxes
+
+QString RecordWindow::fieldText(int n) const
+{
+    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
+        return note->toPlainText();
+    return static_cast<QLineEdit*>(m_boxes[n])->text();
+}
+
+void RecordWindow::setFieldText(int n, const QString& text)
+{
+    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
+        note->setPlainText(text);
+    else
+        static_cast<QLineEdit*>(m_boxes[n])->setText(text);
+}
+
+void RecordWindow::clearFields()
+{
+    for (int n = 0; n < m_params.slots; ++n)
+        setFieldText(n, QString());
+}
+
+// ---- layout from the slots
+
+void RecordWindow::designLayout()
+{
+    const slotlayout::Settings defaults = slotlayout::fromDefaults();
+    const QFont measure = m_params.measureFont();
+    for (int n = 0; n < m_params.slots; ++n) {
+        slotlayout::layoutSlot(defaults, m_params.prefix, n, m_labels[n], m_boxes[n], measure);
+        m_labels[n]->setText(QStringLiteral("Label1"));
+    }
+    slotlayout::placeFrame(defaults, m_params.prefix, 10, m_indexPanel);
+    slotlayout::placeFrame(defaults, m_params.prefix, 11, m_recordsFrame);
+}
+
+void RecordWindow::applySlot(int n)
+{
+    slotlayout::layoutSlot(slotlayout::fromStore(m_app), m_params.prefix, n, m_labels[n], m_boxes[n],
+                           m_params.measureFont());
+}
+
+void RecordWindow::buildFieldList()
+{
+    slotlayout::buildFieldList(m_app, m_indexPanel, m_params.prefix, m_params.lastListed);
+}
+
+void RecordWindow::layOut()
+{
+    m_indexPanel->hide();
+    m_recordsFrame->hide();
+    for (int n = 0; n < m_params.slots; ++n)
+        applySlot(n);
+    buildFieldList();
+    if (m_indexPanel->chooser()->count() == 0) {
+        throw std::runtime_error(QStringLiteral("The %1 has no field to list in its index: fields 0 to %2 are all "
+                                                "hidden in the settings of this data file.")
+                                     .arg(m_params.windowName)
+                                     .arg(m_params.lastListed)
+                                     .toStdString());
+    }
+    m_indexPanel->selectFirstEntry();
+    const slotlayout::Settings stored = slotlayout::fromStore(m_app);
+    slotlayout::placeFrame(stored, m_params.prefix, 10, m_indexPanel);
+    slotlayout::placeFrame(stored, m_params.prefix, 11, m_recordsFrame);
+    showFrames();
+    placement::applyStored(m_app, this, m_params.prefix);
+}
+
+void RecordWindow::showFrames()
+{
+    m_indexPanel->show();
+    m_recordsFrame->show();
+}
+
+// ---- unload and placement
+
+void RecordWindow::hideAtEnd()
+{
+    m_unloading = true;
+    hide();
+}
+
+bool RecordWindow::beginUnload()
+{
+    if (m_unloading)
+        return false;
+    m_unloading = true;
+    if (m_app.AppState != kClosed)
+        placement::storePosition(m_app, this, m_params.prefix);
+    return true;
+}
+
+void RecordWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!m_unloading)
+        placement::followSizeLock(m_app, this, m_params.prefix);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "IndexPanel.h"
+#include "config/ConfigurableWindow.h"
+
+#include <QFont>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class App;
+class LayoutDrag;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace engine {
+class Recordset;
+}
+
+// A record window: the labels and field boxes of its slots, its index panel, the Records frame
+// with the buttons Command1(0) to Command1(3), its menus and its place on the screen. One class
+// serves the site window (Form1) and the bird window (Form4); what differs between them is given
+// by Params, and the window's own procedures (its state, its aids while a record is added or
+// edited, what it writes) by the window itself.
+class RecordWindow : public QMainWindow, public config::ConfigurableWindow {
+    Q_OBJECT
+
+public:
+    struct Params {
+        QString objectName; // "Form1", "Form4"
+        QString title;
+        // The settings prefix of the window's slots, frames and placement ("f1-", "f4-").
+        QString prefix;
+        int slots = 0;      // slots 0 to slots - 1; the last one is the note
+        int lastListed = 0; // the field chooser offers slots 0 to lastListed when a file opens
+        // Named in the error when every listed slot is hidden ("site window").
+        QString windowName;
+        int boxWidth = 0; // design width of the field boxes, in twips
+        // Where the window's record set lives (SiteRs, BirdRs).
+        std::unique_ptr<engine::Recordset>* recordset = nullptr;
+        // The index panel; its showCurrent and clearCurrent are the window's field boxes.
+        IndexPanel::Params index;
+        // Builds what the window shows between its field boxes and its Records frame (in that
+        // order of its controls, which is also the order of the Tab key).
+        std::function<void(QWidget* area)> buildExtras;
+        // The font in which the widths of the field boxes are measured.
+        std::function<QFont()> measureFont;
+    };
+
+    RecordWindow(App& app, Params params, QWidget* parent);
+    ~RecordWindow() override;
+
+    const QString& prefix() const { return m_params.prefix; }
+    int slotCount() const { return m_params.slots; }
+    IndexPanel* indexPanel() const override { return m_indexPanel; }
+
+    // The edit area.
+    QLabel* label(int n) const { return m_labels[n]; }
+    QWidget* fieldBox(int n) const { return m_boxes[n]; }
+    QString fieldText(int n) const;
+    void setFieldText(int n, const QString& text);
+    void clearFields();
+    QGroupBox* recordsFrame() const { return m_recordsFrame; }
+    QPushButton* button(int i) const { return m_buttons[i]; }
+    QAction* action(const QString& name) const;
+    // Arranging the window by dragging its boxes and frames.
+    LayoutDrag* layoutDrag() const { return m_layoutDrag; }
+
+    // The layout from the slots. designLayout: the default layout with its design captions, shown
+    // until a data file is opened. layOut: the open data file's layout: slots, field chooser
+    // (selecting its first entry), frames and placement; throws on a failure.
+    void designLayout();
+    void layOut();
+    // Label, visibility and width of slot n from the settings (also used after Configure).
+    void applySlot(int n) override;
+    // Rebuilds the field chooser from the visible slots 0 to lastListed.
+    void buildFieldList();
+    void showFrames();
+
+    // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
+    // record is added or edited), 3 Update.
+    virtual void recordCommand(int i) = 0;
+
+    // Hides the window as the program ends, without storing its place.
+    void hideAtEnd();
+
+protected:
+    App& m_app;
+
+    // Builds the edit area: labels, index panel, field boxes, what buildExtras adds, the Records
+    // frame. The window's constructor calls it first, so that buildExtras may fill its members.
+    void buildWindow();
+
+    // Menus: a top-level menu, an item of a menu, the Window item that brings `other` to the
+    // front, and the Help menu with its Help and What's This items.
+    QMenu* topMenu(const QString& name, const QString& caption);
+    static QAction* menuItem(QMenu* menu, const QString& name, const QString& caption);
+    void addWindowItem(QWidget* other);
+    QMenu* addHelpMenu(const QString& whatsThisName);
+
+    // The start of the window's unload: true the first time, when the window's place is stored
+    // unless no data file is open; later calls do nothing.
+    bool beginUnload();
+    bool unloading() const { return m_unloading; }
+
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildEditArea(QWidget* area);
+
+    Params m_params;
+    QList<QLabel*> m_labels;
+    QList<QWidget*> m_boxes;
+    IndexPanel* m_indexPanel = nullptr;
+    QGroupBox* m_recordsFrame = nullptr;
+    LayoutDrag* m_layoutDrag = nullptr;
+    std::array<QPushButton*, 4> m_buttons{};
+    bool m_unloading = false;
+};
