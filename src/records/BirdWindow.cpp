@@ -43,9 +43,6 @@ constexpr int kWindowWidth = 6420;
 constexpr int kWindowHeight = 4185;
 constexpr int kBoxWidth = 2340;
 
-const QString kDeleteCaption = QStringLiteral("&Delete");
-const QString kCancelCaption = QStringLiteral("&Cancel");
-
 // Sizes of the bird record's text fields in characters: f0 to f3, and the note f5.
 constexpr int kFieldSize = 40;
 constexpr int kNoteSize = 255;
@@ -136,68 +133,9 @@ qint64 BirdWindow::currentSiteRecord() const
 
 // ---- record commands
 
-void BirdWindow::recordCommand(int i)
+void BirdWindow::presetNewRecord()
 {
-    try {
-        switch (i) {
-        case 0:
-            addRecord();
-            break;
-        case 1:
-            editRecord();
-            break;
-        case 2:
-            if (button(2)->text() == kCancelCaption)
-                cancelRecord();
-            else
-                deleteRecord();
-            break;
-        case 3:
-            updateRecord();
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception& error) {
-        if (m_app.BirdRs && m_app.BirdRs->editMode() != engine::Recordset::EditMode::None) {
-            try {
-                m_app.BirdRs->CancelUpdate();
-            } catch (const std::exception&) {
-            }
-        }
-        showError(this, failureText(error));
-        settleAfterFailure();
-    }
-}
-
-void BirdWindow::addRecord()
-{
-    EditMode = QStringLiteral("ADD");
-    SetBirdState(kAddEdit);
-    button(2)->setText(kCancelCaption);
-    clearFields();
     setFieldText(kNumberSlot, QStringLiteral("0"));
-    ShowBirdAids();
-}
-
-void BirdWindow::editRecord()
-{
-    EditMode = QStringLiteral("EDIT");
-    SetBirdState(kAddEdit);
-    button(2)->setText(kCancelCaption);
-    ShowBirdAids();
-}
-
-void BirdWindow::deleteRecord()
-{
-    const auto answer = showMessage(this, QStringLiteral("Delete Record?"), QStringLiteral("Delete"),
-                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
-        return;
-    if (!m_app.BirdRs)
-        return;
-    m_app.BirdRs->Delete();
-    indexPanel()->ReloadIndex();
 }
 
 void BirdWindow::cancelRecord()
@@ -219,49 +157,18 @@ void BirdWindow::updateRecord()
     }
     if (!m_app.BirdRs)
         throw std::runtime_error("The bird record cannot be stored because no data file is open.");
-    engine::Recordset& rs = *m_app.BirdRs;
     const bool adding = EditMode == QLatin1String("ADD");
     const qint64 link = adding ? currentSiteRecord() : -1;
     if (adding && link < 0)
         throw std::runtime_error("The bird record cannot be stored because no site record is current.");
 
-    QList<QWidget*> shownAids;
-    for (QComboBox* combo : m_pickCombos) {
-        if (combo && !combo->isHidden())
-            shownAids << combo;
-    }
-    for (QPushButton* button : m_pickerButtons) {
-        if (!button->isHidden())
-            shownAids << button;
-    }
-    try {
-        if (adding) {
-            rs.AddNew();
-            HideBirdAids();
-            WriteBirdFields();
-            rs.SetField(QStringLiteral("LINK"), engine::Value(link));
-        } else {
-            rs.Edit();
-            HideBirdAids();
-            WriteBirdFields();
-        }
-        rs.Update();
-    } catch (const std::exception& error) {
-        // Nothing was written: the record stays in the boxes, with its aids, so the user can try
-        // again or cancel.
-        if (rs.editMode() != engine::Recordset::EditMode::None) {
-            try {
-                rs.CancelUpdate();
-            } catch (const std::exception&) {
-            }
-        }
-        showError(this, failureText(error));
-        for (QWidget* aid : shownAids) {
-            aid->raise();
-            aid->show();
-        }
+    const bool stored = storeRecord(adding, [&] {
+        WriteBirdFields();
+        if (adding)
+            m_app.BirdRs->SetField(QStringLiteral("LINK"), engine::Value(link));
+    });
+    if (!stored)
         return;
-    }
 
     button(2)->setText(kDeleteCaption);
     if (adding) {
@@ -282,6 +189,20 @@ void BirdWindow::WriteBirdFields()
         rs.SetField(QStringLiteral("f4"), engine::Value(*number));
     if (settings::isTrue(m_app.GetVariable(kPrefix + QStringLiteral("5visible"))))
         rs.SetField(QStringLiteral("f5"), engine::Value(characters::first(fieldText(5), kNoteSize)));
+}
+
+QList<QWidget*> BirdWindow::shownAids() const
+{
+    QList<QWidget*> shown;
+    for (QComboBox* combo : m_pickCombos) {
+        if (combo && !combo->isHidden())
+            shown << combo;
+    }
+    for (QPushButton* button : m_pickerButtons) {
+        if (!button->isHidden())
+            shown << button;
+    }
+    return shown;
 }
 
 QComboBox* BirdWindow::pickCombo(int i)

@@ -32,19 +32,12 @@ public:
     QComboBox* pickCombo(int i);
     QPushButton* pickerButton(int i) const { return m_pickerButtons[i]; }
 
-    // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
-    // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
-    // leaves no half-written record behind.
-    void recordCommand(int i) override;
     // The aids shown while a record is added or edited: the "..." buttons of the English and Latin
     // slots and the pick-list combos of slots 2 to 4.
     void ShowBirdAids();
     void HideBirdAids();
     // The field boxes into the record of BirdRs being added or edited.
     void WriteBirdFields();
-
-    // Form-level: the pending record operation, "ADD" or "EDIT".
-    QString EditMode;
 
 Q_SIGNALS:
     // The "..." button of slot i was clicked (0 English name, 1 Latin name): the bird-name picker
@@ -60,14 +53,18 @@ private:
     void buildMenus();
     qint64 currentSiteRecord() const;
 
-    void addRecord();
-    void editRecord();
-    void deleteRecord();
-    void cancelRecord();
-    void updateRecord();
+    // The record commands of this window: its state is its own, its aids the "..." buttons and
+    // pick lists, and a new record starts with the number 0.
+    void setRecordState(const QString& state) override { SetBirdState(state); }
+    void showAids() override { ShowBirdAids(); }
+    void hideAids() override { HideBirdAids(); }
+    QList<QWidget*> shownAids() const override;
+    void presetNewRecord() override;
+    void cancelRecord() override;
+    void updateRecord() override;
     // After a failed command: no pending write, the aids hidden, the birds read again; when even
     // that fails, an empty list from which Add works.
-    void settleAfterFailure();
+    void settleAfterFailure() override;
 
     SiteWindow* m_siteWindow;
     std::array<QComboBox*, 3> m_pickCombos{}; // null until the slot first needs its combo

@@ -5,6 +5,7 @@
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
 #include "core/gui/FrameStyle.h"
+#include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
 #include "core/gui/Twips.h"
 
@@ -23,6 +24,7 @@
 namespace {
 
 const QString kClosed = QStringLiteral("CLOSED");
+const QString kAddEdit = QStringLiteral("ADDEDIT");
 
 // Design sizes in twips.
 constexpr int kBoxHeight = 285;
@@ -179,6 +181,98 @@ void RecordWindow::clearFields()
 {
     for (int n = 0; n < m_params.slots; ++n)
         setFieldText(n, QString());
+}
+
+// ---- record commands
+
+void RecordWindow::recordCommand(int i)
+{
+    try {
+        switch (i) {
+        case 0:
+            beginRecord(QStringLiteral("ADD"));
+            break;
+        case 1:
+            beginRecord(QStringLiteral("EDIT"));
+            break;
+        case 2:
+            if (m_buttons[2]->text() == kCancelCaption)
+                cancelRecord();
+            else
+                deleteRecord();
+            break;
+        case 3:
+            updateRecord();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& error) {
+        std::unique_ptr<engine::Recordset>& rs = *m_params.recordset;
+        if (rs && rs->editMode() != engine::Recordset::EditMode::None) {
+            try {
+                rs->CancelUpdate();
+            } catch (const std::exception&) {
+            }
+        }
+        showError(this, failureText(error));
+        settleAfterFailure();
+    }
+}
+
+void RecordWindow::beginRecord(const QString& mode)
+{
+    EditMode = mode;
+    setRecordState(kAddEdit);
+    m_buttons[2]->setText(kCancelCaption);
+    if (mode == QLatin1String("ADD")) {
+        clearFields();
+        presetNewRecord();
+    }
+    showAids();
+}
+
+void RecordWindow::deleteRecord()
+{
+    const auto answer = showMessage(this, QStringLiteral("Delete Record?"), QStringLiteral("Delete"),
+                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    std::unique_ptr<engine::Recordset>& rs = *m_params.recordset;
+    if (!rs)
+        return;
+    // A site record's birds go with it: the data file's relation deletes them in the same statement.
+    rs->Delete();
+    m_indexPanel->ReloadIndex();
+}
+
+bool RecordWindow::storeRecord(bool adding, const std::function<void()>& writeFields)
+{
+    engine::Recordset& rs = **m_params.recordset;
+    const QList<QWidget*> shown = shownAids();
+    try {
+        if (adding)
+            rs.AddNew();
+        else
+            rs.Edit();
+        hideAids();
+        writeFields();
+        rs.Update();
+    } catch (const std::exception& error) {
+        if (rs.editMode() != engine::Recordset::EditMode::None) {
+            try {
+                rs.CancelUpdate();
+            } catch (const std::exception&) {
+            }
+        }
+        showError(this, failureText(error));
+        for (QWidget* aid : shown) {
+            aid->raise();
+            aid->show();
+        }
+        return false;
+    }
+    return true;
 }
 
 // ---- layout from the slots

@@ -85,8 +85,12 @@ public:
     void showFrames();
 
     // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
-    // record is added or edited), 3 Update.
-    virtual void recordCommand(int i) = 0;
+    // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
+    // leaves no half-written record behind.
+    void recordCommand(int i);
+
+    // Form-level: the pending record operation, "ADD" or "EDIT".
+    QString EditMode;
 
     // Hides the window as the program ends, without storing its place.
     void hideAtEnd();
@@ -105,6 +109,29 @@ protected:
     void addWindowItem(QWidget* other);
     QMenu* addHelpMenu(const QString& whatsThisName);
 
+    static inline const QString kDeleteCaption = QStringLiteral("&Delete");
+    static inline const QString kCancelCaption = QStringLiteral("&Cancel");
+
+    // The window's own procedures for the record commands. setRecordState: the window's state
+    // setter ("DATA", "NODATA", "ADDEDIT"). showAids and hideAids: the aids shown while a record is
+    // added or edited; hiding copies a combo's text into its box. shownAids: those shown now.
+    // presetNewRecord: what a new record holds before the user types. cancelRecord and
+    // updateRecord: Cancel and Update. settleAfterFailure: after a failed command, no pending
+    // write, the aids hidden, the index read again.
+    virtual void setRecordState(const QString& state) = 0;
+    virtual void showAids() = 0;
+    virtual void hideAids() = 0;
+    virtual QList<QWidget*> shownAids() const = 0;
+    virtual void presetNewRecord() = 0;
+    virtual void cancelRecord() = 0;
+    virtual void updateRecord() = 0;
+    virtual void settleAfterFailure() = 0;
+
+    // The write of Update: AddNew (adding) or Edit, the aids hidden, writeFields, Update. When the
+    // engine refuses, nothing is written: the record stays in the boxes with its aids, so the user
+    // can try again or cancel; the failure is shown and false returned.
+    bool storeRecord(bool adding, const std::function<void()>& writeFields);
+
     // The start of the window's unload: true the first time, when the window's place is stored
     // unless no data file is open; later calls do nothing.
     bool beginUnload();
@@ -114,6 +141,10 @@ protected:
 
 private:
     void buildEditArea(QWidget* area);
+    // Add and Edit: the pending operation, the state "ADDEDIT", Cancel in place of Delete and the
+    // aids; a new record starts from empty boxes and presetNewRecord.
+    void beginRecord(const QString& mode);
+    void deleteRecord();
 
     Params m_params;
     QList<QLabel*> m_labels;

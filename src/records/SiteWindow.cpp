@@ -53,9 +53,6 @@ constexpr int kWindowHeight = 4500;
 constexpr int kPickComboWidth = 465;
 constexpr int kPickComboHeight = 315;
 
-const QString kDeleteCaption = QStringLiteral("&Delete");
-const QString kCancelCaption = QStringLiteral("&Cancel");
-
 // Sizes of the site record's fields in characters: f0 to f7, and the note f8.
 constexpr int kFieldSize = 40;
 constexpr int kNoteSize = 255;
@@ -165,70 +162,10 @@ void SiteWindow::buildMenus()
 
 // ---- record commands
 
-void SiteWindow::recordCommand(int i)
+void SiteWindow::presetNewRecord()
 {
-    try {
-        switch (i) {
-        case 0:
-            addRecord();
-            break;
-        case 1:
-            editRecord();
-            break;
-        case 2:
-            if (button(2)->text() == kCancelCaption)
-                cancelRecord();
-            else
-                deleteRecord();
-            break;
-        case 3:
-            updateRecord();
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception& error) {
-        if (m_app.SiteRs && m_app.SiteRs->editMode() != engine::Recordset::EditMode::None) {
-            try {
-                m_app.SiteRs->CancelUpdate();
-            } catch (const std::exception&) {
-            }
-        }
-        showError(this, failureText(error));
-        settleAfterFailure();
-    }
-}
-
-void SiteWindow::addRecord()
-{
-    EditMode = QStringLiteral("ADD");
-    SetAppState(kAddEdit);
-    button(2)->setText(kCancelCaption);
-    clearFields();
     // Today's date even when the date slot is hidden, so that Update passes the date check.
     setFieldText(0, engine::dates::storedDate(QDate::currentDate()));
-    ShowPickLists();
-}
-
-void SiteWindow::editRecord()
-{
-    EditMode = QStringLiteral("EDIT");
-    SetAppState(kAddEdit);
-    button(2)->setText(kCancelCaption);
-    ShowPickLists();
-}
-
-void SiteWindow::deleteRecord()
-{
-    const auto answer = showMessage(this, QStringLiteral("Delete Record?"), QStringLiteral("Delete"),
-                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
-        return;
-    if (!m_app.SiteRs)
-        return;
-    // The data file's relation deletes the site record's birds with it, in the same statement.
-    m_app.SiteRs->Delete();
-    indexPanel()->ReloadIndex();
 }
 
 void SiteWindow::cancelRecord()
@@ -259,40 +196,13 @@ void SiteWindow::updateRecord()
 
     if (!m_app.SiteRs)
         throw std::runtime_error("The site record cannot be stored because no data file is open.");
-    engine::Recordset& rs = *m_app.SiteRs;
 
-    QList<QComboBox*> shownCombos;
-    for (QComboBox* combo : m_pickCombos) {
-        if (combo && !combo->isHidden())
-            shownCombos << combo;
-    }
-    try {
-        if (EditMode == QLatin1String("ADD"))
-            rs.AddNew();
-        else
-            rs.Edit();
-        HidePickLists();
-        WriteSiteFields();
-        rs.Update();
-    } catch (const std::exception& error) {
-        // Nothing was written: the record being added or edited stays in the boxes, with its pick
-        // lists, so the user can try again or cancel.
-        if (rs.editMode() != engine::Recordset::EditMode::None) {
-            try {
-                rs.CancelUpdate();
-            } catch (const std::exception&) {
-            }
-        }
-        showError(this, failureText(error));
-        for (QComboBox* combo : shownCombos) {
-            combo->raise();
-            combo->show();
-        }
+    const bool adding = EditMode == QLatin1String("ADD");
+    if (!storeRecord(adding, [this] { WriteSiteFields(); }))
         return;
-    }
 
     button(2)->setText(kDeleteCaption);
-    if (EditMode == QLatin1String("ADD")) {
+    if (adding) {
         indexPanel()->ReloadIndex();
     } else {
         // The edited record stays current and keeps its place until the next reload.
@@ -311,6 +221,16 @@ void SiteWindow::WriteSiteFields()
         const int size = n == kSlots - 1 ? kNoteSize : kFieldSize;
         rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(characters::first(fieldText(n), size)));
     }
+}
+
+QList<QWidget*> SiteWindow::shownAids() const
+{
+    QList<QWidget*> shown;
+    for (QComboBox* combo : m_pickCombos) {
+        if (combo && !combo->isHidden())
+            shown << combo;
+    }
+    return shown;
 }
 
 QComboBox* SiteWindow::pickCombo(int n)

@@ -46,10 +46,6 @@ public:
     // added or edited with a pick list on that slot.
     QComboBox* pickCombo(int n);
 
-    // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
-    // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
-    // leaves no half-written record behind.
-    void recordCommand(int i) override;
     // The pick-list combos over the field boxes while a record is added or edited.
     void ShowPickLists();
     void HidePickLists();
@@ -59,9 +55,6 @@ public:
     // The caption shown for a data file: the full path, or "..." and its last 27 characters when
     // it is longer than 30.
     static QString shownName(const QString& path);
-
-    // Form-level: the pending record operation, "ADD" or "EDIT".
-    QString EditMode;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,14 +68,18 @@ private:
     void emptyWindows();
     void fillFromCurrent();
 
-    void addRecord();
-    void editRecord();
-    void deleteRecord();
-    void cancelRecord();
-    void updateRecord();
+    // The record commands of this window: its state is AppState, its aids the pick lists, and a
+    // new record starts with today's date.
+    void setRecordState(const QString& state) override { SetAppState(state); }
+    void showAids() override { ShowPickLists(); }
+    void hideAids() override { HidePickLists(); }
+    QList<QWidget*> shownAids() const override;
+    void presetNewRecord() override;
+    void cancelRecord() override;
+    void updateRecord() override;
     // After a failed command: no pending write, the pick lists hidden, the index read again; when
     // even that fails, an empty window in "NODATA" from which Add works.
-    void settleAfterFailure();
+    void settleAfterFailure() override;
 
     BirdWindow* m_birdWindow = nullptr;
     std::array<QComboBox*, kSlots - 1> m_pickCombos{}; // null until the slot first needs its combo
