@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -384,47 +385,50 @@ void SiteWindow::LoadDataFile(const QString& path)
 
 void SiteWindow::newDataFile()
 {
-    QFileDialog dialog(this, QStringLiteral("New Database"), QDir::currentPath(), kFileFilter);
-    dialog.setObjectName(QStringLiteral("cd1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The user types the name of a new file; a name that exists is refused by the engine, which
-    // leaves that file untouched, so there is nothing to confirm.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("mdb"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst();
-
-    ToggleHourglass();
-    try {
-        m_app.closeFiles();
-        m_app.DataDb = engine::CreateDatabase(path, engine::FileKind::DataFile);
-        schema::createDataFileSchema(*m_app.DataDb);
-        LoadDataFile(path);
-    } catch (const std::exception& error) {
-        failOpen(failureText(error));
-    }
+    if (const std::optional<QString> path = askDataFile(DataFileStep::Create))
+        showDataFile(*path, DataFileStep::Create);
 }
 
 void SiteWindow::openDataFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Open Database"), QDir::currentPath(), kFileFilter);
+    if (const std::optional<QString> path = askDataFile(DataFileStep::Open))
+        showDataFile(*path, DataFileStep::Open);
+}
+
+std::optional<QString> SiteWindow::askDataFile(DataFileStep step)
+{
+    const bool create = step == DataFileStep::Create;
+    QFileDialog dialog(this, create ? QStringLiteral("New Database") : QStringLiteral("Open Database"),
+                       QDir::currentPath(), kFileFilter);
     dialog.setObjectName(QStringLiteral("cd1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // The folder must exist; a file name that does not is refused by the engine with its sentence.
+    if (create) {
+        // The user types the name of a new file; a name that exists is refused by the engine, which
+        // leaves that file untouched, so there is nothing to confirm.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    } else {
+        // The folder must exist; a file name that does not is refused by the engine with its sentence.
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    }
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("mdb"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst();
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
 
+void SiteWindow::showDataFile(const QString& path, DataFileStep step)
+{
     ToggleHourglass();
     try {
         m_app.closeFiles();
-        m_app.DataDb = engine::OpenDatabase(path, engine::FileKind::DataFile);
+        if (step == DataFileStep::Create) {
+            m_app.DataDb = engine::CreateDatabase(path, engine::FileKind::DataFile);
+            schema::createDataFileSchema(*m_app.DataDb);
+        } else {
+            m_app.DataDb = engine::OpenDatabase(path, engine::FileKind::DataFile);
+        }
         LoadDataFile(path);
     } catch (const std::exception& error) {
         failOpen(failureText(error));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class App;
 class BirdWindow;
@@ -62,6 +63,11 @@ protected:
 
 private:
     void buildMenus();
+    // New and Open: the file named in dialog cd1 (none when it is cancelled), created with the
+    // data file's tables or opened, and shown; a failure is reported by failOpen.
+    enum class DataFileStep { Create, Open };
+    std::optional<QString> askDataFile(DataFileStep step);
+    void showDataFile(const QString& path, DataFileStep step);
     // Undoes an open that failed part way and reports it.
     void failOpen(const QString& text);
     // Empties both windows and returns to "CLOSED", as Close does.
