@@ -1,30 +1,23 @@
 #include "BirdWindow.h"
 
 #include "IndexPanel.h"
-#include "LayoutDrag.h"
 #include "RecordEdit.h"
 #include "SiteWindow.h"
-#include "SlotLayout.h"
 #include "config/ConfigCommands.h"
 #include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
 #include "core/gui/App.h"
-#include "core/gui/FrameStyle.h"
 #include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
 #include "core/gui/Twips.h"
 #include "core/gui/WhatsThis.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <stdexcept>

@@ -2,9 +2,7 @@
 
 #include "BirdWindow.h"
 #include "IndexPanel.h"
-#include "LayoutDrag.h"
 #include "RecordEdit.h"
-#include "SlotLayout.h"
 #include "config/ConfigCommands.h"
 #include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
@@ -15,10 +13,8 @@
 #include "core/engine/Engine.h"
 #include "core/gui/AboutBox.h"
 #include "core/gui/App.h"
-#include "core/gui/FrameStyle.h"
 #include "core/gui/Hourglass.h"
 #include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
 #include "core/gui/Twips.h"
 #include "core/gui/WhatsThis.h"
 #include "maintenance/MaintenanceCommands.h"
@@ -29,12 +25,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
