@@ -24,11 +24,6 @@
 
 namespace {
 
-const QString kClosed = QStringLiteral("CLOSED");
-const QString kNoData = QStringLiteral("NODATA");
-const QString kData = QStringLiteral("DATA");
-const QString kAddEdit = QStringLiteral("ADDEDIT");
-
 // Design sizes in twips. The window is designed at its stored default size, which holds the
 // default layout (the Records frame ends 3390 twips down) and keeps the default place, computed
 // from this size, on the screen.

@@ -23,9 +23,6 @@
 
 namespace {
 
-const QString kClosed = QStringLiteral("CLOSED");
-const QString kAddEdit = QStringLiteral("ADDEDIT");
-
 // Design sizes in twips.
 constexpr int kBoxHeight = 285;
 constexpr int kNoteHeight = 540;

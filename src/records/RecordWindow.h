@@ -54,6 +54,12 @@ public:
         std::function<QFont()> measureFont;
     };
 
+    // The states of the program (AppState) and of the bird window.
+    static inline const QString kClosed = QStringLiteral("CLOSED");
+    static inline const QString kNoData = QStringLiteral("NODATA");
+    static inline const QString kData = QStringLiteral("DATA");
+    static inline const QString kAddEdit = QStringLiteral("ADDEDIT");
+
     RecordWindow(App& app, Params params, QWidget* parent);
     ~RecordWindow() override;
 

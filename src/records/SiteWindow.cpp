@@ -36,11 +36,6 @@
 
 namespace {
 
-const QString kClosed = QStringLiteral("CLOSED");
-const QString kNoData = QStringLiteral("NODATA");
-const QString kData = QStringLiteral("DATA");
-const QString kAddEdit = QStringLiteral("ADDEDIT");
-
 // Design sizes in twips.
 constexpr int kWindowWidth = 6195;
 constexpr int kWindowHeight = 4500;
@@ -76,7 +71,7 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
                                      {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
     };
     index.searchDelayMs = 2000;
-    index.setState = [window](bool hasRecords) { window->SetAppState(hasRecords ? kData : kNoData); };
+    index.setState = [window](bool hasRecords) { window->SetAppState(hasRecords ? RecordWindow::kData : RecordWindow::kNoData); };
     index.afterReload = [window] { window->birdWindow()->indexPanel()->ReloadIndex(); };
     index.afterRowClick = [window](engine::Recordset&) { window->birdWindow()->indexPanel()->ReloadIndex(); };
     params.measureFont = [window] { return window->centralWidget()->font(); };
