@@ -41,6 +41,15 @@ protected:
     std::shared_ptr<engine::Database> m_db;
 };
 
+// Adds `count` site records whose f0 is `f0` (an SQL expression of i, 1 to count).
+void addSites(const testsupport::TempDataFile& file, int count, const char* f0)
+{
+    file.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "INSERT INTO SITLOG (f0) SELECT %2 FROM n")
+                  .arg(count)
+                  .arg(QLatin1String(f0)));
+}
+
 TEST_F(Dynaset, CountsAndOrderOfOneTableQueries)
 {
     struct Case {
@@ -108,8 +117,7 @@ TEST_F(Dynaset, MoveBySignedCountsBofEofAndBookmarks)
 TEST_F(Dynaset, ReadsRowsOnlyWhereTheCursorStands)
 {
     testsupport::TempDataFile big;
-    big.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-             "INSERT INTO SITLOG (f0) SELECT 'row ' || i FROM n");
+    addSites(big, 5000, "'row ' || i");
     auto db = engine::OpenDatabase(big.path());
     auto rs = db->OpenRecordset(QStringLiteral("select * from SITLOG order by f0"));
     EXPECT_EQ(rs->RecordCount(), 5000);
@@ -132,8 +140,7 @@ TEST_F(Dynaset, ReadsRowsOnlyWhereTheCursorStands)
 TEST_F(Dynaset, AWalkReadsAheadYetSeesChangesAndDeletions)
 {
     testsupport::TempDataFile big;
-    big.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-             "INSERT INTO SITLOG (f0) SELECT printf('row %04d', i) FROM n");
+    addSites(big, 1000, "printf('row %04d', i)");
     auto db = engine::OpenDatabase(big.path());
     auto rs = db->OpenRecordset(QStringLiteral("select * from SITLOG order by f0 desc"));
     auto other = db->OpenRecordset(QStringLiteral("select * from SITLOG where f0 in ('row 0570', 'row 0300')"));
