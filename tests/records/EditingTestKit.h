@@ -26,37 +26,7 @@ inline void click(QPushButton* button)
     button->click();
 }
 
-namespace detail {
-inline void answerInTurn(const QList<std::shared_ptr<windowtest::BoxSeen>>& seen,
-                         const QList<QMessageBox::StandardButton>& presses, int k)
-{
-    windowtest::whenModal<QMessageBox>([seen, presses, k](QMessageBox* box) {
-        windowtest::BoxSeen& s = *seen[k];
-        s.shown = true;
-        s.title = box->windowTitle();
-        s.text = box->text();
-        s.icon = box->icon();
-        s.buttons = box->standardButtons();
-        if (box->defaultButton())
-            s.defaultButton = box->standardButton(box->defaultButton());
-        if (k + 1 < presses.size())
-            answerInTurn(seen, presses, k + 1);
-        box->button(presses[k])->click();
-    });
-}
-} // namespace detail
-
-// Answers message boxes shown one after the other, each with its press; each answer is queued only
-// once the box before it is answered, so one box cannot take two answers.
-inline QList<std::shared_ptr<windowtest::BoxSeen>> answerMessageBoxes(const QList<QMessageBox::StandardButton>& presses)
-{
-    QList<std::shared_ptr<windowtest::BoxSeen>> seen;
-    for (int i = 0; i < presses.size(); ++i)
-        seen << std::make_shared<windowtest::BoxSeen>();
-    if (!presses.isEmpty())
-        detail::answerInTurn(seen, presses, 0);
-    return seen;
-}
+using testsupport::answerMessageBoxes;
 
 // Types into a field box as the user would: the box's whole text replaced.
 inline void type(QWidget* box, const QString& text)

@@ -111,6 +111,31 @@ inline std::shared_ptr<BoxSeen> answerMessageBox(QMessageBox::StandardButton pre
     return seen;
 }
 
+namespace detail {
+inline void answerInTurn(const QList<std::shared_ptr<BoxSeen>>& seen, const QList<QMessageBox::StandardButton>& presses,
+                         int k)
+{
+    whenModal<QMessageBox>([seen, presses, k](QMessageBox* box) {
+        *seen[k] = BoxSeen::of(box);
+        if (k + 1 < presses.size())
+            answerInTurn(seen, presses, k + 1);
+        box->button(presses[k])->click();
+    });
+}
+} // namespace detail
+
+// Answers message boxes shown one after the other, each with its press; each answer is queued only
+// once the box before it is answered, so one box cannot take two answers.
+inline QList<std::shared_ptr<BoxSeen>> answerMessageBoxes(const QList<QMessageBox::StandardButton>& presses)
+{
+    QList<std::shared_ptr<BoxSeen>> seen;
+    for (int i = 0; i < presses.size(); ++i)
+        seen << std::make_shared<BoxSeen>();
+    if (!presses.isEmpty())
+        detail::answerInTurn(seen, presses, 0);
+    return seen;
+}
+
 // What a file dialog showed.
 struct DialogSeen {
     bool shown = false;
