@@ -28,6 +28,17 @@ inline void click(QPushButton* button)
 
 using testsupport::answerMessageBoxes;
 
+// The box both record windows show before a Delete: "Delete Record?", Cancel the default.
+inline void expectDeleteQuestion(const windowtest::BoxSeen& seen)
+{
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "Delete");
+    EXPECT_EQ(seen.text, "Delete Record?");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(seen.defaultButton, QMessageBox::Cancel);
+}
+
 // Types into a field box as the user would: the box's whole text replaced.
 inline void type(QWidget* box, const QString& text)
 {

@@ -167,12 +167,7 @@ TEST_F(BirdEditing, DeleteAsksAndLeavesTheWindowEmptyAfterTheLastBird)
     open({"Wren", "Robin"});
     auto seen = answerMessageBox(QMessageBox::Cancel);
     click(button(2));
-    ASSERT_TRUE(seen->shown);
-    EXPECT_EQ(seen->title, "Delete");
-    EXPECT_EQ(seen->text, "Delete Record?");
-    EXPECT_EQ(seen->icon, QMessageBox::Critical);
-    EXPECT_EQ(seen->buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    EXPECT_EQ(seen->defaultButton, QMessageBox::Cancel);
+    expectDeleteQuestion(*seen);
     EXPECT_EQ(program.files.count("BIRDS"), 3);
 
     answerMessageBox(QMessageBox::Ok);

@@ -241,12 +241,7 @@ TEST_F(SiteEditing, DeleteAsksAndRemovesTheSiteWithItsBirds)
     // Cancel in the box deletes nothing.
     auto seen = answerMessageBox(QMessageBox::Cancel);
     click(button(2));
-    ASSERT_TRUE(seen->shown);
-    EXPECT_EQ(seen->title, "Delete");
-    EXPECT_EQ(seen->text, "Delete Record?");
-    EXPECT_EQ(seen->icon, QMessageBox::Critical);
-    EXPECT_EQ(seen->buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    EXPECT_EQ(seen->defaultButton, QMessageBox::Cancel);
+    expectDeleteQuestion(*seen);
     EXPECT_EQ(program.files.count("SITLOG"), 2);
 
     answerMessageBox(QMessageBox::Ok);
