@@ -145,18 +145,23 @@ Result measure(const InProcessRow& row, const Settings& settings)
     try {
         if (row.before)
             row.before();
+        // Operations first .. first + count - 1, each prepared and finished untimed; their time.
+        auto runOperations = [&](int first, int count) {
+            double timed = 0;
+            for (int i = first; i < first + count; ++i) {
+                if (row.prepare)
+                    row.prepare(i);
+                const double start = clockNow(settings.cpuClock);
+                row.program(i);
+                timed += clockNow(settings.cpuClock) - start;
+                if (row.finish)
+                    row.finish(i);
+            }
+            return timed;
+        };
         // One untimed run first, so the program does not pay for a cold start the user pays once.
-        int next = 0; // the number of the next operation
-        double warmUp = 0;
-        for (int j = 0; j < row.perRun; ++j, ++next) {
-            if (row.prepare)
-                row.prepare(next);
-            const double start = clockNow(settings.cpuClock);
-            row.program(next);
-            warmUp += clockNow(settings.cpuClock) - start;
-            if (row.finish)
-                row.finish(next);
-        }
+        const double warmUp = runOperations(0, row.perRun);
+        int next = row.perRun; // the number of the next operation
         // Short operations get more of them a run: at least 50 ms of the program's work, and at least
         // 30 ms of the shell's by a first guess from the untimed run, so that the shell's share stands
         // clear of the noise of starting the shell; but no run of more than two seconds.
@@ -170,18 +175,9 @@ Result measure(const InProcessRow& row, const Settings& settings)
         QList<double> shellWork;
         QList<double> shellBase;
         for (int r = 0; r < settings.runs; ++r) {
-            double timed = 0;
             const int first = next;
-            for (int i = first; i < first + perRun; ++i, ++next) {
-                if (row.prepare)
-                    row.prepare(i);
-                const double start = clockNow(settings.cpuClock);
-                row.program(i);
-                timed += clockNow(settings.cpuClock) - start;
-                if (row.finish)
-                    row.finish(i);
-            }
-            program.append(timed / perRun);
+            program.append(runOperations(first, perRun) / perRun);
+            next += perRun;
 
             const auto [base, work] = shellRun(row, settings, first, perRun);
             shellBase.append(base);
