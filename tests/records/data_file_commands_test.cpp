@@ -4,11 +4,14 @@
 #include "WindowTestKit.h"
 
 #include "core/data/DataGenerator.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/FileCheck.h"
 #include "core/gui/Hourglass.h"
 #include "core/gui/Twips.h"
 #include "records/SlotLayout.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -81,7 +84,7 @@ TEST(NewCommand, CreatesTheFileAndShowsItWithTheDefaultLayout)
     const QFont measure = program.site->centralWidget()->font();
     for (int n = 0; n < SiteWindow::kSlots; ++n) {
         EXPECT_EQ(program.site->fieldBox(n)->pos(), at(3800, 400 * n)) << n;
-        EXPECT_EQ(program.site->label(n)->pos(), at(2450, 400 * n)) << n;
+        EXPECT_EQ(labelEnd(program.site->label(n)), labelEndFor(at(3800, 0).x(), at(0, 400 * n).y())) << n;
         EXPECT_TRUE(program.site->fieldBox(n)->isVisible());
         EXPECT_EQ(program.site->fieldBox(n)->width(), slotlayout::boxWidth(measure, n == 0 ? 8 : 23)) << n;
     }
@@ -378,4 +381,30 @@ TEST(CloseCommand, AMovedWindowIsNotStoredByClose)
     // Exit afterwards stores nothing either: no file is open.
     program.siteAction("mFExit")->trigger();
     EXPECT_EQ(setting(program.files, "f1-left"), siteLeft);
+}
+
+TEST(OpenCommand, AFileAnotherProgramIsWritingIsInUseNotForeignAndOpensOnceItIsFree)
+{
+    Program program;
+    auto lock = std::make_unique<testsupport::TempDataFile::PlainLock>(
+        program.files.path(), testsupport::TempDataFile::PlainLock::Hold::Exclusive);
+    auto box = answerMessageBox();
+    program.open(program.files.path());
+    ASSERT_TRUE(box->shown);
+    EXPECT_EQ(box->text, QStringLiteral("The data file \"%1\" is in use by another program: try again when it is free.")
+                             .arg(QDir::toNativeSeparators(program.files.path())));
+    expectClosed(program);
+
+    // Pack, the copy wizard and the import wizard read the file as Open does: the same sentence.
+    try {
+        engine::checkDataFile(program.files.path(), engine::CheckDepth::Quick);
+        ADD_FAILURE() << "a busy file was checked";
+    } catch (const engine::EngineError& error) {
+        EXPECT_EQ(error.text(), box->text);
+        EXPECT_EQ(error.cause(), engine::EngineError::Cause::InUse);
+    }
+
+    lock.reset();
+    program.openQuietly(program.files.path());
+    EXPECT_EQ(program.app->AppState, "NODATA");
 }

@@ -118,14 +118,14 @@ QByteArray TempDataFile::bytes(const QString& file)
     return f.readAll();
 }
 
-TempDataFile::PlainLock::PlainLock(const QString& file) : m_name(QUuid::createUuid().toString())
+TempDataFile::PlainLock::PlainLock(const QString& file, Hold hold) : m_name(QUuid::createUuid().toString())
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(file);
     if (!db.open())
         throw std::runtime_error(QString("plain SQL could not open " + file).toStdString());
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!query.exec(hold == Hold::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE")))
         throw std::runtime_error(QString("plain SQL could not lock " + file).toStdString());
 }
 

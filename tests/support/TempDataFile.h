@@ -35,10 +35,13 @@ public:
     // The whole file, to show that something was not written.
     static QByteArray bytes(const QString& file);
 
-    // Another program writing to the file: holds its write lock (BEGIN IMMEDIATE) while it lives.
+    // Another program writing to the file: holds its write lock (BEGIN IMMEDIATE) while it lives;
+    // Exclusive: the lock of a program in the middle of writing its change (BEGIN EXCLUSIVE), which
+    // keeps readers out too.
     class PlainLock {
     public:
-        explicit PlainLock(const QString& file);
+        enum class Hold { Writing, Exclusive };
+        explicit PlainLock(const QString& file, Hold hold = Hold::Writing);
         ~PlainLock();
         PlainLock(const PlainLock&) = delete;
         PlainLock& operator=(const PlainLock&) = delete;

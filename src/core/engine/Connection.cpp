@@ -54,7 +54,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, FileKind kind,
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        throw EngineError(errors::fromSqlite(code, message, errors::fileLabel(path, kind)));
+        throw errors::errorFromSqlite(code, message, errors::fileLabel(path, kind));
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeout);
@@ -186,7 +186,7 @@ void Connection::exec(const QString& sql)
 EngineError Connection::error(int code) const
 {
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-    return EngineError(errors::fromSqlite(code, message, label()));
+    return errors::errorFromSqlite(code, message, label());
 }
 
 const TableInfo* Connection::table(const QString& name)

@@ -122,6 +122,12 @@ void Dynaset::readAhead(int direction) const
     readRowsAhead(m_batchSql, keys);
 }
 
+qint64 Dynaset::AbsolutePosition() const
+{
+    checkUsable();
+    return m_cursor.onRow(count()) ? m_cursor.pos : -1;
+}
+
 Position Dynaset::Bookmark() const
 {
     checkUsable();

@@ -29,6 +29,7 @@ public:
 
     Position Bookmark() const override;
     void SetBookmark(const Position& mark) override;
+    qint64 AbsolutePosition() const override;
 
 protected:
     QList<Value> currentRow() const override;

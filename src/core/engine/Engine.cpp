@@ -66,7 +66,10 @@ void checkMark(Connection& connection, FileKind kind)
     try {
         applicationId = pragmaNumber(connection, QStringLiteral("application_id"));
         version = pragmaNumber(connection, QStringLiteral("user_version"));
-    } catch (const EngineError&) {
+    } catch (const EngineError& error) {
+        // A file another program holds is not known to be foreign: it is only busy.
+        if (error.cause() == EngineError::Cause::InUse)
+            throw;
         notOurs(connection.path(), kind);
     }
     if (applicationId != kApplicationId)

@@ -10,11 +10,22 @@ namespace engine {
 // field involved; the windows show it in their "Error" boxes as it is.
 class EngineError : public std::runtime_error {
 public:
-    explicit EngineError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    // What the caller may want to tell apart from other failures.
+    enum class Cause {
+        Other,
+        InUse, // another program holds the file: the same work may succeed later
+    };
+
+    explicit EngineError(const QString& text, Cause cause = Cause::Other)
+        : std::runtime_error(text.toStdString()), m_text(text), m_cause(cause)
+    {
+    }
     const QString& text() const { return m_text; }
+    Cause cause() const { return m_cause; }
 
 private:
     QString m_text;
+    Cause m_cause;
 };
 
 } // namespace engine

@@ -153,4 +153,11 @@ QString fromSqlite(int code, const QString& message, const QString& file)
     }
 }
 
+EngineError errorFromSqlite(int code, const QString& message, const QString& file)
+{
+    const int primary = code & 0xff;
+    const bool inUse = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    return EngineError(fromSqlite(code, message, file), inUse ? EngineError::Cause::InUse : EngineError::Cause::Other);
+}
+
 } // namespace engine::errors

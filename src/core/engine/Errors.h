@@ -22,5 +22,7 @@ QString valueCountMismatch(int expected, qsizetype given);
 // One sentence for a failure SQLite reported: `code` is its extended result code, `message` its
 // own text, `file` the label of the file it happened in (see fileLabel).
 QString fromSqlite(int code, const QString& message, const QString& file);
+// The engine error for that failure, with its cause.
+EngineError errorFromSqlite(int code, const QString& message, const QString& file);
 
 } // namespace engine::errors

@@ -101,6 +101,12 @@ QList<Value> Snapshot::currentRow() const
     }
 }
 
+qint64 Snapshot::AbsolutePosition() const
+{
+    checkUsable();
+    return m_cursor.onRow(m_count) ? m_cursor.pos : -1;
+}
+
 Position Snapshot::Bookmark() const
 {
     checkUsable();

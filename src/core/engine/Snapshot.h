@@ -28,6 +28,7 @@ public:
 
     Position Bookmark() const override;
     void SetBookmark(const Position& mark) override;
+    qint64 AbsolutePosition() const override;
     Position LastModified() const override { return Position{}; }
 
     void AddNew() override { checkUsable(); notChangeable(); }

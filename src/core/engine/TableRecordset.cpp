@@ -200,6 +200,12 @@ QList<Value> TableRecordset::currentRow() const
     return rowByKey(currentKey());
 }
 
+qint64 TableRecordset::AbsolutePosition() const
+{
+    checkUsable();
+    return -1;
+}
+
 Position TableRecordset::Bookmark() const
 {
     checkUsable();

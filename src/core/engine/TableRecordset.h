@@ -25,6 +25,7 @@ public:
 
     Position Bookmark() const override;
     void SetBookmark(const Position& mark) override;
+    qint64 AbsolutePosition() const override;
 
     void SetIndex(const QString& indexName) override;
     QString Index() const override { return m_indexName; }
