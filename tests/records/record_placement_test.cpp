@@ -101,7 +101,7 @@ TEST(RecordPlacement, TheWindowsAreLaidOutFromTheSettingsOfTheFile)
     EXPECT_EQ(program.site->label(2)->text(), "Observers");
     EXPECT_EQ(program.site->fieldBox(2)->width(), slotlayout::boxWidth(program.site->centralWidget()->font(), 5));
     EXPECT_EQ(program.site->fieldBox(2)->pos(), at(4000, 1000));
-    EXPECT_EQ(program.site->label(2)->pos(), at(2650, 1000));
+    EXPECT_EQ(labelEnd(program.site->label(2)), labelEndFor(at(2650 + 1350, 0).x(), at(0, 1000).y()));
     EXPECT_EQ(program.sitePanel()->pos(), at(200, 100));
     EXPECT_EQ(program.site->recordsFrame()->pos(), at(100, 3000));
     EXPECT_EQ(program.site->pos(), at(900, 600));
@@ -198,4 +198,36 @@ TEST(RecordPlacement, ResizingWithNoFileOpenTouchesNoSettings)
     QTest::qWait(0);
     EXPECT_EQ(program.site->size(), QSize(200, 150));
     EXPECT_EQ(program.files.count("VARS"), 0);
+}
+
+TEST(RecordPlacement, PlacesStoredForALargerScreenAreBroughtBackOntoThisOne)
+{
+    Program program;
+    writeDefaults(program);
+    const QRect area = program.site->screen()->availableGeometry();
+    const int beyond = twips::fromPixelsX(area.width() * 3);
+    const struct {
+        const char* name;
+        const char* prefix;
+        int left, top, width, height; // twips
+    } cases[] = {
+        {"bird window far right and below", "f4-", beyond, beyond, 6420, 4185},
+        {"site window larger than the screen", "f1-", -beyond, 100, beyond, beyond},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(program.files, QString::fromLatin1(c.prefix) + "left", QString::number(c.left));
+        put(program.files, QString::fromLatin1(c.prefix) + "top", QString::number(c.top));
+        put(program.files, QString::fromLatin1(c.prefix) + "width", QString::number(c.width));
+        put(program.files, QString::fromLatin1(c.prefix) + "height", QString::number(c.height));
+        program.openQuietly(program.files.path());
+        QWidget* window = QLatin1String(c.prefix) == QLatin1String("f4-") ? static_cast<QWidget*>(program.bird())
+                                                                          : program.site.get();
+        QTest::qWait(0);
+        EXPECT_TRUE(area.contains(window->frameGeometry())) << "window " << window->frameGeometry().x() << ","
+                                                            << window->frameGeometry().y() << " "
+                                                            << window->frameGeometry().width() << "x"
+                                                            << window->frameGeometry().height();
+        program.siteAction("mFClose")->trigger();
+    }
 }

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace placement {
 
 Qt::WindowFlags sizableWindowFlags()
@@ -30,6 +32,54 @@ void centreOnScreen(QWidget* window)
     const QRect area = screen->geometry();
     window->move(area.left() + (area.width() - window->width()) / 2,
                  area.top() + (area.height() - window->height()) / 2);
+}
+
+namespace {
+
+QScreen* screenOf(const QWidget* window)
+{
+    if (QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center()))
+        return screen;
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// The title bar and borders around the window's inside, as far as they are known yet.
+QMargins frameOf(const QWidget* window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// `size` made no larger than the available area of the window's screen, frame included (and no
+// smaller than the window allows).
+QSize fittingSize(const QWidget* window, QSize size)
+{
+    const QScreen* screen = screenOf(window);
+    if (!screen)
+        return size;
+    const QSize room = screen->availableGeometry().size().shrunkBy(frameOf(window));
+    return size.boundedTo(room).expandedTo(window->minimumSize());
+}
+
+} // namespace
+
+void keepOnScreen(QWidget* window)
+{
+    const QScreen* screen = screenOf(window);
+    if (!screen)
+        return;
+    const QSize size = fittingSize(window, window->size());
+    if (size != window->size())
+        window->resize(size);
+    const QRect area = screen->availableGeometry();
+    const QSize outer = size.grownBy(frameOf(window));
+    // A window larger than the area still shows its title bar and left edge.
+    const int x = std::max(area.left(), std::min(window->x(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(window->y(), area.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != window->pos())
+        window->move(x, y);
 }
 
 void fixSize(QWidget* window, double widthTwips, double heightTwips)
@@ -55,6 +105,8 @@ void applyStored(App& app, QWidget* window, const QString& prefix)
     if (width && *width > 0)
         size.setWidth(twips::toPixelsX(*width));
     window->resize(size);
+    // A place stored at another scale or on a larger screen may lie off this one.
+    keepOnScreen(window);
 }
 
 void storePosition(App& app, QWidget* window, const QString& prefix)
@@ -82,7 +134,7 @@ void followSizeLock(App& app, QWidget* window, const QString& prefix)
     const auto height = app.numberVariable(prefix + QStringLiteral("height"));
     if (!width || !height || *width <= 0 || *height <= 0)
         return;
-    const QSize stored(twips::toPixelsX(*width), twips::toPixelsY(*height));
+    const QSize stored = fittingSize(window, QSize(twips::toPixelsX(*width), twips::toPixelsY(*height)));
     if (window->size() != stored)
         window->resize(stored);
 }

@@ -22,8 +22,13 @@ void centreOnScreen(QWidget* window);
 // Gives the window its designed size in twips and keeps the user from changing it.
 void fixSize(QWidget* window, double widthTwips, double heightTwips);
 
-// Applies the stored top, left, height and width, in that order. A value that has no row or does
-// not read as a number leaves that part of the placement as it is.
+// Moves the window, and shrinks it if need be, so that it lies within the available area of its
+// screen (the screen under its centre, else its own or the primary screen).
+void keepOnScreen(QWidget* window);
+
+// Applies the stored top, left, height and width, in that order, then keeps the window on the
+// screen. A value that has no row or does not read as a number leaves that part of the placement
+// as it is.
 void applyStored(App& app, QWidget* window, const QString& prefix);
 
 // Stores the window's top and left, or its width and height.
@@ -31,8 +36,8 @@ void storePosition(App& app, QWidget* window, const QString& prefix);
 void storeSize(App& app, QWidget* window, const QString& prefix);
 
 // Resize handler of a record window: unlocked (the lock setting reads as the number 0), the new
-// size is stored; otherwise the stored size is given back, which undoes the user's change. Does
-// nothing while no data file is open.
+// size is stored; otherwise the stored size is given back (as much of it as the screen holds),
+// which undoes the user's change. Does nothing while no data file is open.
 void followSizeLock(App& app, QWidget* window, const QString& prefix);
 
 } // namespace placement
