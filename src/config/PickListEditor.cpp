@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <exception>
@@ -92,6 +93,15 @@ PickListEditor::PickListEditor(App& app, Side side, QWidget* parent)
     connect(m_add, &QPushButton::clicked, this, &PickListEditor::addClicked);
     connect(m_edit, &QPushButton::clicked, this, &PickListEditor::editClicked);
     connect(m_delete, &QPushButton::clicked, this, &PickListEditor::deleteClicked);
+    // Ctrl+Enter stores the typed text in the chosen entry, as Edit does (Esc closes the editor).
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* update = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        update->setObjectName(QStringLiteral("keyUpdate"));
+        connect(update, &QShortcut::activated, this, [this] {
+            if (m_edit->isEnabled())
+                m_edit->click();
+        });
+    }
 
     placement::centreOnScreen(this);
 }

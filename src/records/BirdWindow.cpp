@@ -48,6 +48,7 @@ RecordWindow::Params BirdWindow::windowParams(App& app, BirdWindow* window, Site
     params.lastListed = BirdWindow::kLastListed;
     params.windowName = QStringLiteral("bird window");
     params.boxWidth = kBoxWidth;
+    params.fieldSizes = {kFieldSize, kFieldSize, kFieldSize, kFieldSize, 0, kNoteSize};
     params.recordset = &app.BirdRs;
 
     IndexPanel::Params& index = params.index;
@@ -160,7 +161,7 @@ void BirdWindow::updateRecord()
 
     button(2)->setText(kDeleteCaption);
     if (adding) {
-        indexPanel()->ReloadIndex();
+        indexPanel()->ReloadIndexAt(m_app.BirdRs->LastModified().key);
     } else {
         SetBirdState(kData);
         indexPanel()->RedrawIndex();
@@ -193,10 +194,21 @@ QList<QWidget*> BirdWindow::shownAids() const
     return shown;
 }
 
+QList<QWidget*> BirdWindow::aidsOf(int n) const
+{
+    QList<QWidget*> aids;
+    if (n >= 2 && n <= kNumberSlot && m_pickCombos[n - 2] && !m_pickCombos[n - 2]->isHidden())
+        aids << m_pickCombos[n - 2];
+    if (n < 2 && m_pickerButtons[n] && !m_pickerButtons[n]->isHidden())
+        aids << m_pickerButtons[n];
+    return aids;
+}
+
 QComboBox* BirdWindow::pickCombo(int i)
 {
     if (!m_pickCombos[i]) {
         QComboBox* combo = recordedit::makePickCombo(centralWidget(), QStringLiteral("Combo1(%1)").arg(i));
+        recordedit::limitLength(combo, fieldSize(i + 2));
         combo->resize(twips::toPixelsX(615), twips::toPixelsY(315));
         m_pickCombos[i] = combo;
     }
@@ -280,6 +292,7 @@ void BirdWindow::SetBirdState(const QString& state)
     else if (addEdit)
         m_siteWindow->setEnabled(false);
     indexPanel()->setPanelEnabled(data);
+    setBoxesEditable(addEdit);
     if (data)
         button(0)->setEnabled(true);
     else if (addEdit)

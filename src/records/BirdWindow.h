@@ -59,6 +59,7 @@ private:
     void showAids() override { ShowBirdAids(); }
     void hideAids() override { HideBirdAids(); }
     QList<QWidget*> shownAids() const override;
+    QList<QWidget*> aidsOf(int n) const override;
     void presetNewRecord() override;
     void cancelRecord() override;
     void updateRecord() override;

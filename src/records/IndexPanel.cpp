@@ -1,6 +1,7 @@
 #include "IndexPanel.h"
 
 #include "core/engine/Database.h"
+#include "core/engine/EngineError.h"
 #include "core/gui/FrameStyle.h"
 #include "core/gui/Hourglass.h"
 #include "core/gui/Messages.h"
@@ -78,6 +79,8 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
         } else {
             auto* box = new QLineEdit(this);
             box->setFrame(false);
+            // The rows show the records; typing into one would only seem to change its entry.
+            box->setReadOnly(true);
             row = box;
         }
         row->setObjectName(QStringLiteral("tIndex(%1)").arg(r));
@@ -106,6 +109,7 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     m_searchBox->setObjectName(QStringLiteral("filIndex"));
     m_searchBox->setGeometry(twips::toPixels(kLeft, kSearchTop - shift, kRowWidth, kSearchHeight));
     m_searchBox->installEventFilter(this);
+    m_scrollBar->installEventFilter(this);
 
     m_timer.setObjectName(QStringLiteral("Timer1"));
     m_timer.setSingleShot(true);
@@ -160,6 +164,16 @@ engine::Recordset* IndexPanel::recordset() const
 
 void IndexPanel::ReloadIndex()
 {
+    reload(std::nullopt);
+}
+
+void IndexPanel::ReloadIndexAt(qint64 key)
+{
+    reload(key);
+}
+
+void IndexPanel::reload(std::optional<qint64> key)
+{
     if (m_params.canReload && !m_params.canReload())
         return;
     engine::Database* db = m_params.database ? m_params.database() : nullptr;
@@ -176,7 +190,19 @@ void IndexPanel::ReloadIndex()
             m_params.setState(true);
         rs.MoveLast();
         setScrollRange(rs.RecordCount());
-        RedrawIndex();
+        std::optional<qint64> position;
+        if (key) {
+            try {
+                rs.SetBookmark(engine::Position{*key, -1});
+                position = rs.AbsolutePosition();
+            } catch (const engine::EngineError&) {
+                rs.MoveLast(); // not in the list: the last record stays current
+            }
+        }
+        if (position && *position >= 0)
+            showPosition(*position, Scroll::ToBottomRow);
+        else
+            RedrawIndex();
     } else {
         if (m_params.setState)
             m_params.setState(false);
@@ -185,8 +211,7 @@ void IndexPanel::ReloadIndex()
         if (m_params.clearCurrent)
             m_params.clearCurrent();
     }
-    if (m_params.afterReload)
-        m_params.afterReload();
+    notifyCurrentChanged();
     ToggleHourglass();
 }
 
@@ -208,7 +233,8 @@ void IndexPanel::RedrawIndex()
         rs->MoveLast();
         rs->Move(qint64(m_scrollBar->value()) - m_scrollBar->maximum());
         for (; r >= 0 && !rs->Bof(); --r) {
-            setRow(r, rs->Fields(field).toText(), rs->Fields(m_params.keyField).toText());
+            const QString caption = m_params.caption ? m_params.caption(*rs, field) : rs->Fields(field).toText();
+            setRow(r, caption, rs->Fields(m_params.keyField).toText());
             rs->MovePrevious();
         }
     }
@@ -245,22 +271,86 @@ void IndexPanel::clickRow(int row)
     rs->Move(qint64(m_scrollBar->value()) + row - m_scrollBar->maximum() - (kRows - 1));
     for (int i = 0; i < kRows; ++i)
         setRowColours(i, false);
-    setRowColours(row, true);
+    if (m_params.highlightCurrent)
+        setRowColours(row, true);
     if (m_params.showCurrent)
         m_params.showCurrent(*rs);
-    if (m_params.afterRowClick)
-        m_params.afterRowClick(*rs);
+    notifyCurrentChanged();
+    if (m_params.rowChosen)
+        m_params.rowChosen(*rs);
     if (m_params.focusScrollBarOnClick)
         m_scrollBar->setFocus(Qt::MouseFocusReason);
 }
 
-void IndexPanel::runSearch()
+void IndexPanel::moveCurrent(qint64 rows)
+{
+    engine::Recordset* rs = recordset();
+    if (!rs || rs->RecordCount() == 0)
+        return;
+    const qint64 at = rs->Eof() || rs->Bof() ? -1 : rs->AbsolutePosition();
+    rs->MoveLast(); // the whole list is counted
+    const qint64 count = rs->RecordCount();
+    // With no current record the first move down starts at the top, the first move up at the end.
+    const qint64 from = at >= 0 ? at : (rows > 0 ? -1 : count);
+    showPosition(std::clamp<qint64>(from + rows, 0, count - 1), Scroll::IntoView);
+    notifyCurrentChanged();
+}
+
+void IndexPanel::moveToFirst()
+{
+    moveCurrent(LLONG_MIN / 2);
+}
+
+void IndexPanel::moveToLast()
+{
+    moveCurrent(LLONG_MAX / 2);
+}
+
+bool IndexPanel::chooseCurrent()
+{
+    engine::Recordset* rs = recordset();
+    if (!rs || rs->RecordCount() == 0 || rs->Eof() || rs->Bof())
+        return false;
+    if (m_params.rowChosen)
+        m_params.rowChosen(*rs);
+    return true;
+}
+
+void IndexPanel::showPosition(qint64 position, Scroll scroll)
+{
+    engine::Recordset& rs = *recordset();
+    rs.MoveFirst();
+    rs.Move(position);
+    // The rows show the 0-based positions value - 6 to value - 1.
+    const qint64 bottom = m_scrollBar->value();
+    qint64 value = bottom;
+    if (scroll == Scroll::ToBottomRow)
+        // The bottom row, unless too few records come before it to fill the rows above.
+        value = std::max<qint64>(position + 1, std::min<qint64>(kRows, m_scrollBar->maximum()));
+    else if (position > bottom - 1)
+        value = position + 1;
+    else if (position < bottom - kRows)
+        value = position + kRows;
+    {
+        const QSignalBlocker blocker(m_scrollBar);
+        m_scrollBar->setValue(int(std::clamp<qint64>(value, m_scrollBar->minimum(), m_scrollBar->maximum())));
+    }
+    RedrawIndex();
+}
+
+void IndexPanel::notifyCurrentChanged()
+{
+    if (m_params.currentChanged)
+        m_params.currentChanged();
+}
+
+bool IndexPanel::runSearch()
 {
     m_timer.stop();
     engine::Database* db = m_params.database ? m_params.database() : nullptr;
     const QString field = chosenField();
     if (!db || field.isEmpty() || !m_params.recordset || !m_params.search)
-        return;
+        return false;
 
     ToggleHourglass();
     const Statement statement = m_params.search(field, m_searchBox->text());
@@ -271,7 +361,8 @@ void IndexPanel::runSearch()
         setScrollRange(rs.RecordCount());
         ToggleHourglass();
         RedrawIndex();
-        return;
+        notifyCurrentChanged();
+        return true;
     }
     ToggleHourglass();
     showMessage(window(), QStringLiteral("No Records Found"), QStringLiteral("Index Error"));
@@ -280,6 +371,7 @@ void IndexPanel::runSearch()
         m_searchBox->clear();
     }
     ReloadIndex();
+    return false;
 }
 
 // ---- rows and controls
@@ -400,9 +492,59 @@ bool IndexPanel::eventFilter(QObject* watched, QEvent* event)
                 break;
             }
         }
-    } else if (event->type() == QEvent::KeyPress && watched == m_searchBox
-               && m_params.searchTrigger == SearchTrigger::KeyPress && panelEnabled()) {
-        m_timer.start(m_params.searchDelayMs);
+    } else if (event->type() == QEvent::KeyPress && panelEnabled()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool fromPanel = watched == m_searchBox || watched == m_scrollBar
+                               || std::find(m_rows.begin(), m_rows.end(), watched) != m_rows.end();
+        if (fromPanel && navigationKey(key))
+            return true;
+        if (watched == m_searchBox && m_params.searchTrigger == SearchTrigger::KeyPress)
+            m_timer.start(m_params.searchDelayMs);
     }
     return QGroupBox::eventFilter(watched, event);
+}
+
+bool IndexPanel::navigationKey(const QKeyEvent* key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    // In the search box Home and End move within the typed text.
+    const bool inText = m_searchBox->hasFocus();
+    switch (key->key()) {
+    case Qt::Key_Up:
+        guarded([this] { moveCurrent(-1); });
+        return true;
+    case Qt::Key_Down:
+        guarded([this] { moveCurrent(1); });
+        return true;
+    case Qt::Key_PageUp:
+        guarded([this] { moveCurrent(-(kRows - 1)); });
+        return true;
+    case Qt::Key_PageDown:
+        guarded([this] { moveCurrent(kRows - 1); });
+        return true;
+    case Qt::Key_Home:
+        if (inText)
+            return false;
+        guarded([this] { moveToFirst(); });
+        return true;
+    case Qt::Key_End:
+        if (inText)
+            return false;
+        guarded([this] { moveToLast(); });
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_params.rowChosen)
+            return false;
+        // A search still waiting for its pause runs first, so Enter chooses among its matches.
+        guarded([this] {
+            if (m_timer.isActive() && !runSearch())
+                return;
+            chooseCurrent();
+        });
+        return true;
+    default:
+        return false;
+    }
 }

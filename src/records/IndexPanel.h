@@ -11,8 +11,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QScrollBar;
 
@@ -62,6 +64,8 @@ public:
         int searchDelayMs = 2000;
         SearchTrigger searchTrigger = SearchTrigger::TextChanged;
         RowKind rowKind = RowKind::Label;
+        // A row's caption; by default the record's value of the listed field.
+        std::function<QString(engine::Recordset& record, const QString& field)> caption;
         // The field whose value identifies a record in the rows' tags.
         QString keyField = QStringLiteral("RECNO");
         // Show the current record inverted and report it through showCurrent when it is in view.
@@ -80,9 +84,11 @@ public:
         // Fill and empty the window's field boxes from the current record.
         std::function<void(engine::Recordset& current)> showCurrent;
         std::function<void()> clearCurrent;
-        // What follows a reload, and a click on a row (the site window reloads the bird window).
-        std::function<void()> afterReload;
-        std::function<void(engine::Recordset& current)> afterRowClick;
+        // Called whenever the current record may have changed: after a reload, a search, a click on
+        // a row and a move by the keyboard (the site window reloads the bird window).
+        std::function<void()> currentChanged;
+        // A row chosen by a click or by Enter (the bird-name picker takes its entry).
+        std::function<void(engine::Recordset& current)> rowChosen;
     };
 
     IndexPanel(Params params, QWidget* parent = nullptr);
@@ -99,9 +105,21 @@ public:
     // The panel's procedures. They throw on a failure of the engine; the handlers of the panel's
     // own controls report such a failure in an "Error" box.
     void ReloadIndex();
+    // A reload after which the record with `key` in the key field is current, in the bottom row
+    // (the last record when it is not in the list).
+    void ReloadIndexAt(qint64 key);
     void RedrawIndex();
     void clickRow(int row);
-    void runSearch();
+    // Runs the search for the text in the search box; false when nothing matched (the whole list
+    // is then shown again).
+    bool runSearch();
+    // Moves the current record by `rows` (clamped to the list) and scrolls it into view.
+    void moveCurrent(qint64 rows);
+    // The first and the last record of the list.
+    void moveToFirst();
+    void moveToLast();
+    // Chooses the current record as a click on its row does (rowChosen); false with none.
+    bool chooseCurrent();
 
     // Empty rows, chooser text and scroll range, as when the data file closes.
     void reset();
@@ -129,6 +147,14 @@ protected:
 
 private:
     engine::Recordset* recordset() const;
+    void reload(std::optional<qint64> key);
+    // Makes the record at 0-based `position` current and scrolls it into view: into the bottom
+    // row, or as little as brings it into view.
+    enum class Scroll { ToBottomRow, IntoView };
+    void showPosition(qint64 position, Scroll scroll);
+    // The keys that move the current record, from whichever of the panel's controls has the focus.
+    bool navigationKey(const QKeyEvent* key);
+    void notifyCurrentChanged();
     void setRow(int r, const QString& caption, const QString& tag);
     void setRowColours(int r, bool inverted);
     void setScrollRange(qint64 count);

@@ -119,6 +119,8 @@ void LayoutDrag::DragDrop(QWidget* source, double x, double y)
     m_app.PutVariable(m_prefix + QString::number(tag) + QStringLiteral("top"), QString::number(top));
     if (tag >= 0 && tag < m_labels.size())
         m_labels[tag]->move(twips::toPixelsX(double(left - slotlayout::kLabelOffset)), twips::toPixelsY(double(top)));
+    if (m_afterDrop)
+        m_afterDrop();
 }
 
 bool LayoutDrag::onSurface(const QPointF& point) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -45,6 +47,9 @@ public:
     // The control being dragged, if any.
     QWidget* dragged() const { return m_dragged; }
 
+    // Called after a drop has moved a control (the window fits its labels to their new room).
+    void setAfterDrop(std::function<void()> afterDrop) { m_afterDrop = std::move(afterDrop); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,4 +72,5 @@ private:
     QPointer<QWidget> m_dragged;
     QPointF m_grabPixels;
     Qt::MouseButton m_button = Qt::NoButton;
+    std::function<void()> m_afterDrop;
 };

@@ -1,17 +1,91 @@
 #include "RecordEdit.h"
 
 #include "config/ConfigCommands.h"
+#include "core/data/Characters.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
 #include "core/gui/WhatsThis.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QValidator>
 
 #include <cmath>
 #include <stdexcept>
 
 namespace recordedit {
+
+namespace {
+
+// Cuts a one-line text at the field's size; what fits stays as typed.
+class FieldSizeValidator : public QValidator {
+public:
+    FieldSizeValidator(int size, QObject* parent)
+        : QValidator(parent)
+        , m_size(size)
+    {
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (characters::count(input) > m_size) {
+            input = characters::first(input, m_size);
+            pos = std::min(pos, int(input.size()));
+        }
+        return Acceptable;
+    }
+
+private:
+    int m_size;
+};
+
+// Cuts what was just typed or pasted into a note, which ends at the cursor, so that the note holds
+// at most `size` characters.
+void limitNote(QPlainTextEdit* note, int size)
+{
+    QObject::connect(note, &QPlainTextEdit::textChanged, note, [note, size] {
+        const QString text = note->toPlainText();
+        const int excess = characters::count(text) - size;
+        if (excess <= 0)
+            return;
+        QTextCursor cut = note->textCursor();
+        const QString before = text.left(cut.position());
+        const int beforeCount = characters::count(before);
+        int from = 0;
+        int to = 0;
+        if (beforeCount >= excess) {
+            from = int(characters::first(before, beforeCount - excess).size());
+            to = int(before.size());
+        } else {
+            from = int(characters::first(text, size).size());
+            to = int(text.size());
+        }
+        cut.setPosition(from);
+        cut.setPosition(to, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        note->setTextCursor(cut);
+    });
+}
+
+} // namespace
+
+void limitLength(QWidget* box, int size)
+{
+    if (size <= 0 || !box)
+        return;
+    if (auto* note = qobject_cast<QPlainTextEdit*>(box)) {
+        limitNote(note, size);
+        return;
+    }
+    QLineEdit* line = qobject_cast<QLineEdit*>(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        line = combo->lineEdit();
+    if (line)
+        line->setValidator(new FieldSizeValidator(size, line));
+}
 
 QStringList readPickList(App& app, const QString& key)
 {

@@ -25,6 +25,10 @@ std::optional<double> readNumber(const QString& text);
 // text, hidden. The windows build one when a slot first offers its pick list.
 QComboBox* makePickCombo(QWidget* area, const QString& name);
 
+// A field box or combo (its line) takes no more than `size` characters, counted as the data file
+// counts them; typing or pasting past the end is cut there, where the user sees it. 0: no limit.
+void limitLength(QWidget* box, int size);
+
 // Lays a pick-list combo over a field box: the box's left, top and width, its own height; it takes
 // the box's text and the pick list's entries, and is shown above the box.
 void showComboOver(QComboBox* combo, QWidget* box, const QString& text, const QStringList& entries);

@@ -1,6 +1,7 @@
 #include "RecordWindow.h"
 
 #include "LayoutDrag.h"
+#include "RecordEdit.h"
 #include "SlotLayout.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
@@ -17,8 +18,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -52,6 +55,7 @@ void RecordWindow::buildWindow()
     setCentralWidget(area);
     buildEditArea(area);
     m_layoutDrag = new LayoutDrag(m_app, m_params.prefix, area, m_boxes, m_labels, m_indexPanel, m_recordsFrame, this);
+    m_layoutDrag->setAfterDrop([this] { fitLabels(); });
 }
 
 void RecordWindow::buildEditArea(QWidget* area)
@@ -91,8 +95,10 @@ void RecordWindow::buildEditArea(QWidget* area)
             box->resize(twips::toPixelsX(m_params.boxWidth), twips::toPixelsY(kBoxHeight));
         }
         box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
+        recordedit::limitLength(box, m_params.fieldSizes.value(n, 0));
         m_boxes << box;
     }
+    setBoxesEditable(false);
     // The pick-list combos are built when a slot first offers its pick list: most slots never have
     // one, and an editable combo is costly to build at every start.
     if (m_params.buildExtras)
@@ -111,6 +117,23 @@ void RecordWindow::buildEditArea(QWidget* area)
         button->setGeometry(twips::toPixels(120 + 675 * i, 225, 615, 375));
         m_buttons[i] = button;
         connect(button, &QPushButton::clicked, this, [this, i] { recordCommand(i); });
+    }
+    addRecordKeys();
+}
+
+void RecordWindow::addRecordKeys()
+{
+    auto clickIfEnabled = [this](int i) {
+        if (m_buttons[i]->isEnabled() && m_buttons[i]->isVisibleTo(this) && m_buttons[2]->text() == kCancelCaption)
+            m_buttons[i]->click();
+    };
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancel->setObjectName(QStringLiteral("keyCancel"));
+    connect(cancel, &QShortcut::activated, this, [clickIfEnabled] { clickIfEnabled(2); });
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* update = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        update->setObjectName(QStringLiteral("keyUpdate"));
+        connect(update, &QShortcut::activated, this, [clickIfEnabled] { clickIfEnabled(3); });
     }
 }
 
@@ -168,10 +191,24 @@ QString RecordWindow::fieldText(int n) const
 
 void RecordWindow::setFieldText(int n, const QString& text)
 {
-    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n]))
+    if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n])) {
         note->setPlainText(text);
-    else
-        static_cast<QLineEdit*>(m_boxes[n])->setText(text);
+    } else {
+        auto* box = static_cast<QLineEdit*>(m_boxes[n]);
+        box->setText(text);
+        // A value longer than the box shows its start.
+        box->setCursorPosition(0);
+    }
+}
+
+void RecordWindow::setBoxesEditable(bool editable)
+{
+    for (QWidget* box : std::as_const(m_boxes)) {
+        if (auto* note = qobject_cast<QPlainTextEdit*>(box))
+            note->setReadOnly(!editable);
+        else
+            static_cast<QLineEdit*>(box)->setReadOnly(!editable);
+    }
 }
 
 void RecordWindow::clearFields()
@@ -204,6 +241,7 @@ void RecordWindow::recordCommand(int i)
         default:
             break;
         }
+        updateTabOrder();
     } catch (const std::exception& error) {
         std::unique_ptr<engine::Recordset>& rs = *m_params.recordset;
         if (rs && rs->editMode() != engine::Recordset::EditMode::None) {
@@ -214,6 +252,7 @@ void RecordWindow::recordCommand(int i)
         }
         showError(this, failureText(error));
         settleAfterFailure();
+        updateTabOrder();
     }
 }
 
@@ -227,12 +266,55 @@ void RecordWindow::beginRecord(const QString& mode)
         presetNewRecord();
     }
     showAids();
+    updateTabOrder();
+    // The cursor waits in the first field, in the order of the Tab key.
+    const QList<QWidget*> stops = slotStops();
+    if (!stops.isEmpty())
+        stops.constFirst()->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> RecordWindow::slotStops() const
+{
+    QList<int> shown;
+    for (int n = 0; n < m_params.slots; ++n) {
+        if (!m_boxes[n]->isHidden())
+            shown << n;
+    }
+    std::stable_sort(shown.begin(), shown.end(), [this](int a, int b) {
+        const QPoint pa = m_boxes[a]->pos();
+        const QPoint pb = m_boxes[b]->pos();
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    QList<QWidget*> stops;
+    for (int n : shown) {
+        const QList<QWidget*> aids = aidsOf(n);
+        const bool covered = std::any_of(aids.begin(), aids.end(), [](QWidget* aid) { return qobject_cast<QComboBox*>(aid); });
+        m_boxes[n]->setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
+        if (!covered)
+            stops << m_boxes[n];
+        stops << aids;
+    }
+    return stops;
+}
+
+void RecordWindow::updateTabOrder()
+{
+    QWidget* previous = m_indexPanel->searchBox();
+    for (QWidget* stop : slotStops()) {
+        setTabOrder(previous, stop);
+        previous = stop;
+    }
+    for (QPushButton* button : m_buttons) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 void RecordWindow::deleteRecord()
 {
     const auto answer = showMessage(this, QStringLiteral("Delete Record?"), QStringLiteral("Delete"),
-                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical, QMessageBox::Cancel);
+                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical, QMessageBox::Cancel,
+                                    deleteDetail());
     if (answer != QMessageBox::Ok)
         return;
     std::unique_ptr<engine::Recordset>& rs = *m_params.recordset;
@@ -288,8 +370,26 @@ void RecordWindow::designLayout()
 
 void RecordWindow::applySlot(int n)
 {
+    layOutSlot(n);
+    fitLabels();
+}
+
+void RecordWindow::layOutSlot(int n)
+{
     slotlayout::layoutSlot(slotlayout::fromStore(m_app), m_params.prefix, n, m_labels[n], m_boxes[n],
                            m_params.measureFont());
+}
+
+void RecordWindow::fitLabels()
+{
+    QList<const QWidget*> others{m_indexPanel, m_recordsFrame};
+    for (const QWidget* box : std::as_const(m_boxes))
+        others << box;
+    const QFont font = slotlayout::labelFont(centralWidget()->font());
+    for (int n = 0; n < m_params.slots; ++n) {
+        if (!m_labels[n]->isHidden())
+            slotlayout::fitLabel(m_labels[n], m_boxes[n], others, font);
+    }
 }
 
 void RecordWindow::buildFieldList()
@@ -302,7 +402,7 @@ void RecordWindow::layOut()
     m_indexPanel->hide();
     m_recordsFrame->hide();
     for (int n = 0; n < m_params.slots; ++n)
-        applySlot(n);
+        layOutSlot(n);
     buildFieldList();
     if (m_indexPanel->chooser()->count() == 0) {
         throw std::runtime_error(QStringLiteral("The %1 has no field to list in its index: fields 0 to %2 are all "
@@ -316,6 +416,7 @@ void RecordWindow::layOut()
     slotlayout::placeFrame(stored, m_params.prefix, 10, m_indexPanel);
     slotlayout::placeFrame(stored, m_params.prefix, 11, m_recordsFrame);
     showFrames();
+    fitLabels();
     placement::applyStored(m_app, this, m_params.prefix);
 }
 

@@ -43,6 +43,9 @@ public:
         // Named in the error when every listed slot is hidden ("site window").
         QString windowName;
         int boxWidth = 0; // design width of the field boxes, in twips
+        // How many characters each slot's field holds (0: not a text field); the boxes and
+        // combos take no more.
+        QList<int> fieldSizes;
         // Where the window's record set lives (SiteRs, BirdRs).
         std::unique_ptr<engine::Recordset>* recordset = nullptr;
         // The index panel; its showCurrent and clearCurrent are the window's field boxes.
@@ -73,6 +76,9 @@ public:
     QString fieldText(int n) const;
     void setFieldText(int n, const QString& text);
     void clearFields();
+    // Field boxes can be typed into only while a record is added or edited; otherwise they show
+    // and select their text.
+    void setBoxesEditable(bool editable);
     QGroupBox* recordsFrame() const { return m_recordsFrame; }
     QPushButton* button(int i) const { return m_buttons[i]; }
     QAction* action(const QString& name) const;
@@ -89,6 +95,8 @@ public:
     // Rebuilds the field chooser from the visible slots 0 to lastListed.
     void buildFieldList();
     void showFrames();
+    // Fits every shown label into the room left of its box (SlotLayout's fitLabel).
+    void fitLabels();
 
     // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
     // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
@@ -132,7 +140,20 @@ protected:
     virtual void cancelRecord() = 0;
     virtual void updateRecord() = 0;
     virtual void settleAfterFailure() = 0;
+    // The aids shown over or beside slot n, in the order of the Tab key. A combo covers its box,
+    // which is then no stop of its own.
+    virtual QList<QWidget*> aidsOf(int n) const = 0;
+    // A second paragraph of the "Delete Record?" box: what else goes with the record.
+    virtual QString deleteDetail() { return {}; }
 
+    // The Tab key visits the visible slots by their places, top to bottom, then left to right; a
+    // slot with a pick-list combo is one stop (the combo). Called after the layout and the aids
+    // change.
+    void updateTabOrder();
+    // The slot widgets in the order of the Tab key: the box, or the combo shown over it.
+    QList<QWidget*> slotStops() const;
+    // The characters slot n holds (0: no limit), for the combos a window builds.
+    int fieldSize(int n) const { return m_params.fieldSizes.value(n, 0); }
     // The write of Update: AddNew (adding) or Edit, the aids hidden, writeFields, Update. When the
     // engine refuses, nothing is written: the record stays in the boxes with its aids, so the user
     // can try again or cancel; the failure is shown and false returned.
@@ -147,10 +168,14 @@ protected:
 
 private:
     void buildEditArea(QWidget* area);
+    // Label, visibility and width of slot n from the settings, without fitting the labels.
+    void layOutSlot(int n);
     // Add and Edit: the pending operation, the state "ADDEDIT", Cancel in place of Delete and the
     // aids; a new record starts from empty boxes and presetNewRecord.
     void beginRecord(const QString& mode);
     void deleteRecord();
+    // Esc cancels an Add or Edit, Ctrl+Enter updates.
+    void addRecordKeys();
 
     Params m_params;
     QList<QLabel*> m_labels;

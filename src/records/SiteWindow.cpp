@@ -58,6 +58,8 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
     params.lastListed = SiteWindow::kLastListed;
     params.windowName = QStringLiteral("site window");
     params.boxWidth = 3090;
+    for (int n = 0; n < SiteWindow::kSlots; ++n)
+        params.fieldSizes << (n == SiteWindow::kSlots - 1 ? kNoteSize : kFieldSize);
     params.recordset = &app.SiteRs;
 
     IndexPanel::Params& index = params.index;
@@ -72,8 +74,8 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
     };
     index.searchDelayMs = 2000;
     index.setState = [window](bool hasRecords) { window->SetAppState(hasRecords ? RecordWindow::kData : RecordWindow::kNoData); };
-    index.afterReload = [window] { window->birdWindow()->indexPanel()->ReloadIndex(); };
-    index.afterRowClick = [window](engine::Recordset&) { window->birdWindow()->indexPanel()->ReloadIndex(); };
+    // The bird window always lists the birds of the site record this window shows.
+    index.currentChanged = [window] { window->birdWindow()->indexPanel()->ReloadIndex(); };
     params.measureFont = [window] { return window->centralWidget()->font(); };
     return params;
 }
@@ -192,7 +194,8 @@ void SiteWindow::updateRecord()
 
     button(2)->setText(kDeleteCaption);
     if (adding) {
-        indexPanel()->ReloadIndex();
+        // The new record becomes current, so the next bird added is filed under it.
+        indexPanel()->ReloadIndexAt(m_app.SiteRs->LastModified().key);
     } else {
         // The edited record stays current and keeps its place until the next reload.
         indexPanel()->RedrawIndex();
@@ -222,10 +225,32 @@ QList<QWidget*> SiteWindow::shownAids() const
     return shown;
 }
 
+QList<QWidget*> SiteWindow::aidsOf(int n) const
+{
+    if (n < 0 || n >= int(m_pickCombos.size()) || !m_pickCombos[n] || m_pickCombos[n]->isHidden())
+        return {};
+    return {m_pickCombos[n]};
+}
+
+QString SiteWindow::deleteDetail()
+{
+    if (!m_app.DataDb || !m_app.SiteRs || m_app.SiteRs->Eof() || m_app.SiteRs->Bof())
+        return {};
+    const engine::Value recno = m_app.SiteRs->Fields(QStringLiteral("RECNO"));
+    auto count = m_app.DataDb->OpenRecordset(QStringLiteral("select count(*) from BIRDS where LINK = ?"), {recno});
+    const qint64 birds = count->Fields(0).toInteger();
+    if (birds == 0)
+        return QStringLiteral("No bird records go with it.");
+    if (birds == 1)
+        return QStringLiteral("Its 1 bird record is deleted with it.");
+    return QStringLiteral("Its %1 bird records are deleted with it.").arg(birds);
+}
+
 QComboBox* SiteWindow::pickCombo(int n)
 {
     if (!m_pickCombos[n]) {
         QComboBox* combo = recordedit::makePickCombo(centralWidget(), QStringLiteral("cb1(%1)").arg(n));
+        recordedit::limitLength(combo, fieldSize(n));
         combo->resize(twips::toPixelsX(kPickComboWidth), twips::toPixelsY(kPickComboHeight));
         m_pickCombos[n] = combo;
     }
@@ -292,8 +317,9 @@ void SiteWindow::SetAppState(const QString& state)
     if (!closed && !noData && !data && !addEdit)
         return;
 
-    // Site window: index panel and record buttons.
+    // Site window: index panel, field boxes and record buttons.
     indexPanel()->setPanelEnabled(data);
+    setBoxesEditable(addEdit);
     button(0)->setEnabled(noData || data);
     button(1)->setEnabled(data);
     button(2)->setEnabled(data || addEdit);

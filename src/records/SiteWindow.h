@@ -80,6 +80,9 @@ private:
     void showAids() override { ShowPickLists(); }
     void hideAids() override { HidePickLists(); }
     QList<QWidget*> shownAids() const override;
+    QList<QWidget*> aidsOf(int n) const override;
+    // How many bird records go with the current site record when it is deleted.
+    QString deleteDetail() override;
     void presetNewRecord() override;
     void cancelRecord() override;
     void updateRecord() override;

@@ -9,7 +9,10 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QList>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -85,6 +88,56 @@ void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* 
         box->move(twips::toPixelsX(*left), twips::toPixelsY(*top));
         label->move(twips::toPixelsX(*left - kLabelOffset), twips::toPixelsY(*top));
     }
+}
+
+void fitLabel(QLabel* label, const QWidget* box, const QList<const QWidget*>& others, const QFont& labelFont)
+{
+    const int gap = twips::toPixelsX(kLabelOffset - kLabelWidth);
+    const int right = box->x() - gap;
+    const int designWidth = twips::toPixelsX(kLabelWidth);
+    const int lineHeight = twips::toPixelsY(kLabelHeight);
+    // The band the label may take: its own line, or two lines centred on the box.
+    const int centre = box->y() + box->height() / 2;
+    const QRect band(0, centre - lineHeight, right, 2 * lineHeight);
+    int limit = 0;
+    for (const QWidget* other : others) {
+        if (!other || other == box || other->isHidden())
+            continue;
+        const QRect taken = other->geometry();
+        if (taken.right() < right && taken.bottom() >= band.top() && taken.top() <= band.bottom())
+            limit = std::max(limit, taken.right() + 1 + gap / 2);
+    }
+    const int room = std::max(0, right - limit);
+
+    QFont font = labelFont;
+    const QString text = label->text();
+    auto fitsOneLine = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) <= room; };
+    auto fitsTwoLines = [&](const QFont& f) {
+        const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text);
+        return needed.width() <= room && needed.height() <= 2 * lineHeight;
+    };
+    bool oneLine = fitsOneLine(font);
+    for (double size = font.pointSizeF(); !oneLine && size > 7.0;) {
+        size = std::max(7.0, size - 0.5);
+        font.setPointSizeF(size);
+        oneLine = fitsOneLine(font);
+    }
+    bool fits = oneLine;
+    if (!oneLine) {
+        font = labelFont;
+        for (double size = font.pointSizeF(); !(fits = fitsTwoLines(font)) && size > 7.0;) {
+            size = std::max(7.0, size - 0.5);
+            font.setPointSizeF(size);
+        }
+    }
+    label->setFont(font);
+    label->setWordWrap(!oneLine);
+    label->setToolTip(fits ? QString() : text);
+    const int width = std::min(room, std::max(designWidth, QFontMetrics(font).horizontalAdvance(text)));
+    if (oneLine)
+        label->setGeometry(right - width, box->y(), width, lineHeight);
+    else
+        label->setGeometry(right - room, band.top(), room, band.height());
 }
 
 void placeFrame(const Settings& settings, const QString& prefix, int slot, QWidget* frame)

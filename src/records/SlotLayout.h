@@ -3,6 +3,7 @@
 #include "core/engine/Value.h"
 
 #include <QFont>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,12 @@ int boxWidth(const QFont& font, int characters);
 constexpr int kLabelOffset = 1350;
 constexpr int kLabelWidth = 1290;
 constexpr int kLabelHeight = 240;
+
+// Places the label of `box` in the room left of the box that no control in `others` takes (a
+// label is never drawn under another control), right-aligned against the box as designed. A
+// caption too long for that room is set in a smaller font (down to 7 points), then over two
+// lines; what still does not fit shows its whole text as a tool tip.
+void fitLabel(QLabel* label, const QWidget* box, const QList<const QWidget*>& others, const QFont& labelFont);
 
 // Label, visibility, width and place of slot n. A width that is not a whole number from 0 up, or a
 // place that is not a number, leaves the box as it was.

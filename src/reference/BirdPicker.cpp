@@ -56,17 +56,20 @@ BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
     params.searchDelayMs = 1500;
     params.searchTrigger = IndexPanel::SearchTrigger::KeyPress;
     params.rowKind = IndexPanel::RowKind::TextBox;
-    params.highlightCurrent = false;
     params.focusScrollBarOnClick = false;
     params.emptySearchOnNoMatch = true;
     params.bare = true;
-    params.showCurrent = [this](engine::Recordset& entry) { choose(entry); };
+    // Up and Down move the highlight; a click or Enter chooses the entry.
+    params.rowChosen = [this](engine::Recordset& entry) { choose(entry); };
+    params.caption = [this](engine::Recordset& entry, const QString& column) { return caption(entry, column); };
     m_panel = new IndexPanel(std::move(params), this);
     m_panel->setGeometry(0, 0, width(), height());
     layOut();
     m_panel->addChooserEntry(field, 0, field);
 
     setFocusProxy(m_panel->searchBox());
+    if (field == QLatin1String("ENGLISH"))
+        findRepeatedNames();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &BirdPicker::closeOnOtherWindow);
     try {
         m_panel->selectFirstEntry();
@@ -101,6 +104,29 @@ void BirdPicker::placeUnder(int i)
         return;
     const QPoint boxRight = box->mapToGlobal(QPoint(box->width(), box->height()));
     move(boxRight.x() + twips::toPixelsX(kRightOverhang) - width(), boxRight.y() + twips::toPixelsY(kGap));
+}
+
+void BirdPicker::findRepeatedNames()
+{
+    if (!m_app.RefDb)
+        return;
+    try {
+        auto repeated = m_app.RefDb->OpenRecordset(
+            QStringLiteral("select ENGLISH from BIRDS group by ENGLISH having count(*) > 1"));
+        for (; !repeated->Eof(); repeated->MoveNext())
+            m_repeatedNames.insert(repeated->Fields(0).toText().toLower());
+    } catch (const std::exception&) {
+        // Without the list the rows show the names alone, as the reference list holds them.
+        m_repeatedNames.clear();
+    }
+}
+
+QString BirdPicker::caption(engine::Recordset& entry, const QString& field) const
+{
+    const QString name = entry.Fields(field).toText();
+    if (field != QLatin1String("ENGLISH") || !m_repeatedNames.contains(name.toLower()))
+        return name;
+    return name + QStringLiteral(" (") + entry.Fields(QStringLiteral("LATIN")).toText() + QLatin1Char(')');
 }
 
 void BirdPicker::choose(engine::Recordset& entry)

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -36,6 +37,10 @@ protected:
 private:
     void layOut();
     void choose(engine::Recordset& entry);
+    // The English names that more than one species of the reference list bears, in lower case.
+    void findRepeatedNames();
+    // A row of the English list shows the Latin name beside an English name that repeats.
+    QString caption(engine::Recordset& entry, const QString& field) const;
     // Closes when another window of the program becomes active.
     void closeOnOtherWindow(QWindow* active);
 
@@ -44,6 +49,7 @@ private:
     std::unique_ptr<engine::Recordset> m_pickerRs; // PickerRs
     IndexPanel* m_panel;
     bool m_wasActive = false;
+    QSet<QString> m_repeatedNames;
 };
 
 } // namespace reference

@@ -9,6 +9,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/gui/App.h"
+#include "core/gui/Twips.h"
 #include "records/BirdWindow.h"
 #include "records/IndexPanel.h"
 #include "records/SiteWindow.h"
@@ -115,6 +116,18 @@ inline QStringList rows(IndexPanel* panel)
     for (int r = 0; r < IndexPanel::kRows; ++r)
         captions << panel->rowCaption(r);
     return captions;
+}
+
+// Where a slot label's caption ends: the label's right edge, right-aligned against its box as
+// designed (60 twips left of a box at `boxLeft`), and its top. The label's left edge depends on the
+// room it finds.
+inline QPoint labelEnd(const QLabel* label)
+{
+    return QPoint(label->geometry().right() + 1, label->y());
+}
+inline QPoint labelEndFor(int boxLeftPixels, int topPixels)
+{
+    return QPoint(boxLeftPixels - twips::toPixelsX(60), topPixels);
 }
 
 // The rows shown inverted.

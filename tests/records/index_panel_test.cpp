@@ -190,7 +190,6 @@ TEST(IndexPanel, TheSearchBindsTheTextAsAPattern)
     program.openQuietly(program.files.path());
     IndexPanel* panel = program.sitePanel();
     chooseField(panel, 1);
-    const QStringList birdsBefore = rows(program.birdPanel());
 
     struct Case {
         const char* text;
@@ -212,7 +211,9 @@ TEST(IndexPanel, TheSearchBindsTheTextAsAPattern)
         EXPECT_EQ(invertedRows(panel), QList<int>({5}));
         EXPECT_EQ(program.site->fieldText(1), c.found.last());
         EXPECT_EQ(program.app->AppState, "DATA");
-        EXPECT_EQ(rows(program.birdPanel()), birdsBefore) << "a site search does not reload the birds";
+        // The bird window lists the birds of the site record the search made current.
+        const QString birds = c.found.last() == QLatin1String("Heath 12") ? QStringLiteral("Skylark") : QString();
+        EXPECT_EQ(rows(program.birdPanel()).last(), birds);
         EXPECT_EQ(panel->scrollBar()->maximum(), c.found.size());
         EXPECT_FALSE(isHourglass());
     }

@@ -48,7 +48,7 @@ TEST_F(LayoutDragging, ABoxLandsOnTheGridPointAboveAndLeftAndItsLabelFollows)
     EXPECT_EQ(program.site->layoutDrag()->GrabY, 10);
     EXPECT_EQ(box->property("Tag").toString(), "3");
     EXPECT_EQ(box->pos(), placeAt(3800, 400));
-    EXPECT_EQ(program.site->label(3)->pos(), placeAt(2450, 400));
+    EXPECT_EQ(labelEnd(program.site->label(3)), labelEndFor(placeAt(3800, 400).x(), placeAt(3800, 400).y()));
     EXPECT_EQ(setting(program, "f1-3left"), "3800");
     EXPECT_EQ(setting(program, "f1-3top"), "400");
     EXPECT_FALSE(program.site->layoutDrag()->dragged());
@@ -58,7 +58,7 @@ TEST_F(LayoutDragging, ABoxLandsOnTheGridPointAboveAndLeftAndItsLabelFollows)
     program.siteAction("mFClose")->trigger();
     program.openQuietly(program.files.path());
     EXPECT_EQ(program.site->fieldBox(3)->pos(), placeAt(3800, 400));
-    EXPECT_EQ(program.site->label(3)->pos(), placeAt(2450, 400));
+    EXPECT_EQ(labelEnd(program.site->label(3)), labelEndFor(placeAt(3800, 400).x(), placeAt(3800, 400).y()));
 }
 
 TEST_F(LayoutDragging, PlacesFollowTheFloorOfTheGridEvenBelowZero)
@@ -116,7 +116,7 @@ TEST_F(LayoutDragging, ADropOverAControlOrOutsideTheWindowChangesNothing)
     const auto before = sitePlaces();
     QWidget* box = program.site->fieldBox(3);
     const QPoint place = box->pos();
-    const QPoint labelPlace = program.site->label(3)->pos();
+    const QPoint labelPlace = labelEnd(program.site->label(3));
     const struct {
         const char* what;
         QPointF drop; // twips of the site window's client area
@@ -127,7 +127,7 @@ TEST_F(LayoutDragging, ADropOverAControlOrOutsideTheWindowChangesNothing)
     for (const auto& c : cases) {
         drag(box, {25, 10}, area, c.drop);
         EXPECT_EQ(box->pos(), place) << c.what;
-        EXPECT_EQ(program.site->label(3)->pos(), labelPlace) << c.what;
+        EXPECT_EQ(labelEnd(program.site->label(3)), labelPlace) << c.what;
         EXPECT_EQ(sitePlaces(), before) << c.what;
     }
 }
@@ -165,7 +165,8 @@ TEST_F(LayoutDragging, TheBirdWindowStoresUnderItsOwnPrefixAndItsNoteMovesToo)
     // Grabbed 30 twips into the text area, which lies inside the box's border.
     drag(note->viewport(), {30, 30}, birdArea, {1080, 3180});
     EXPECT_EQ(note->pos(), placeAt(1000, 3100));
-    EXPECT_EQ(program.bird()->label(5)->pos(), placeAt(-350, 3100));
+    EXPECT_EQ(labelEnd(program.bird()->label(5)), labelEndFor(placeAt(1000, 3100).x(), placeAt(1000, 3100).y()));
+    EXPECT_GE(program.bird()->label(5)->x(), 0) << "the label starts inside the window";
     EXPECT_EQ(setting(program, "f4-5left"), "1000");
     EXPECT_EQ(setting(program, "f4-5top"), "3100");
     EXPECT_EQ(setting(program, "f1-5left"), "3800") << "the site window's slot 5 stays";

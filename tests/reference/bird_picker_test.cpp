@@ -74,9 +74,8 @@ TEST(BirdPicker, ListsByTheButtonsColumnAndAChoiceFillsBothNames)
         EXPECT_FALSE(panel->chooser()->isVisible());
         EXPECT_EQ(panel->rowCaption(5), c.bottomRow);
         EXPECT_EQ(panel->scrollBar()->maximum(), 8);
-        // The picker highlights nothing while browsing, and leaves the bird window's boxes alone.
-        for (int r = 0; r < IndexPanel::kRows; ++r)
-            EXPECT_FALSE(panel->rowInverted(r));
+        // The picker highlights the entry Enter would choose, and leaves the bird window's boxes alone.
+        EXPECT_EQ(invertedRows(panel), QList<int>({5}));
         EXPECT_EQ(fixture.bird.boxes[0]->text(), "typed 0");
         EXPECT_EQ(picker->focusWidget(), panel->searchBox());
 
@@ -210,5 +209,69 @@ TEST(BirdPicker, AnEmptyReferenceListShowsSixEmptyRowsAndChangesNothing)
     EXPECT_EQ(box->text, "No Records Found");
     EXPECT_EQ(panel->searchBox()->text(), "");
     EXPECT_EQ(rows(panel), QStringList(6, QString()));
+    picker->close();
+}
+
+TEST(BirdPicker, UpAndDownMoveTheHighlightAndEnterChoosesIt)
+{
+    PickerFixture fixture;
+    QPointer<BirdPicker> picker = fixture.open(0);
+    ASSERT_TRUE(picker);
+    IndexPanel* panel = picker->indexPanel();
+    QLineEdit* filter = panel->searchBox();
+
+    // A row shows its entry; typing into it changes nothing.
+    QTest::keyClicks(panel->row(2), "typed over");
+    EXPECT_EQ(panel->rowCaption(2), "Northern Goshawk");
+
+    QTest::keyClick(filter, Qt::Key_Up);
+    QTest::keyClick(filter, Qt::Key_Up);
+    QTest::keyClick(filter, Qt::Key_Down);
+    EXPECT_EQ(invertedRows(panel), QList<int>({4}));
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "typed 0") << "moving the highlight chooses nothing";
+    EXPECT_FALSE(picker.isNull());
+
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "Common Kestrel");
+    EXPECT_EQ(fixture.bird.boxes[1]->text(), "Falco tinnunculus");
+    EXPECT_TRUE(closes(picker));
+}
+
+TEST(BirdPicker, EnterInTheFilterBoxChoosesItsOneMatchAtOnce)
+{
+    PickerFixture fixture;
+    QPointer<BirdPicker> picker = fixture.open(1);
+    ASSERT_TRUE(picker);
+    IndexPanel* panel = picker->indexPanel();
+    QTest::keyClicks(panel->searchBox(), "nisus");
+    ASSERT_TRUE(panel->searchTimer()->isActive()) << "the search still waits for its pause";
+    QTest::keyClick(panel->searchBox(), Qt::Key_Enter);
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "Eurasian Sparrowhawk");
+    EXPECT_EQ(fixture.bird.boxes[1]->text(), "Accipiter nisus");
+    EXPECT_TRUE(closes(picker));
+}
+
+TEST(BirdPicker, AnEnglishNameThatRepeatsShowsItsLatinNameBesideIt)
+{
+    PickerFixture fixture;
+    fixture.app().RefDb->Execute(QStringLiteral("insert into BIRDS (ENGLISH, LATIN) values (?, ?)"),
+                                 {QStringLiteral("robin"), QStringLiteral("Turdus migratorius")});
+    QPointer<BirdPicker> picker = fixture.open(0);
+    ASSERT_TRUE(picker);
+    IndexPanel* panel = picker->indexPanel();
+    EXPECT_EQ(panel->rowCaption(5), "robin (Turdus migratorius)");
+    panel->scrollBar()->setValue(1);
+    EXPECT_EQ(panel->rowCaption(5), "Robin (Erithacus rubecula)");
+    panel->scrollBar()->setValue(2);
+    EXPECT_EQ(panel->rowCaption(5), "Mallard") << "a name borne once shows alone";
+    panel->scrollBar()->setValue(1);
+    clickRow(panel, 5);
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "Robin") << "the name alone goes into the box";
+    EXPECT_TRUE(closes(picker));
+
+    // The Latin list shows Latin names alone.
+    picker = fixture.open(1);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->indexPanel()->rowCaption(5), "Turdus migratorius");
     picker->close();
 }

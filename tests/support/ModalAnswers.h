@@ -82,6 +82,7 @@ struct BoxSeen {
     bool shown = false;
     QString title;
     QString text;
+    QString detail; // the informative text under the text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -92,6 +93,7 @@ struct BoxSeen {
         seen.shown = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.detail = box->informativeText();
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
         if (box->defaultButton())

@@ -5,12 +5,14 @@
 
 QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, const QString& title,
                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
-                                        QMessageBox::StandardButton defaultButton)
+                                        QMessageBox::StandardButton defaultButton, const QString& detail)
 {
     QMessageBox box(icon, title.isEmpty() ? kProgramName : title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty())
+        box.setInformativeText(detail);
     return QMessageBox::StandardButton(box.exec());
 }
 
