@@ -219,9 +219,14 @@ QString textLiteral(const QString& text)
     return u'\'' + escaped + u'\'';
 }
 
+// A date literal as the date functions give dates: '1997-02-03', '1997-02-03 14:05:00'. A time of
+// day alone (#7:00:00 AM#, #13:10#) is a time on day zero of the old dialect's date numbers,
+// 12/30/1899, as it was there.
 QString dateLiteral(const Token& token)
 {
-    const std::optional<dates::DateTime> value = dates::parseDateTime(token.text);
+    std::optional<dates::DateTime> value = dates::parseDateTime(token.text);
+    if (!value && token.text.contains(u':') && !token.text.contains(u'/') && !token.text.contains(u'-'))
+        value = dates::parseDateTime(QStringLiteral("12/30/1899 ") + token.text.trimmed());
     if (!value) {
         throw EngineError(QStringLiteral("The date #%1# at character %2 of the statement is not a valid date.")
                               .arg(token.text)
@@ -399,7 +404,8 @@ private:
     // parsed into expressions, and every operator whose meaning differs becomes a call of one of the
     // engine's functions (see SqlFunctions.h), which settles its precedence too:
     //   a / b -> avl_div(a, b)     a \ b -> avl_idiv(a, b)    a Mod b -> avl_mod(a, b)
-    //   a ^ b -> avl_pow(a, b)     a + b -> avl_add(a, b)     a & b -> avl_cat(a, b)
+    //   a ^ b -> avl_pow(a, b)     a + b -> avl_add(a, b)     a - b -> avl_sub(a, b)
+    //   a & b -> avl_cat(a, b)
     //   a Xor b, a Eqv b, a Imp b -> avl_xor, avl_eqv, avl_imp
     // A comparison (or And, Or, Not, Like, Is, In, Between) gives SQLite's 1 for true; where its
     // value is used as a value rather than as a condition it becomes -(...), so that True is -1 as
@@ -631,7 +637,7 @@ private:
             if (op == u"+")
                 return {9, Infix::Function, "avl_add"};
             if (op == u"-")
-                return {9, Infix::Native};
+                return {9, Infix::Function, "avl_sub"};
             if (op == u"&")
                 return {8, Infix::Function, "avl_cat"};
             if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=" || op == u"!=" ||

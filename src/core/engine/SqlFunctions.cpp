@@ -177,6 +177,75 @@ qint64 countChars(std::string_view text)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Date values
+
+const QDate kDayZero(1899, 12, 30); // day 0 of the old dialect's date numbers
+
+// A date value: the text a date literal or a date function gives, "yyyy-mm-dd" or
+// "yyyy-mm-dd hh:mm:ss". Other texts, a site's "mm/dd/yy" among them, are texts.
+std::optional<QDateTime> dateValue(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    const TextArg arg(value);
+    const std::string_view text = arg.view();
+    if (text.size() != 10 && text.size() != 19)
+        return std::nullopt;
+    auto digits = [&](size_t from, size_t count) {
+        int number = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            number = number * 10 + (text[i] - '0');
+        }
+        return number;
+    };
+    if (text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (!date.isValid())
+        return std::nullopt;
+    if (text.size() == 10)
+        return QDateTime(date, QTime(0, 0));
+    if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+// The date number of a date: days since 12/30/1899, the time of day as the fraction.
+double serialOf(const QDateTime& value)
+{
+    return double(kDayZero.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDateTime fromSerial(double number)
+{
+    const double days = std::floor(number);
+    const qint64 seconds = qint64(std::llround((number - days) * 86400.0));
+    return QDateTime(kDayZero.addDays(qint64(days)), QTime(0, 0)).addSecs(seconds);
+}
+
+void resultDateTime(sqlite3_context* context, const QDateTime& value, bool withTime)
+{
+    if (!value.date().isValid() || value.date().year() < 100 || value.date().year() > 9999)
+        return resultError(context, QStringLiteral("The date is outside the years 100 to 9999."));
+    if (withTime && value.time() != QTime(0, 0))
+        return resultText(context, dates::isoDateTime(value.date(), value.time()));
+    resultText(context, dates::isoDate(value.date()));
+}
+
+// A date number as a date, refusing numbers far outside the years 100 to 9999.
+void resultSerial(sqlite3_context* context, double number)
+{
+    if (!std::isfinite(number) || std::fabs(number) > 3e6)
+        return resultError(context, QStringLiteral("The date is outside the years 100 to 9999."));
+    resultDateTime(context, fromSerial(number), true);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Operators of the old dialect (the translator turns them into these calls; see Dialect.h)
 
 // An operand of an arithmetic operator: a number, or a text that reads as one. Reports the error
@@ -283,11 +352,23 @@ void sqlPower(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_double(context, result);
 }
 
-// a + b: two texts are joined; otherwise numbers are added (a text that reads as a number counts).
+// a + b: a date and a number of days give a date; two texts are joined; otherwise numbers are added
+// (a text that reads as a number counts).
 void sqlAdd(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(context);
+    const std::optional<QDateTime> dateA = dateValue(argv[0]);
+    const std::optional<QDateTime> dateB = dateValue(argv[1]);
+    if (dateA || dateB) {
+        const std::optional<double> a = dateA ? serialOf(*dateA) : operandNumber(context, argv[0], "+");
+        if (!a)
+            return;
+        const std::optional<double> b = dateB ? serialOf(*dateB) : operandNumber(context, argv[1], "+");
+        if (!b)
+            return;
+        return resultSerial(context, *a + *b);
+    }
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
         std::string joined(TextArg(argv[0]).view());
         joined += TextArg(argv[1]).view();
@@ -305,6 +386,30 @@ void sqlAdd(sqlite3_context* context, int argc, sqlite3_value** argv)
     if (!b)
         return;
     sqlite3_result_double(context, *a + *b);
+}
+
+// a - b: a date less a date is a number of days, a date less a number a date; otherwise numbers are
+// subtracted (a text that reads as a number counts).
+void sqlSubtract(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const std::optional<QDateTime> dateA = dateValue(argv[0]);
+    const std::optional<QDateTime> dateB = dateValue(argv[1]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        qint64 difference = 0;
+        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &difference))
+            return sqlite3_result_int64(context, difference);
+    }
+    const std::optional<double> a = dateA ? serialOf(*dateA) : operandNumber(context, argv[0], "-");
+    if (!a)
+        return;
+    const std::optional<double> b = dateB ? serialOf(*dateB) : operandNumber(context, argv[1], "-");
+    if (!b)
+        return;
+    if (dateA && !dateB)
+        return resultSerial(context, *a - *b);
+    sqlite3_result_double(context, *a - *b);
 }
 
 // a & b: texts joined, a Null counting as an empty text; Null only when both are Null.
@@ -948,8 +1053,6 @@ void sqlReplace(sqlite3_context* context, int argc, sqlite3_value** argv)
 // Date functions. Dates are given as the date literals give them: "yyyy-mm-dd", with
 // " hh:mm:ss" when there is a time.
 
-const QDate kDayZero(1899, 12, 30); // day 0 of the old dialect's date numbers
-
 std::optional<QDateTime> dateTimeArg(sqlite3_value* value)
 {
     if (const std::optional<dates::DateTime> parsed = dateArg(value))
@@ -967,15 +1070,6 @@ std::optional<QDateTime> dateTimeOrError(sqlite3_context* context, sqlite3_value
     return result;
 }
 
-void resultDateTime(sqlite3_context* context, const QDateTime& value, bool withTime)
-{
-    if (!value.date().isValid() || value.date().year() < 100 || value.date().year() > 9999)
-        return resultError(context, QStringLiteral("The date is outside the years 100 to 9999."));
-    if (withTime && value.time() != QTime(0, 0))
-        return resultText(context, dates::isoDateTime(value.date(), value.time()));
-    resultText(context, dates::isoDate(value.date()));
-}
-
 // CDate: a text that reads as a date, or a date number (days since 12/30/1899, the fraction the time).
 void sqlCDate(sqlite3_context* context, int, sqlite3_value** argv)
 {
@@ -986,10 +1080,7 @@ void sqlCDate(sqlite3_context* context, int, sqlite3_value** argv)
         const double number = sqlite3_value_double(argv[0]);
         if (std::fabs(number) > 3e6)
             return resultError(context, QStringLiteral("CDate cannot read %1 as a date.").arg(number));
-        const double days = std::floor(number);
-        const qint64 seconds = qint64(std::llround((number - days) * 86400.0));
-        const QDateTime value = QDateTime(kDayZero.addDays(qint64(days)), QTime(0, 0)).addSecs(seconds);
-        return resultDateTime(context, value, true);
+        return resultSerial(context, number);
     }
     if (const std::optional<QDateTime> value = dateTimeOrError(context, argv[0], "CDate"))
         resultDateTime(context, *value, true);
@@ -1454,16 +1545,19 @@ void sqlFormat(sqlite3_context* context, int argc, sqlite3_value** argv)
         }
     }
     const QString name = format.toLower();
+    // General Date: the date, with the time when there is one; a time alone (on day zero) without date.
+    const QString generalDate = date && date->date() == kDayZero && withTime ? QStringLiteral("h:nn:ss AM/PM")
+                                : withTime ? QStringLiteral("m/d/yyyy h:nn:ss AM/PM")
+                                           : QStringLiteral("m/d/yyyy");
     if (format.isEmpty()) {
         if (date)
-            return resultText(context, formatDatePattern(*date, withTime ? QStringLiteral("m/d/yyyy h:nn:ss AM/PM")
-                                                                          : QStringLiteral("m/d/yyyy")));
+            return resultText(context, formatDatePattern(*date, generalDate));
         return resultText(context, TextArg(argv[0]).view());
     }
     if (date) {
         QString pattern = format;
         if (name == u"general date")
-            pattern = withTime ? QStringLiteral("m/d/yyyy h:nn:ss AM/PM") : QStringLiteral("m/d/yyyy");
+            pattern = generalDate;
         else if (name == u"long date")
             pattern = QStringLiteral("dddd, mmmm d, yyyy");
         else if (name == u"medium date")
@@ -1511,12 +1605,8 @@ void sqlFormat(sqlite3_context* context, int argc, sqlite3_value** argv)
     if (format.contains(QRegularExpression(QStringLiteral("[0#]"))))
         return resultText(context, formatNumberPattern(value, format));
     // A date pattern applied to a date number.
-    const double days = std::floor(value);
-    if (std::fabs(value) < 3e6) {
-        const QDateTime asDate = QDateTime(kDayZero.addDays(qint64(days)), QTime(0, 0))
-                                     .addSecs(qint64(std::llround((value - days) * 86400.0)));
-        return resultText(context, formatDatePattern(asDate, format));
-    }
+    if (std::fabs(value) < 3e6)
+        return resultText(context, formatDatePattern(fromSerial(value), format));
     resultText(context, format);
 }
 
@@ -1612,6 +1702,7 @@ const Function kFunctions[] = {
     {"avl_mod", 2, true, sqlModulo},
     {"avl_pow", 2, true, sqlPower},
     {"avl_add", 2, true, sqlAdd},
+    {"avl_sub", 2, true, sqlSubtract},
     {"avl_cat", 2, true, sqlConcatenate},
     {"avl_xor", 2, true, sqlXor},
     {"avl_eqv", 2, true, sqlEqv},

@@ -76,7 +76,8 @@ const Translation kTranslations[] = {
     {"^ above unary minus above * above \\ above Mod above +",
      "SELECT -2 ^ 2 * 3 \\ 4 Mod 5 + 6",
      "SELECT avl_add(avl_mod(avl_idiv(-avl_pow(2 , 2) * 3 , 4) , 5) , 6)"},
-    {"two minus signs", "SELECT 30--7, 1-(-2)", "SELECT 30- -7, 1-(-2)"},
+    {"two minus signs", "SELECT 30--7, 1-(-2), a - b - c, - -d",
+     "SELECT avl_sub(30,-7), avl_sub(1,(-2)), avl_sub(avl_sub(a , b) , c), - -d"},
     {"a truth as a value is -1", "SELECT a = b AS x, (a < 1) = True, Not a FROM T ORDER BY a > 1",
      "SELECT -(a = b) AS x, -(-((a < 1)) = -1), -(Not a) FROM T ORDER BY -(a > 1)"},
     {"a condition stays as it is", "SELECT * FROM T WHERE a = 1 AND NOT b LIKE 'x*' OR c IS NULL",
@@ -112,6 +113,7 @@ const Translation kTranslations[] = {
     {"date window 29", "SELECT #12/31/29#, #1/1/30#", "SELECT '2029-12-31', '1930-01-01'"},
     {"date with time", "SELECT #2/3/97 14:05#, #2/3/97 2:05:09 PM#",
      "SELECT '1997-02-03 14:05:00', '1997-02-03 14:05:09'"},
+    {"time alone", "SELECT #7:00:00 AM#, #13:10#", "SELECT '1899-12-30 07:00:00', '1899-12-30 13:10:00'"},
     {"dates in BETWEEN and IN", "SELECT * FROM T WHERE d BETWEEN #1/1/97# AND #12/31/97# OR e IN (#2/3/97#)",
      "SELECT * FROM T WHERE d BETWEEN '1997-01-01' AND '1997-12-31' OR e IN ('1997-02-03')"},
 

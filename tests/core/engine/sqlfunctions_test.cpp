@@ -6,6 +6,7 @@
 #include "core/engine/Recordset.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,23 @@ const FunctionCase kOperatorCases[] = {
     {"37 Not In (23, Null, 45)", -1},
     {"Null In (1, 2)", Value()},
 
+    // Dates take part in arithmetic as days and compare as dates.
+    {"#1/1/2017# + 27", "2017-01-28"},
+    {"27 + #1/1/2017#", "2017-01-28"},
+    {"#1/28/2017# - 27", "2017-01-01"},
+    {"#1/28/2017# - #1/1/2017#", 27.0},
+    {"#1/1/2017# + 0.5", "2017-01-01 12:00:00"},
+    {"#1/1/2017 18:00# - #1/1/2017 6:00#", 0.5},
+    {"#1/1/2017# + 27 = #1/28/2017#", -1},
+    {"#1/2/2017# > #12/31/2016#", -1},
+    {"#7:00:00 AM#", "1899-12-30 07:00:00"},
+    {"#13:10:00# + 1", "1899-12-31 13:10:00"},
+    {"DateDiff('d', Date() - 30, Date())", 30},
+    {"Date() - 30 < Date()", -1},
+    {"10 - 4", 6},
+    {"'5' - 2", 3.0},
+    {"Null - 2", Value()},
+
     // CStr writes large and small numbers with an exponent.
     {"CStr(1E16)", "1E+16"},
     {"CStr(1.5E-12)", "1.5E-12"},
@@ -277,6 +295,9 @@ const FunctionCase kMoreFunctionCases[] = {
     {"Format('abc', 'Standard')", "abc"},
     {"Format(5)", "5"},
     {"Format(Null, '0')", Value()},
+    {"Format(#7:05:00 PM#)", "7:05:00 PM"},
+    {"Format(#1/28/2017 7:05 PM#)", "1/28/2017 7:05:00 PM"},
+    {"Format(#1/28/2017#)", "1/28/2017"},
 
     {"CDate('2/3/97')", "1997-02-03"},
     {"CDate(42763)", "2017-01-28"},
@@ -369,6 +390,8 @@ TEST_F(SqlFunctions, RefuseArgumentsWithASentence)
         {"InStr(0, 'abc', 'a')", "InStr"},
         {"1 / 0", "Division by zero"},      {"5 \\ 0.4", "Division by zero"}, {"5 Mod 0", "Division by zero"},
         {"'a' / 2", "Type mismatch"},       {"'a' + 2", "Type mismatch"},     {"(-8) ^ 0.5", "^"},
+        {"'a' - 1", "Type mismatch"},       {"#1/1/2017# + 'x'", "Type mismatch"},
+        {"#12/31/9999# + 1", "9999"},
         {"Format(1, 2, 3)", "Format"},      {"substr('abc', 1)", "substr"},   {"Time()", "Time"},
         {"DateAdd('x', 1, #1/1/97#)", "interval"}, {"DateDiff('d', 'soon', #1/1/97#)", "soon"},
         {"Chr(-1)", "Chr"},                 {"InStr(1, 'a', 'b', 5)", "compare"},
@@ -415,6 +438,49 @@ TEST_F(SqlFunctions, LikeUsesTheOldPatternsForLiteralAndBoundPatterns)
     top->MoveLast();
     EXPECT_EQ(top->RecordCount(), 2);
     EXPECT_EQ(top->Fields(0).toText(), QStringLiteral("Blue Jay"));
+}
+
+// Queries a bird log's reports are made of: labels joined with &, counts per visit, the last 30 days,
+// months.
+TEST_F(SqlFunctions, ReportQueriesOverALog)
+{
+    schema::createDataFileSchema(*m_db);
+    const QDate today = QDate::currentDate();
+    const struct {
+        int daysAgo;
+        const char* place;
+        const char* note; // Null when none
+        int birds;
+    } sites[] = {{5, "Marsh", nullptr, 3}, {100, "Heath", "windy", 1}, {40, "Marsh", "rain", 2}};
+    for (const auto& site : sites) {
+        m_db->Execute(QStringLiteral("INSERT INTO SITLOG (f0, f1, f2) VALUES (?, ?, ?)"),
+                      {engine::dates::storedDate(today.addDays(-site.daysAgo)), QString::fromLatin1(site.place),
+                       site.note ? Value(QString::fromLatin1(site.note)) : Value()});
+        auto last = m_db->OpenRecordset(QStringLiteral("SELECT max(RECNO) AS n FROM SITLOG"));
+        last->MoveFirst();
+        for (int b = 0; b < site.birds; ++b)
+            m_db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, f0, f4) VALUES (?, 'Owl', ?)"),
+                          {last->Fields(QStringLiteral("n")), Value(qint64(b + 1))});
+    }
+    auto column = [&](const QString& sql) {
+        QStringList values;
+        auto rs = m_db->OpenRecordset(sql);
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            values << (rs->Fields(0).isNull() ? QStringLiteral("<Null>") : rs->Fields(0).toText());
+        return values;
+    };
+    EXPECT_EQ(column(QStringLiteral("SELECT SITLOG.F1 & ': ' & SITLOG.F2 FROM SITLOG ORDER BY RECNO")),
+              (QStringList{"Marsh: ", "Heath: windy", "Marsh: rain"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT SITLOG.F1 & ' (' & Count(*) & ' birds)' FROM SITLOG INNER JOIN BIRDS "
+                                    "ON SITLOG.RECNO = BIRDS.LINK GROUP BY SITLOG.RECNO, SITLOG.F1 ORDER BY SITLOG.RECNO")),
+              (QStringList{"Marsh (3 birds)", "Heath (1 birds)", "Marsh (2 birds)"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT F1 FROM SITLOG WHERE DateValue(F0) >= Date() - 30")),
+              (QStringList{"Marsh"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Count(*) FROM SITLOG WHERE DateDiff('d', F0, Date()) Between 60 And 10")),
+              (QStringList{"1"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Sum(F4) / 4, Count(*) \\ 4 FROM BIRDS")), (QStringList{"2.5"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Format(F0, 'mmm yyyy') FROM SITLOG ORDER BY RECNO")).first(),
+              QLocale::c().toString(today.addDays(-5), QStringLiteral("MMM yyyy")));
 }
 
 TEST_F(SqlFunctions, TheWizardsQueryRunsAfterItsRemarks)
