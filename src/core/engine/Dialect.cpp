@@ -107,10 +107,6 @@ QList<Token> tokenize(const QString& sql)
             while (i < n && isBlank(sql.at(i)))
                 ++i;
             push(TokenKind::Space, sql.mid(start, i - start), start, i);
-        } else if (c == u'-' && at(i + 1) == u'-') {
-            while (i < n && sql.at(i) != u'\n')
-                ++i;
-            push(TokenKind::Space, sql.mid(start, i - start), start, i);
         } else if (c == u'/' && at(i + 1) == u'*') {
             // Like SQLite, a comment left open runs to the end of the statement.
             const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
@@ -223,9 +219,14 @@ QString textLiteral(const QString& text)
     return u'\'' + escaped + u'\'';
 }
 
+// A date literal as the date functions give dates: '1997-02-03', '1997-02-03 14:05:00'. A time of
+// day alone (#7:00:00 AM#, #13:10#) is a time on day zero of the old dialect's date numbers,
+// 12/30/1899, as it was there.
 QString dateLiteral(const Token& token)
 {
-    const std::optional<dates::DateTime> value = dates::parseDateTime(token.text);
+    std::optional<dates::DateTime> value = dates::parseDateTime(token.text);
+    if (!value && token.text.contains(u':') && !token.text.contains(u'/') && !token.text.contains(u'-'))
+        value = dates::parseDateTime(QStringLiteral("12/30/1899 ") + token.text.trimmed());
     if (!value) {
         throw EngineError(QStringLiteral("The date #%1# at character %2 of the statement is not a valid date.")
                               .arg(token.text)
@@ -245,6 +246,54 @@ bool isAllDigits(const QString& text)
     return !text.isEmpty();
 }
 
+// Tokens that would run together with a neighbour of the same sort written straight after them.
+bool gluesTo(const Token& token)
+{
+    switch (token.kind) {
+    case TokenKind::Word:
+    case TokenKind::QuotedName:
+    case TokenKind::String:
+    case TokenKind::Number:
+    case TokenKind::DateLiteral:
+    case TokenKind::Parameter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The functions a statement may call: those of the old dialect that the engine has (SqlFunctions.h),
+// and its aggregates. SQLite's own functions by other names are refused, so that no name means
+// something the old dialect did not.
+struct SqlFunction {
+    const char* name;
+    int minimum;
+    int maximum;
+    bool quoted = false; // a word SQLite reads as a keyword: the call names it in quotes
+};
+
+const SqlFunction kSqlFunctions[] = {
+    {"count", 1, 1},     {"sum", 1, 1},       {"avg", 1, 1},        {"min", 1, 1},         {"max", 1, 1},
+    {"left", 2, 2, true}, {"right", 2, 2, true}, {"mid", 2, 3},     {"len", 1, 1},         {"ucase", 1, 1},
+    {"lcase", 1, 1},     {"trim", 1, 1},      {"ltrim", 1, 1},      {"rtrim", 1, 1},       {"instr", 2, 4},
+    {"iif", 3, 3},       {"nz", 1, 2},        {"val", 1, 1},        {"cstr", 1, 1},        {"cdbl", 1, 1},
+    {"cint", 1, 1},      {"clng", 1, 1},      {"year", 1, 1},       {"month", 1, 1},       {"day", 1, 1},
+    {"datevalue", 1, 1}, {"now", 0, 0},       {"date", 0, 0},       {"isnull", 1, 1, true}, {"int", 1, 1},
+    {"fix", 1, 1},       {"abs", 1, 1},       {"sgn", 1, 1},        {"str", 1, 1},         {"asc", 1, 1, true},
+    {"chr", 1, 1},       {"space", 1, 1},     {"string", 2, 2},     {"strcomp", 2, 3},     {"replace", 3, 6},
+    {"format", 1, 2},    {"cdate", 1, 1},     {"dateadd", 3, 3},    {"datediff", 3, 3},    {"datepart", 2, 2},
+    {"dateserial", 3, 3}, {"weekday", 1, 1},
+};
+
+const SqlFunction* findFunction(const QString& name)
+{
+    for (const SqlFunction& function : kSqlFunctions) {
+        if (name.compare(QLatin1String(function.name), Qt::CaseInsensitive) == 0)
+            return &function;
+    }
+    return nullptr;
+}
+
 class Translator {
 public:
     explicit Translator(const QString& sql) : m_tokens(tokenize(sql))
@@ -260,16 +309,14 @@ public:
     QString run()
     {
         rewriteTokens();
+        rewriteExpressions();
         for (int i = 0; i < m_tokens.size(); ++i) {
             if (isWord(m_tokens[i], "delete"))
                 dropDeleteStar(i);
         }
         moveTopToLimit();
         collapseTrailingSemicolons();
-        QString result;
-        for (int i = 0; i < m_tokens.size(); ++i)
-            result += m_before[i] + m_out[i] + m_after[i];
-        return result;
+        return joined();
     }
 
 private:
@@ -320,10 +367,6 @@ private:
             case TokenKind::DateLiteral:
                 m_out[i] = dateLiteral(token);
                 break;
-            case TokenKind::Operator:
-                if (token.text == u"&")
-                    m_out[i] = QStringLiteral("||");
-                break;
             case TokenKind::Word:
                 rewriteWord(i);
                 break;
@@ -341,10 +384,665 @@ private:
         const bool qualified = previous && isOperator(*previous, ".");
         if ((isWord(token, "true") || isWord(token, "false")) && !qualified &&
             !(previous && isWord(*previous, "as")) && !(next && isOperator(*next, "."))) {
-            m_out[i] = isWord(token, "true") ? QStringLiteral("1") : QStringLiteral("0");
+            // True is -1, as the data file's flags store it. Written straight after a name or number
+            // ("1True") it stays a separate value, so that the statement fails as it reads.
+            const bool glued = i > 0 && gluesTo(m_tokens[i - 1]);
+            m_out[i] = isWord(token, "true") ? (glued ? QStringLiteral("(-1)") : QStringLiteral("-1"))
+                                             : QStringLiteral("0");
         } else if ((isWord(token, "left") || isWord(token, "right")) && next && isOperator(*next, "(") && !qualified) {
+            // Also in statements that are not parsed (see rewriteExpressions).
             m_out[i] = quotedName(token.text);
         }
+    }
+
+    // ------------------------------------------------------------------------------------------
+    // Expressions
+    //
+    // The old dialect's operators, highest precedence first: ^; unary -; * /; \; Mod; + -; &;
+    // comparisons, Like, Between, In, Is; Not; And; Or; Xor; Eqv; Imp. SQLite orders them otherwise
+    // and means other things by some of them, so each statement that reads or changes records is
+    // parsed into expressions, and every operator whose meaning differs becomes a call of one of the
+    // engine's functions (see SqlFunctions.h), which settles its precedence too:
+    //   a / b -> avl_div(a, b)     a \ b -> avl_idiv(a, b)    a Mod b -> avl_mod(a, b)
+    //   a ^ b -> avl_pow(a, b)     a + b -> avl_add(a, b)     a - b -> avl_sub(a, b)
+    //   a & b -> avl_cat(a, b)
+    //   a Xor b, a Eqv b, a Imp b -> avl_xor, avl_eqv, avl_imp
+    // A comparison (or And, Or, Not, Like, Is, In, Between) gives SQLite's 1 for true; where its
+    // value is used as a value rather than as a condition it becomes -(...), so that True is -1 as
+    // in the old dialect. Conditions (WHERE, HAVING, ON, WHEN) keep SQLite's own form, so that they
+    // can still use an index.
+    // Statements other than SELECT, INSERT, UPDATE and DELETE (the schema's CREATE TABLE, say) pass
+    // through as they are, & becoming ||.
+
+    struct Node {
+        int first = -1; // token indices, both included
+        int last = -1;
+        bool truth = false;   // SQLite's 1/0 for true/false
+        bool literal = false; // a single literal token
+        bool valid() const { return first >= 0; }
+    };
+
+    int sigCount() const { return int(m_sig.size()); }
+    const Token* sigAt(int p) const { return p >= 0 && p < sigCount() ? &m_tokens[m_sig[size_t(p)]] : nullptr; }
+    bool wordAt(int p, const char* word) const
+    {
+        const Token* token = sigAt(p);
+        return token && isWord(*token, word);
+    }
+    bool operatorAt(int p, const char* op) const
+    {
+        const Token* token = sigAt(p);
+        return token && isOperator(*token, op);
+    }
+    int tokenIndex(int p) const { return m_sig[size_t(p)]; }
+
+    void wrap(const Node& node, const QString& open, const QString& close)
+    {
+        m_before[node.first] = open + m_before[node.first];
+        m_after[node.last] += close;
+    }
+    void asValue(Node& node)
+    {
+        if (node.valid() && node.truth) {
+            wrap(node, QStringLiteral("-("), QStringLiteral(")"));
+            node.truth = false;
+        }
+    }
+    // left <op> right -> name(left , right)
+    Node call(const char* name, Node left, int opPosition, Node right)
+    {
+        asValue(left);
+        asValue(right);
+        m_out[tokenIndex(opPosition)] = QStringLiteral(",");
+        const Node whole{left.first, right.last};
+        wrap(whole, QLatin1String(name) + u'(', QStringLiteral(")"));
+        return whole;
+    }
+    [[noreturn]] void expected(const char* what, int p) const
+    {
+        const Token* token = sigAt(p);
+        throw EngineError(
+            token ? QStringLiteral("The statement needs %1 at character %2, where it has \"%3\".")
+                        .arg(QLatin1String(what))
+                        .arg(token->position + 1)
+                        .arg(token->text)
+                  : QStringLiteral("The statement ends where it needs %1.").arg(QLatin1String(what)));
+    }
+
+    void rewriteExpressions()
+    {
+        for (int i = 0; i < m_tokens.size(); ++i) {
+            if (m_tokens[i].kind != TokenKind::Space)
+                m_sig.push_back(i);
+        }
+        const Token* first = sigAt(0);
+        const bool parsed = first && (isWord(*first, "select") || isWord(*first, "insert") ||
+                                      isWord(*first, "update") || isWord(*first, "delete") || isOperator(*first, "("));
+        if (!parsed) {
+            for (int i = 0; i < m_tokens.size(); ++i) {
+                if (isOperator(m_tokens[i], "&"))
+                    m_out[i] = QStringLiteral("||");
+            }
+            return;
+        }
+        m_p = 0;
+        statement(false);
+    }
+
+    enum class Clause { Value, Condition, Into, Set };
+
+    // The clauses of a statement, up to the ")" that closes a subquery (nested) or the end.
+    void statement(bool nested)
+    {
+        Clause clause = Clause::Value;
+        while (m_p < sigCount()) {
+            const Token& token = *sigAt(m_p);
+            if (isOperator(token, ")")) {
+                if (nested)
+                    return;
+                ++m_p;
+                continue;
+            }
+            if (isOperator(token, ";")) {
+                clause = Clause::Value;
+                ++m_p;
+                continue;
+            }
+            if (isOperator(token, ",")) {
+                ++m_p;
+                continue;
+            }
+            if (token.kind == TokenKind::Word && !isFunctionWord(m_p)) {
+                if (isWord(token, "where") || isWord(token, "having") || isWord(token, "on")) {
+                    clause = Clause::Condition;
+                    ++m_p;
+                    continue;
+                }
+                if (isWord(token, "into")) {
+                    clause = Clause::Into;
+                    ++m_p;
+                    continue;
+                }
+                if (isWord(token, "set")) {
+                    clause = Clause::Set;
+                    ++m_p;
+                    continue;
+                }
+                if (isWord(token, "top") && sigAt(m_p + 1) && sigAt(m_p + 1)->kind == TokenKind::Number) {
+                    m_p += wordAt(m_p + 2, "percent") ? 3 : 2;
+                    continue;
+                }
+                if (isWord(token, "as")) {
+                    m_p += 2;
+                    continue;
+                }
+                if (isClauseWord(token)) {
+                    if (!isWord(token, "distinct") && !isWord(token, "all") && !isWord(token, "distinctrow"))
+                        clause = Clause::Value;
+                    ++m_p;
+                    continue;
+                }
+            }
+            if (clause == Clause::Into) {
+                // INSERT INTO T (a, b): the table and its columns are names.
+                if (isOperator(token, "("))
+                    skipGroup();
+                else
+                    ++m_p;
+                continue;
+            }
+            if (clause == Clause::Set) {
+                // SET a = value, T.b = value
+                int p = m_p;
+                while (sigAt(p) && (sigAt(p)->kind == TokenKind::Word || sigAt(p)->kind == TokenKind::QuotedName) &&
+                       operatorAt(p + 1, "."))
+                    p += 2;
+                if (sigAt(p) && (sigAt(p)->kind == TokenKind::Word || sigAt(p)->kind == TokenKind::QuotedName) &&
+                    operatorAt(p + 1, "=")) {
+                    m_p = p + 2;
+                    Node value = expression(0);
+                    asValue(value);
+                    if (!value.valid())
+                        ++m_p;
+                    continue;
+                }
+            }
+            Node node = expression(0);
+            if (!node.valid()) {
+                ++m_p;
+                continue;
+            }
+            if (clause != Clause::Condition)
+                asValue(node);
+        }
+    }
+
+    // Past a parenthesised group, whatever it holds.
+    void skipGroup()
+    {
+        int depth = 0;
+        do {
+            if (operatorAt(m_p, "("))
+                ++depth;
+            else if (operatorAt(m_p, ")"))
+                --depth;
+            ++m_p;
+        } while (m_p < sigCount() && depth > 0);
+    }
+
+    // Left(, Right( and Asc( are functions; LEFT JOIN and ORDER BY ... ASC are clauses.
+    bool isFunctionWord(int p) const
+    {
+        return (wordAt(p, "left") || wordAt(p, "right") || wordAt(p, "asc")) && operatorAt(p + 1, "(");
+    }
+
+    static bool isClauseWord(const Token& token)
+    {
+        static const char* const words[] = {
+            "select", "from",  "where", "group",  "by",      "having",    "order",     "asc",   "desc",
+            "union",  "all",   "intersect", "except", "inner", "left", "right", "outer", "full", "cross",
+            "natural", "join", "on",   "as",     "into",    "values",    "set",       "insert", "update",
+            "delete", "limit", "offset", "distinct", "distinctrow", "using", "top", "then", "else",
+            "end",    "when",  "and",  "or",     "xor",     "eqv",       "imp",       "mod",   "like",
+            "between", "in",   "is",   "escape", "with",    "percent",   "collate"};
+        for (const char* word : words) {
+            if (isWord(token, word))
+                return true;
+        }
+        return false;
+    }
+
+    struct Infix {
+        int power = -1;
+        enum Kind { Native, Function, Compare, Is, Like, Between, In, Logic } kind = Native;
+        const char* function = nullptr;
+        bool negated = false; // NOT LIKE, NOT BETWEEN, NOT IN
+    };
+
+    Infix infixAt(int p) const
+    {
+        const Token* token = sigAt(p);
+        if (!token)
+            return {};
+        if (token->kind == TokenKind::Operator) {
+            const QString& op = token->text;
+            if (op == u"^")
+                return {14, Infix::Function, "avl_pow"};
+            if (op == u"*")
+                return {12, Infix::Native};
+            if (op == u"/")
+                return {12, Infix::Function, "avl_div"};
+            if (op == u"\\")
+                return {11, Infix::Function, "avl_idiv"};
+            if (op == u"+")
+                return {9, Infix::Function, "avl_add"};
+            if (op == u"-")
+                return {9, Infix::Function, "avl_sub"};
+            if (op == u"&")
+                return {8, Infix::Function, "avl_cat"};
+            if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=" || op == u"!=" ||
+                op == u"==")
+                return {7, Infix::Compare};
+            return {};
+        }
+        if (token->kind != TokenKind::Word)
+            return {};
+        if (isWord(*token, "mod"))
+            return {10, Infix::Function, "avl_mod"};
+        if (isWord(*token, "is"))
+            return {7, Infix::Is};
+        bool negated = false;
+        const Token* word = token;
+        if (isWord(*token, "not")) {
+            word = sigAt(p + 1);
+            negated = true;
+            if (!word)
+                return {};
+        }
+        if (isWord(*word, "like"))
+            return {7, Infix::Like, nullptr, negated};
+        if (isWord(*word, "between"))
+            return {7, Infix::Between, nullptr, negated};
+        if (isWord(*word, "in"))
+            return {7, Infix::In, nullptr, negated};
+        if (negated)
+            return {};
+        if (isWord(*token, "and"))
+            return {5, Infix::Logic};
+        if (isWord(*token, "or"))
+            return {4, Infix::Logic};
+        if (isWord(*token, "xor"))
+            return {3, Infix::Function, "avl_xor"};
+        if (isWord(*token, "eqv"))
+            return {2, Infix::Function, "avl_eqv"};
+        if (isWord(*token, "imp"))
+            return {1, Infix::Function, "avl_imp"};
+        return {};
+    }
+
+    static constexpr int kComparePower = 7;
+
+    Node expression(int minPower)
+    {
+        Node left = prefix();
+        if (!left.valid())
+            return left;
+        for (;;) {
+            const Infix op = infixAt(m_p);
+            if (op.power < 0 || op.power < minPower)
+                return left;
+            const int opPosition = m_p;
+            switch (op.kind) {
+            case Infix::Native:
+            case Infix::Function: {
+                ++m_p;
+                Node right = expression(op.power + 1);
+                if (!right.valid())
+                    expected("a value", m_p);
+                if (op.kind == Infix::Function) {
+                    left = call(op.function, left, opPosition, right);
+                } else {
+                    asValue(left);
+                    asValue(right);
+                    left = Node{left.first, right.last};
+                }
+                break;
+            }
+            case Infix::Compare: {
+                ++m_p;
+                Node right = operand(op.power + 1);
+                asValue(left);
+                asValue(right);
+                left = Node{left.first, right.last, true};
+                break;
+            }
+            case Infix::Logic: {
+                ++m_p;
+                Node right = operand(op.power + 1);
+                left = Node{left.first, right.last, true};
+                break;
+            }
+            case Infix::Is: {
+                ++m_p;
+                if (wordAt(m_p, "not"))
+                    ++m_p;
+                Node right = operand(kComparePower + 1);
+                asValue(left);
+                left = Node{left.first, right.last, true};
+                break;
+            }
+            case Infix::Like: {
+                m_p += op.negated ? 2 : 1;
+                Node pattern = operand(kComparePower + 1);
+                asValue(left);
+                asValue(pattern);
+                if (wordAt(m_p, "escape")) {
+                    ++m_p;
+                    pattern = operand(kComparePower + 1);
+                }
+                left = Node{left.first, pattern.last, true};
+                break;
+            }
+            case Infix::Between:
+                left = between(left, opPosition, op.negated);
+                break;
+            case Infix::In:
+                left = in(left, op.negated);
+                break;
+            }
+        }
+    }
+
+    Node operand(int minPower)
+    {
+        Node node = expression(minPower);
+        if (!node.valid())
+            expected("a value", m_p);
+        return node;
+    }
+
+    // a [NOT] BETWEEN low AND high. The old dialect takes the bounds in either order. Literal bounds
+    // written high first are swapped, so that the condition can still use an index; others go
+    // through avl_between.
+    Node between(Node value, int opPosition, bool negated)
+    {
+        const int notPosition = negated ? opPosition : -1;
+        const int betweenPosition = negated ? opPosition + 1 : opPosition;
+        m_p = betweenPosition + 1;
+        Node low = operand(kComparePower + 1);
+        if (!wordAt(m_p, "and"))
+            expected("the AND of BETWEEN", m_p);
+        const int andPosition = m_p++;
+        Node high = operand(kComparePower + 1);
+        asValue(value);
+        asValue(low);
+        asValue(high);
+        const Node whole{value.first, high.last, true};
+        auto constant = [&](const Node& node) {
+            const TokenKind kind = m_tokens[node.first].kind;
+            return node.literal &&
+                   (kind == TokenKind::Number || kind == TokenKind::String || kind == TokenKind::DateLiteral);
+        };
+        if (constant(low) && constant(high)) {
+            const Token& a = m_tokens[low.first];
+            const Token& b = m_tokens[high.first];
+            const bool numbers = a.kind == TokenKind::Number;
+            if (numbers == (b.kind == TokenKind::Number)) {
+                const bool reversed = numbers ? a.text.toDouble() > b.text.toDouble()
+                                              : m_out[low.first].compare(m_out[high.first], Qt::CaseInsensitive) > 0;
+                if (reversed)
+                    std::swap(m_out[low.first], m_out[high.first]);
+                return whole;
+            }
+        }
+        if (notPosition >= 0)
+            m_out[tokenIndex(notPosition)].clear();
+        m_out[tokenIndex(betweenPosition)] = QStringLiteral(",");
+        m_out[tokenIndex(andPosition)] = QStringLiteral(",");
+        wrap(whole, QLatin1String(negated ? "NOT avl_between(" : "avl_between("), QStringLiteral(")"));
+        return whole;
+    }
+
+    // a [NOT] IN (list) or IN (subquery). In the old dialect a Null in the list matches nothing, so
+    // "37 In (23, Null, 45)" is False, not Null: the Nulls written in the list are left out.
+    Node in(Node value, bool negated)
+    {
+        asValue(value);
+        m_p += negated ? 2 : 1;
+        if (!operatorAt(m_p, "("))
+            expected("a list in parentheses after IN", m_p);
+        const int open = m_p++;
+        if (wordAt(m_p, "select")) {
+            statement(true);
+        } else {
+            std::vector<int> items; // positions of the items that are a literal Null
+            std::vector<int> commas;
+            while (m_p < sigCount() && !operatorAt(m_p, ")")) {
+                const int start = m_p;
+                Node item = operand(0);
+                asValue(item);
+                if (item.first == item.last && isWord(m_tokens[item.first], "null"))
+                    items.push_back(start);
+                if (operatorAt(m_p, ","))
+                    commas.push_back(m_p++);
+                else
+                    break;
+            }
+            for (const int position : items) {
+                m_out[tokenIndex(position)].clear();
+                // The comma after it, or before it for the last item.
+                if (operatorAt(position + 1, ","))
+                    m_out[tokenIndex(position + 1)].clear();
+                else if (operatorAt(position - 1, ",") && position - 1 != open)
+                    m_out[tokenIndex(position - 1)].clear();
+            }
+        }
+        if (!operatorAt(m_p, ")"))
+            expected("\")\"", m_p);
+        const int close = m_p++;
+        return Node{value.first, tokenIndex(close), true};
+    }
+
+    Node prefix()
+    {
+        const Token* token = sigAt(m_p);
+        if (!token)
+            return {};
+        const int start = m_p;
+        const int index = tokenIndex(m_p);
+        switch (token->kind) {
+        case TokenKind::Number:
+        case TokenKind::String:
+        case TokenKind::DateLiteral:
+        case TokenKind::Parameter:
+            ++m_p;
+            return Node{index, index, false, true};
+        case TokenKind::QuotedName:
+            return name();
+        case TokenKind::Operator:
+            if (isOperator(*token, "-") || isOperator(*token, "+")) {
+                ++m_p;
+                Node value = operand(13);
+                asValue(value);
+                return Node{index, value.last};
+            }
+            if (isOperator(*token, "*")) {
+                ++m_p;
+                return Node{index, index};
+            }
+            if (isOperator(*token, "("))
+                return parenthesised();
+            return {};
+        case TokenKind::Word:
+            break;
+        default:
+            return {};
+        }
+        if (isWord(*token, "not")) {
+            ++m_p;
+            Node value = operand(kComparePower);
+            return Node{index, value.last, true};
+        }
+        if (isWord(*token, "null") || isWord(*token, "true") || isWord(*token, "false")) {
+            ++m_p;
+            return Node{index, index, false, true};
+        }
+        if (isWord(*token, "exists") && operatorAt(m_p + 1, "(")) {
+            ++m_p;
+            Node group = parenthesised();
+            return Node{index, group.last, true};
+        }
+        if (isWord(*token, "case"))
+            return caseExpression();
+        if (isClauseWord(*token) && !isFunctionWord(m_p)) {
+            m_p = start;
+            return {};
+        }
+        if (operatorAt(m_p + 1, "("))
+            return functionCall();
+        return name();
+    }
+
+    // A name, possibly qualified: T.f0, [T].[f0], T.*
+    Node name()
+    {
+        const int first = tokenIndex(m_p++);
+        int last = first;
+        while (operatorAt(m_p, ".") && sigAt(m_p + 1) &&
+               (sigAt(m_p + 1)->kind == TokenKind::Word || sigAt(m_p + 1)->kind == TokenKind::QuotedName ||
+                isOperator(*sigAt(m_p + 1), "*"))) {
+            last = tokenIndex(m_p + 1);
+            m_p += 2;
+        }
+        return Node{first, last};
+    }
+
+    // ( expression ), ( a, b ) or ( subquery )
+    Node parenthesised()
+    {
+        const int open = tokenIndex(m_p++);
+        bool truth = false;
+        if (wordAt(m_p, "select")) {
+            statement(true);
+        } else {
+            std::vector<Node> items;
+            while (m_p < sigCount() && !operatorAt(m_p, ")")) {
+                items.push_back(operand(0));
+                if (!operatorAt(m_p, ","))
+                    break;
+                ++m_p;
+            }
+            if (items.size() == 1 && !operatorAt(m_p, ")")) {
+                // Not an expression: a group of joins, "(A INNER JOIN B ON ...)", read as clauses.
+                statement(true);
+            } else if (items.size() == 1) {
+                truth = items.front().truth;
+            } else {
+                for (Node& item : items)
+                    asValue(item);
+            }
+        }
+        if (!operatorAt(m_p, ")"))
+            expected("\")\"", m_p);
+        return Node{open, tokenIndex(m_p++), truth};
+    }
+
+    Node caseExpression()
+    {
+        const int first = tokenIndex(m_p++);
+        const bool simple = !wordAt(m_p, "when");
+        if (simple) {
+            Node subject = operand(0);
+            asValue(subject);
+        }
+        for (;;) {
+            if (wordAt(m_p, "when")) {
+                ++m_p;
+                Node condition = operand(0);
+                if (simple)
+                    asValue(condition);
+            } else if (wordAt(m_p, "then") || wordAt(m_p, "else")) {
+                ++m_p;
+                Node value = operand(0);
+                asValue(value);
+            } else if (wordAt(m_p, "end")) {
+                return Node{first, tokenIndex(m_p++)};
+            } else {
+                expected("END", m_p);
+            }
+        }
+    }
+
+    Node functionCall()
+    {
+        const int namePosition = m_p;
+        const Token& nameToken = *sigAt(m_p);
+        const SqlFunction* function = findFunction(nameToken.text);
+        if (!function) {
+            throw EngineError(QStringLiteral("The statement calls %1 at character %2, which is not a function of "
+                                             "Avilog32's queries.")
+                                  .arg(nameToken.text)
+                                  .arg(nameToken.position + 1));
+        }
+        if (function->quoted)
+            m_out[tokenIndex(namePosition)] = quotedName(nameToken.text);
+        ++m_p; // the name
+        ++m_p; // "("
+        int count = 0;
+        if (operatorAt(m_p, "*")) {
+            ++m_p;
+            count = 1;
+        } else {
+            if (wordAt(m_p, "distinct") || wordAt(m_p, "all"))
+                ++m_p;
+            while (m_p < sigCount() && !operatorAt(m_p, ")")) {
+                Node argument = operand(0);
+                asValue(argument);
+                ++count;
+                if (!operatorAt(m_p, ","))
+                    break;
+                ++m_p;
+            }
+        }
+        if (!operatorAt(m_p, ")"))
+            expected("\")\"", m_p);
+        if (count < function->minimum || count > function->maximum) {
+            const QString wanted =
+                function->minimum == function->maximum
+                    ? QString::number(function->minimum) + (function->minimum == 1 ? QStringLiteral(" value")
+                                                                                   : QStringLiteral(" values"))
+                    : QStringLiteral("%1 to %2 values").arg(function->minimum).arg(function->maximum);
+            throw EngineError(QStringLiteral("%1 at character %2 takes %3, not %4.")
+                                  .arg(nameToken.text)
+                                  .arg(nameToken.position + 1)
+                                  .arg(wanted)
+                                  .arg(count));
+        }
+        return Node{tokenIndex(namePosition), tokenIndex(m_p++)};
+    }
+
+    // The translated text. Two tokens that stood side by side stay two tokens ("[a][b]" does not
+    // become the one name "a""b"), and "-" "-" never becomes SQLite's comment "--".
+    QString joined() const
+    {
+        QString result;
+        for (int i = 0; i < m_tokens.size(); ++i) {
+            const QString piece = m_before[i] + m_out[i] + m_after[i];
+            if (piece.isEmpty())
+                continue;
+            if (!result.isEmpty()) {
+                const QChar a = result.back();
+                const QChar b = piece.front();
+                bool space = (a == u'-' && b == u'-') || (a == u'/' && b == u'*');
+                if (!space && i > 0 && m_tokens[i].kind != TokenKind::Space && gluesTo(m_tokens[i - 1]) &&
+                    gluesTo(m_tokens[i]))
+                    space = true;
+                if (space)
+                    result += u' ';
+            }
+            result += piece;
+        }
+        return result;
     }
 
     // "delete * from T" and "DELETE T.* FROM T": SQLite names no columns in a DELETE.
@@ -369,24 +1067,29 @@ private:
 
     // SELECT [DISTINCT|ALL] TOP n ... becomes SELECT [DISTINCT|ALL] ... LIMIT n, where the LIMIT closes
     // the SELECT that had the TOP: before the ")" of its subquery, before a ";" or at the end, after
-    // any ORDER BY. A SELECT with TOP followed by UNION, INTERSECT or EXCEPT is wrapped as
-    // SELECT * FROM (... LIMIT n), since SQLite allows LIMIT only at the end of a compound.
+    // any ORDER BY. A member of a UNION, INTERSECT or EXCEPT with TOP (the last one too) is wrapped as
+    // SELECT * FROM (... LIMIT n), since SQLite allows LIMIT only at the end of a compound, where it
+    // would limit the whole compound.
     void moveTopToLimit()
     {
         struct Level {
             int topSelect = -1; // the SELECT token that had TOP n
             QString limit;
+            bool compound = false; // a UNION, INTERSECT or EXCEPT came before at this level
         };
         std::vector<Level> levels(1);
         auto finish = [&](int end, bool wrap) {
             Level& level = levels.back();
             if (level.topSelect < 0)
                 return;
+            wrap = wrap || level.compound;
             const int last = previousSignificant(end);
             if (wrap)
                 m_before[level.topSelect] += QStringLiteral("SELECT * FROM (");
             m_after[last] += QStringLiteral(" LIMIT ") + level.limit + (wrap ? QStringLiteral(")") : QString());
+            const bool compound = level.compound;
             level = Level();
+            level.compound = compound;
         };
         for (int i = 0; i < m_tokens.size(); ++i) {
             const Token& token = m_tokens[i];
@@ -399,8 +1102,10 @@ private:
                 }
             } else if (isOperator(token, ";")) {
                 finish(i, false);
+                levels.back().compound = false;
             } else if (isWord(token, "union") || isWord(token, "intersect") || isWord(token, "except")) {
                 finish(i, true);
+                levels.back().compound = true;
             } else if (isWord(token, "select")) {
                 int top = nextSignificant(i);
                 if (top >= 0 && (isWord(m_tokens[top], "distinct") || isWord(m_tokens[top], "all")))
@@ -447,6 +1152,8 @@ private:
     }
 
     QList<Token> m_tokens;
+    std::vector<int> m_sig; // the tokens that are not Space
+    int m_p = 0;            // the parser's place in m_sig
     QList<QString> m_out;
     QList<QString> m_before;
     QList<QString> m_after;
@@ -515,7 +1222,10 @@ inline char32_t decodeUtf8(const unsigned char*& s, const unsigned char* end)
         }
         c = (c << 6) | (s[k] & 0x3F);
     }
-    if (c > 0x10FFFF) {
+    // Overlong forms (E0 81 81 would read as "A"), UTF-16 surrogates and values past U+10FFFF are not
+    // characters: their lead byte counts as one invalid byte, as it does everywhere else.
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         ++s;
         return kInvalidByteBase + lead;
     }
@@ -695,6 +1405,14 @@ bool LikePattern::matches(std::string_view utf8Text) const
         starText = s;
         e = starElement;
     }
+}
+
+size_t characterLength(std::string_view utf8Text, size_t at)
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(utf8Text.data());
+    const unsigned char* s = begin + at;
+    decodeUtf8(s, begin + utf8Text.size());
+    return size_t(s - (begin + at));
 }
 
 bool likeMatch(const QString& pattern, const QString& text)

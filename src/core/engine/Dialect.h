@@ -20,8 +20,8 @@ enum class TokenKind {
     Number,      // 12, 2.5, 1e3
     DateLiteral, // #02/03/1997#; text holds what stood between the #s
     Parameter,   // ? (or ?NNN)
-    Operator,    // = <> <= >= < > + - * / & || . , ; ( ) and any other single character
-    Space,       // blanks, line breaks and comments (-- to the end of the line, /* ... */)
+    Operator,    // = <> <= >= < > + - * / \ ^ & || . , ; ( ) and any other single character
+    Space,       // blanks, line breaks and /* ... */ comments ("--" is two minus signs)
 };
 
 struct Token {
@@ -39,18 +39,31 @@ QList<Token> tokenize(const QString& sql);
 
 // The SQLite statement for a statement of the program's dialect:
 //   [name] and `name` become "name"; "text" becomes 'text'; "delete * from T" and "DELETE T.* FROM T"
-//   become "delete from T"; & becomes ||; #2/3/97# becomes '1997-02-03' (with a time:
-//   '1997-02-03 14:05:00'); SELECT [DISTINCT] TOP n ... becomes SELECT [DISTINCT] ... LIMIT n at the
-//   end of its own SELECT (a member of a UNION is wrapped so that its LIMIT stays its own); the words
-//   True and False become 1 and 0; Left( and Right( are quoted ("Left"( ), since SQLite reads LEFT and
-//   RIGHT as join keywords; semicolons after the last statement collapse to one.
-// Everything else passes through unchanged, DDL included. LIKE keeps the old engine's pattern
-// language: the engine's own like() function implements it, case-insensitive (also for non-ASCII
-// letters), for literal and bound patterns alike. The translated text holds no double-quoted text
-// literal, so a connection may turn SQLite's double-quoted-string fallback off.
-// EngineError for what tokenize refuses, for a date literal that is not a real date, and for
-// TOP n PERCENT.
+//   become "delete from T"; #2/3/97# becomes '1997-02-03' (with a time: '1997-02-03 14:05:00');
+//   SELECT [DISTINCT] TOP n ... becomes SELECT [DISTINCT] ... LIMIT n at the end of its own SELECT (a
+//   member of a UNION, the last one too, is wrapped so that its LIMIT stays its own); the words True
+//   and False become -1 and 0; Left(, Right(, IsNull( and Asc( are quoted ("Left"( ), since SQLite
+//   reads those words as keywords; semicolons after the last statement collapse to one.
+// In SELECT, INSERT, UPDATE and DELETE statements the expressions are parsed with the old dialect's
+// precedence, and the operators whose meaning differs from SQLite's become calls of the engine's
+// functions: / \ Mod ^ + & Xor Eqv Imp, and Between with bounds that may stand in either order. A
+// truth value used as a value is -1. A Null written in an In list is left out. "--" is two minus
+// signs, not a comment. A function the old dialect does not have (SQLite's substr or printf, say) is
+// refused by name, and so is a known one given too few or too many values.
+// Other statements (the schema's CREATE TABLE and CREATE INDEX) pass through unchanged but for the
+// token rewrites, & becoming ||. Tokens written side by side stay separate tokens ([a][b] is two
+// names, not one). LIKE keeps the old engine's pattern language: the engine's own like() function
+// implements it, case-insensitive (also for non-ASCII letters), for literal and bound patterns alike.
+// The translated text holds no double-quoted text literal, so a connection may turn SQLite's
+// double-quoted-string fallback off.
+// EngineError for what tokenize refuses, for a date literal that is not a real date, for TOP n
+// PERCENT, for an unknown function and for an expression that cannot be read (saying where).
 QString translate(const QString& sql);
+
+// The number of bytes of the character at byte `at` of a UTF-8 text: 1 to 4 for a character, 1 for
+// each byte that is not valid UTF-8 (a stray continuation byte, an overlong form such as E0 81 81,
+// a surrogate). LIKE and the text functions count characters by this one rule.
+size_t characterLength(std::string_view utf8Text, size_t at);
 
 // True when `text` matches `pattern` in the old engine's LIKE language ("*", "?", "#", "[a-z]",
 // "[!a-z]"), ignoring letter case (non-ASCII letters too).

@@ -24,7 +24,7 @@ const Translation kTranslations[] = {
     {"search with a doubled quote", "select * from SITLOG where [f3] like '*o''b*';",
      "select * from SITLOG where \"f3\" like '*o''b*';"},
     {"search with a bound text", "select * from BIRDS where [f0] like '*' & ? & '*';",
-     "select * from BIRDS where \"f0\" like '*' || ? || '*';"},
+     "select * from BIRDS where \"f0\" like avl_cat(avl_cat('*' , ?) , '*');"},
     {"delete star", "delete * from QUERY", "delete from QUERY"},
     {"delete star without blank", "DELETE *FROM VARS WHERE VAR = 'x'", "DELETE FROM VARS WHERE VAR = 'x'"},
     {"delete table star", "DELETE QUERY.* FROM QUERY", "DELETE FROM QUERY"},
@@ -54,19 +54,57 @@ const Translation kTranslations[] = {
     {"empty texts", "SELECT '', \"\" FROM T", "SELECT '', '' FROM T"},
 
     // Operators and words.
-    {"concatenation", "SELECT f0 & ' & ' & f1 FROM T", "SELECT f0 || ' & ' || f1 FROM T"},
+    {"concatenation", "SELECT f0 & ' & ' & f1 FROM T", "SELECT avl_cat(avl_cat(f0 , ' & ') , f1) FROM T"},
     {"# inside a text", "SELECT * FROM T WHERE f0 = 'no. #1#' OR f1 = \"#\"",
      "SELECT * FROM T WHERE f0 = 'no. #1#' OR f1 = '#'"},
     {"true and false", "SELECT * FROM T WHERE a = True OR b = FALSE OR c = 'True'",
-     "SELECT * FROM T WHERE a = 1 OR b = 0 OR c = 'True'"},
+     "SELECT * FROM T WHERE a = -1 OR b = 0 OR c = 'True'"},
     {"true as a name stays", "SELECT T.True, [False] FROM T", "SELECT T.True, \"False\" FROM T"},
     {"Left and Right functions", "SELECT Left(f0, 2), RIGHT (f1, 3) FROM SITLOG LEFT JOIN BIRDS ON x = y",
      "SELECT \"Left\"(f0, 2), \"RIGHT\" (f1, 3) FROM SITLOG LEFT JOIN BIRDS ON x = y"},
     {"comparison operators", "SELECT * FROM T WHERE a <> 'x' AND b >= 2 AND c <= 3 AND d != 4",
      "SELECT * FROM T WHERE a <> 'x' AND b >= 2 AND c <= 3 AND d != 4"},
-    {"comments untouched", "SELECT 1 /* [x] & 'y */ FROM T -- it's [z]\n",
-     "SELECT 1 /* [x] & 'y */ FROM T -- it's [z]\n"},
+    {"comments untouched", "SELECT 1 /* [x] & 'y */ FROM T\n", "SELECT 1 /* [x] & 'y */ FROM T\n"},
     {"trailing semicolons", "select * from T;;  ;\r\n", "select * from T;  \r\n"},
+
+    // Operators whose meaning differs from SQLite's become calls of the engine's functions, nested
+    // as the old dialect's precedence nests them.
+    {"& below +", "SELECT 1 + 2 & 'x', BIRDS.F4 + 1 & ' birds' FROM BIRDS",
+     "SELECT avl_cat(avl_add(1 , 2) , 'x'), avl_cat(avl_add(BIRDS.F4 , 1) , ' birds') FROM BIRDS"},
+    {"/ \\ Mod ^", "SELECT -10 / -4, 7 \\ 2, 7 Mod 2, 2 ^ 3",
+     "SELECT avl_div(-10 , -4), avl_idiv(7 , 2), avl_mod(7 , 2), avl_pow(2 , 3)"},
+    {"^ above unary minus above * above \\ above Mod above +",
+     "SELECT -2 ^ 2 * 3 \\ 4 Mod 5 + 6",
+     "SELECT avl_add(avl_mod(avl_idiv(-avl_pow(2 , 2) * 3 , 4) , 5) , 6)"},
+    {"two minus signs", "SELECT 30--7, 1-(-2), a - b - c, - -d",
+     "SELECT avl_sub(30,-7), avl_sub(1,(-2)), avl_sub(avl_sub(a , b) , c), - -d"},
+    {"a truth as a value is -1", "SELECT a = b AS x, (a < 1) = True, Not a FROM T ORDER BY a > 1",
+     "SELECT -(a = b) AS x, -(-((a < 1)) = -1), -(Not a) FROM T ORDER BY -(a > 1)"},
+    {"a condition stays as it is", "SELECT * FROM T WHERE a = 1 AND NOT b LIKE 'x*' OR c IS NULL",
+     "SELECT * FROM T WHERE a = 1 AND NOT b LIKE 'x*' OR c IS NULL"},
+    {"Xor Eqv Imp", "SELECT * FROM T WHERE a Xor b Eqv c Imp d",
+     "SELECT * FROM T WHERE avl_imp(avl_eqv(avl_xor(a , b) , c) , d)"},
+    {"bounds of BETWEEN in either order",
+     "SELECT * FROM T WHERE a BETWEEN 10 AND 2 OR b BETWEEN 'z' AND 'a' OR c NOT BETWEEN x AND 1",
+     "SELECT * FROM T WHERE a BETWEEN 2 AND 10 OR b BETWEEN 'a' AND 'z' OR NOT avl_between(c  , x , 1)"},
+    {"Null in an IN list", "SELECT * FROM T WHERE a IN (23, Null, 45) OR b IN (1, NULL)",
+     "SELECT * FROM T WHERE a IN (23,  45) OR b IN (1 )"},
+    {"update and insert", "UPDATE SITLOG SET f1 = f1 & 'x', SITLOG.f2 = 1 / 2 WHERE RECNO = 3",
+     "UPDATE SITLOG SET f1 = avl_cat(f1 , 'x'), SITLOG.f2 = avl_div(1 , 2) WHERE RECNO = 3"},
+    {"insert with values", "INSERT INTO T (a, b) VALUES (1 & 2, 3 = 3)",
+     "INSERT INTO T (a, b) VALUES (avl_cat(1 , 2), -(3 = 3))"},
+    {"functions the old dialect has", "SELECT IsNull(f0), Asc(f1), count(*), Format(f4, 'Standard') FROM T",
+     "SELECT \"IsNull\"(f0), \"Asc\"(f1), count(*), Format(f4, 'Standard') FROM T"},
+    {"subqueries and CASE", "SELECT (SELECT max(a) / 2 FROM U), CASE WHEN a = 1 THEN a & 'x' END FROM T",
+     "SELECT (SELECT avl_div(max(a) , 2) FROM U), CASE WHEN a = 1 THEN avl_cat(a , 'x') END FROM T"},
+
+    {"groups of joins", "SELECT * FROM (A INNER JOIN B ON A.x = B.y) INNER JOIN C ON (B.z = C.w) WHERE (a / 2 = 1)",
+     "SELECT * FROM (A INNER JOIN B ON A.x = B.y) INNER JOIN C ON (B.z = C.w) WHERE (avl_div(a , 2) = 1)"},
+
+    // Tokens written side by side stay apart.
+    {"adjacent names", "SELECT [f0][x] FROM T", "SELECT \"f0\" \"x\" FROM T"},
+    {"adjacent texts", "SELECT \"a\"'b', #1/2/97#'x', x\"41\"", "SELECT 'a' 'b', '1997-01-02' 'x', x '41'"},
+    {"a number before True", "SELECT 1True", "SELECT 1 (-1)"},
 
     // Date literals.
     {"date month first", "SELECT * FROM T WHERE d = #02/03/1997#", "SELECT * FROM T WHERE d = '1997-02-03'"},
@@ -75,6 +113,7 @@ const Translation kTranslations[] = {
     {"date window 29", "SELECT #12/31/29#, #1/1/30#", "SELECT '2029-12-31', '1930-01-01'"},
     {"date with time", "SELECT #2/3/97 14:05#, #2/3/97 2:05:09 PM#",
      "SELECT '1997-02-03 14:05:00', '1997-02-03 14:05:09'"},
+    {"time alone", "SELECT #7:00:00 AM#, #13:10#", "SELECT '1899-12-30 07:00:00', '1899-12-30 13:10:00'"},
     {"dates in BETWEEN and IN", "SELECT * FROM T WHERE d BETWEEN #1/1/97# AND #12/31/97# OR e IN (#2/3/97#)",
      "SELECT * FROM T WHERE d BETWEEN '1997-01-01' AND '1997-12-31' OR e IN ('1997-02-03')"},
 
@@ -89,7 +128,14 @@ const Translation kTranslations[] = {
      "SELECT f0 FROM SITLOG WHERE RECNO IN (SELECT LINK FROM BIRDS LIMIT 1)"},
     {"top before a union keeps to its own select", "SELECT TOP 1 f0 FROM SITLOG ORDER BY f0 UNION SELECT f0 FROM BIRDS",
      "SELECT * FROM (SELECT f0 FROM SITLOG ORDER BY f0 LIMIT 1) UNION SELECT f0 FROM BIRDS"},
-    {"top before a trailing comment", "SELECT TOP 5 * FROM T -- newest\n", "SELECT * FROM T LIMIT 5 -- newest\n"},
+    {"top before a trailing comment", "SELECT TOP 5 * FROM T /* newest */\n",
+     "SELECT * FROM T LIMIT 5 /* newest */\n"},
+    {"top on the last member of a union", "select f0 from SITLOG union all select top 2 f1 from SITLOG",
+     "select f0 from SITLOG union all SELECT * FROM (select f1 from SITLOG LIMIT 2)"},
+    {"top on every member of a union", "SELECT TOP 1 a FROM T UNION SELECT TOP 2 b FROM U;",
+     "SELECT * FROM (SELECT a FROM T LIMIT 1) UNION SELECT * FROM (SELECT b FROM U LIMIT 2);"},
+    {"top after a finished union", "SELECT a FROM T UNION SELECT b FROM U WHERE c IN (SELECT TOP 1 d FROM V)",
+     "SELECT a FROM T UNION SELECT b FROM U WHERE c IN (SELECT d FROM V LIMIT 1)"},
     {"a column named top", "select top from T", "select top from T"},
 
     // The schema passes through as it is.
@@ -134,6 +180,12 @@ TEST(DialectTranslate, RefusesWhatItCannotRead)
         {"select * from T where d = #2/30/97#", "not a valid date"},
         {"select * from T where d = #1/2#", "#1/2#"},
         {"SELECT TOP 10 PERCENT * FROM T", "PERCENT"},
+        {"SELECT substr(f0, 1, 2) FROM T", "substr"},
+        {"SELECT printf('%d', 1)", "printf"},
+        {"SELECT Max(a, b) FROM T", "Max"},
+        {"SELECT Left(f0) FROM T", "Left"},
+        {"SELECT * FROM T WHERE a BETWEEN 1 OR 2", "AND of BETWEEN"},
+        {"SELECT 1 +", "value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -150,7 +202,7 @@ TEST(DialectTranslate, RefusesWhatItCannotRead)
 TEST(DialectTokenize, KindsAndValues)
 {
     const QString sql =
-        QStringLiteral("SELECT [a b], 'it''s', \"x\"\"y\", 12.5e3, ?, #1/2/97#, `c` <> d || e FROM t -- c");
+        QStringLiteral("SELECT [a b], 'it''s', \"x\"\"y\", 12.5e3, ?, #1/2/97#, `c` <> d || e FROM t --c");
     const QList<engine::dialect::Token> tokens = tokenize(sql);
 
     struct Expected {
@@ -163,7 +215,8 @@ TEST(DialectTokenize, KindsAndValues)
         {TokenKind::Parameter, "?"},         {TokenKind::Operator, ","},     {TokenKind::DateLiteral, "1/2/97"},
         {TokenKind::Operator, ","},          {TokenKind::QuotedName, "c"},   {TokenKind::Operator, "<>"},
         {TokenKind::Word, "d"},              {TokenKind::Operator, "||"},    {TokenKind::Word, "e"},
-        {TokenKind::Word, "FROM"},           {TokenKind::Word, "t"},
+        {TokenKind::Word, "FROM"},           {TokenKind::Word, "t"},         {TokenKind::Operator, "-"},
+        {TokenKind::Operator, "-"},          {TokenKind::Word, "c"},
     };
     QList<engine::dialect::Token> significant;
     for (const auto& token : tokens) {
@@ -176,8 +229,6 @@ TEST(DialectTokenize, KindsAndValues)
         EXPECT_EQ(significant[i].kind, expected[i].kind);
         EXPECT_EQ(significant[i].text.toStdString(), std::string(expected[i].text));
     }
-    EXPECT_EQ(tokens.back().kind, TokenKind::Space);
-    EXPECT_EQ(tokens.back().text, QStringLiteral("-- c"));
 
     // The tokens cover the source without gaps, so what is not translated passes through as it is.
     QString joined;

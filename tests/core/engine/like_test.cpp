@@ -119,6 +119,26 @@ TEST(Like, BytesThatAreNotUtf8CountAsOneCharacterEach)
     EXPECT_TRUE(LikePattern("a?b").matches("a\xc3" "b"));   // a lead byte cut short
     EXPECT_TRUE(LikePattern("a??b").matches("a\x80\x80" "b")); // stray continuation bytes
     EXPECT_TRUE(LikePattern("*owl").matches("\xe2\x82owl"));
+
+    // Forms that decode to a character only by a looser reading are invalid bytes too, to every
+    // pattern alike: an overlong "A", a surrogate, a value past U+10FFFF.
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    } const cases[] = {
+        {"A", "\xe0\x81\x81", false},   {"*A", "\xe0\x81\x81", false},    {"*A*", "\xe0\x81\x81", false},
+        {"???", "\xe0\x81\x81", true},  {"?", "\xe0\x81\x81", false},     {"/", "\xc0\xaf", false},
+        {"??", "\xc0\xaf", true},        {"???", "\xed\xa0\x80", true},    {"????", "\xf4\x90\x80\x80", true},
+        {"?", "\xf0\x9f\x90\xa6", true}, {"?", "\xef\xbf\xbf", true}, // the highest characters stay one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern + std::string(" ~ ") + c.text);
+        EXPECT_EQ(LikePattern(c.pattern).matches(c.text), c.matches);
+        EXPECT_EQ(LikePattern(c.pattern).matches(std::string("x") + c.text + "y"), false);
+        EXPECT_EQ(LikePattern(std::string("x") + c.pattern + "y").matches(std::string("x") + c.text + "y"),
+                  c.matches);
+    }
 }
 
 namespace {
