@@ -24,7 +24,7 @@ namespace reportprint {
 namespace {
 
 const QString kDefaultFace = QStringLiteral("Courier");
-constexpr double kDefaultSize = 8.0;
+constexpr double kDefaultSize = 6.0;
 
 // What the page layout needs, in the printer's device units.
 struct Layout {

@@ -234,7 +234,7 @@ TEST_F(ReportPrintTest, CancelInTheFontDialogStoresNothing)
     whenModal<QFontDialog>([](QFontDialog* dialog) { dialog->reject(); });
     window->action(QStringLiteral("mFFont"))->trigger();
     EXPECT_EQ(setting("fontName"), "Courier");
-    EXPECT_EQ(setting("fontSize"), "8");
+    EXPECT_EQ(setting("fontSize"), "6");
     EXPECT_EQ(setting("fontBold"), "False");
     EXPECT_EQ(setting("fontItalic"), "False");
 }
