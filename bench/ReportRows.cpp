@@ -30,6 +30,7 @@ ReportRows::ReportRows(const DataFile& file) : m_file(file)
     // The data file open as the program holds it: the settings store and the saved queries.
     m_app = std::make_unique<App>(m_file.folder);
     m_app->DataDb = engine::OpenDatabase(m_file.path, engine::FileKind::DataFile);
+    m_app->DataFilePath = m_file.path;
     m_app->VarsRs = m_app->DataDb->OpenRecordset(QStringLiteral("VARS"));
     m_app->VarsRs->SetIndex(QStringLiteral("IVAR"));
     m_app->QueryRs = m_app->DataDb->OpenRecordset(QStringLiteral("QUERY"));
@@ -65,8 +66,9 @@ QList<InProcessRow> ReportRows::rows()
     rows << run;
 
     // Printing a report of 10,000 records to a PDF file, as the print dialog's "Print to File"
-    // does: the report window's column widths, then the pages written. The shell only writes the
-    // same rows out; there is no target, the time is reported.
+    // does: the report window's column widths, then the pages written, each with its title, header
+    // and page number. The shell only writes the same rows out; there is no target, the time is
+    // reported.
     InProcessRow print;
     print.operation = QStringLiteral("print a report of 10,000 records (LINK, f0, f1, f4 of BIRDS) to a PDF file");
     print.target = kNone;
@@ -78,7 +80,8 @@ QList<InProcessRow> ReportRows::rows()
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(folder.filePath(QStringLiteral("report.pdf")));
-        require(reportprint::render(printer, reportprint::storedFont(*m_app), *m_app->ReportRs, window.ColChars())
+        const reportprint::Title title = reportprint::titleFor(*m_app, QStringLiteral("Birds"));
+        require(reportprint::render(printer, reportprint::storedFont(*m_app), title, *m_app->ReportRs, window.ColChars())
                     == reportprint::Outcome::Printed,
                 "The report was not printed.");
     };

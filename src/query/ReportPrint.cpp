@@ -8,7 +8,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -24,14 +27,22 @@ namespace reportprint {
 namespace {
 
 const QString kDefaultFace = QStringLiteral("Courier");
-constexpr double kDefaultSize = 8.0;
+constexpr double kDefaultSize = 6.0;
+// The program's printer starts with these margins; the print dialog's page setup may change them.
+constexpr double kDefaultMarginMm = 10.0;
+// Lines above the records of a page (the title, an empty line, the header) and below them (an
+// empty line, the footer).
+constexpr qint64 kLinesAbove = 3;
+constexpr qint64 kLinesBelow = 2;
 
-// What the page layout needs, in the printer's device units.
+// What the page layout needs, in the printer's device units, from the left edge of the page
+// layout's paint area (inside its margins).
 struct Layout {
     qint64 charW = 0;
     qint64 charH = 0;
-    QList<qint64> tabStops; // where the column after field i starts
-    qint64 leftMargin = 0;
+    QList<qint64> tabStops;   // where the column after field i starts
+    QList<qint64> starts;     // where field i starts
+    QList<qint64> rightEdges; // where a number in field i ends
 };
 
 qint64 whole(double value)
@@ -39,28 +50,65 @@ qint64 whole(double value)
     return qint64(std::llround(value));
 }
 
-// Tab stops are accumulated in a 64-bit number, so any number of wide fields only makes the line
-// too wide for the paper, never a wrong position.
+qint64 digitsWidth(const QFontMetricsF& metrics, qint64 chars)
+{
+    return whole(metrics.horizontalAdvance(QString(qsizetype(chars), QLatin1Char('6'))));
+}
+
+// The tab stops of the report: every column is one digit "6" wider than its field's characters,
+// and the first five "X" more. They are accumulated in a 64-bit number, so any
+// number of wide fields only makes the line too wide for the paper, never a wrong position.
 Layout layoutFor(const QFontMetricsF& metrics, const QList<qint64>& colChars)
 {
     Layout layout;
     layout.charW = whole(metrics.horizontalAdvance(QStringLiteral("X")));
     layout.charH = whole(metrics.height());
-    layout.leftMargin = 5 * layout.charW;
-    qint64 v = 10 * layout.charW;
+    qint64 v = 5 * layout.charW;
+    qint64 start = 0;
     for (qint64 chars : colChars) {
-        v += whole(metrics.horizontalAdvance(QString(qsizetype(chars + 1), QLatin1Char('6'))));
+        layout.starts << start;
+        layout.rightEdges << start + digitsWidth(metrics, chars);
+        v += digitsWidth(metrics, chars + 1);
         layout.tabStops << v;
+        start = v;
     }
     return layout;
 }
 
+qint64 lineEnd(const Layout& layout)
+{
+    return layout.tabStops.isEmpty() ? 5 * layout.charW : layout.tabStops.last();
+}
+
+// The width of the paint area of `target`'s page turned to `orientation`, in device units.
+qint64 paintWidth(const QPrinter& target, QPageLayout::Orientation orientation)
+{
+    QPageLayout page = target.pageLayout();
+    page.setOrientation(orientation);
+    return page.paintRectPixels(target.resolution()).width();
+}
+
 // The widest line, up to the last tab stop, and 10 twips to spare must fit the page.
+bool fitsWidth(const QPrinter& target, const Layout& layout, qint64 width)
+{
+    return lineEnd(layout) + 10.0 * target.resolution() / 1440.0 < width;
+}
+
+bool fitsPage(QPrinter& target, const QFont& font, const QList<qint64>& colChars, QPageLayout::Orientation orientation)
+{
+    return fitsWidth(target, layoutFor(QFontMetricsF(font, &target), colChars), paintWidth(target, orientation));
+}
+
 bool fitsPaper(QPrinter& target, const QFont& font, const QList<qint64>& colChars)
 {
-    const Layout layout = layoutFor(QFontMetricsF(font, &target), colChars);
-    const qint64 lineEnd = layout.tabStops.isEmpty() ? 10 * layout.charW : layout.tabStops.last();
-    return lineEnd + 10.0 * target.resolution() / 1440.0 < target.width();
+    return fitsPage(target, font, colChars, target.pageLayout().orientation());
+}
+
+// Landscape is the way out for a report too wide for a portrait page that fits the page turned.
+bool landscapeHelps(QPrinter& target, const QFont& font, const QList<qint64>& colChars)
+{
+    return target.pageLayout().orientation() == QPageLayout::Portrait
+           && fitsPage(target, font, colChars, QPageLayout::Landscape);
 }
 
 // The document is given up: nothing of it may reach the printer, and a PDF file is not left half
@@ -79,6 +127,12 @@ void abortDocument(QPrinter& target, QPainter& painter)
 QPrinter& printer()
 {
     static QPrinter thePrinter(QPrinter::HighResolution);
+    static const bool laidOut = [] {
+        thePrinter.setPageMargins(QMarginsF(kDefaultMarginMm, kDefaultMarginMm, kDefaultMarginMm, kDefaultMarginMm),
+                                  QPageLayout::Millimeter);
+        return true;
+    }();
+    Q_UNUSED(laidOut);
     return thePrinter;
 }
 
@@ -109,57 +163,107 @@ QString sizeText(double pointSize)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-QString tooWideText()
+QString tooWideText(bool landscapeWouldFit)
 {
+    if (landscapeWouldFit)
+        return QStringLiteral("Text too wide for paper.\r\n\r\n"
+                              "Too many fields to print.  Try setting the printer \r\n"
+                              "to landscape, reconfigure the width of the fields, \r\n"
+                              "changing the font, or removing some fields.");
     return QStringLiteral("Text too wide for paper.\r\n\r\n"
-                          "Too many fields to print.  Try setting the printer \r\n"
-                          "to portrait, reconfigure the width of the fields, \r\n"
-                          "changing the font, or removing some fields.");
+                          "Too many fields to print, even in landscape.  Try \r\n"
+                          "reconfiguring the width of the fields, changing \r\n"
+                          "the font, or removing some fields.");
 }
 
-Outcome render(QPrinter& target, const QFont& font, engine::Recordset& rs, const QList<qint64>& colChars)
+Title titleFor(const App& app, const QString& query)
+{
+    return Title{query, QFileInfo(app.DataFilePath).fileName(), QDate::currentDate()};
+}
+
+Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::Recordset& rs,
+               const QList<qint64>& colChars)
 {
     QFont plain = font;
     plain.setUnderline(false);
-    if (!fitsPaper(target, plain, colChars))
+    const QFontMetricsF metrics(plain, &target);
+    const Layout layout = layoutFor(metrics, colChars);
+    const qint64 pageWidth = target.width();
+    const qint64 pageHeight = target.height();
+    if (!fitsWidth(target, layout, pageWidth))
         return Outcome::TooWide;
-    const Layout layout = layoutFor(QFontMetricsF(plain, &target), colChars);
+    const qint64 perPage = layout.charH > 0 ? pageHeight / layout.charH - kLinesAbove - kLinesBelow : 0;
+    if (perPage < 1)
+        throw engine::EngineError(QStringLiteral(
+            "The printer font is too large for the page: not one record fits under the title and the header. "
+            "Choose a smaller printer font."));
     const int fields = int(colChars.size());
+
+    // The number of pages goes into every footer, so it is known before the first page.
+    rs.MoveLast();
+    const qint64 records = rs.RecordCount();
+    rs.MoveFirst();
+    const qint64 pages = qMax<qint64>(1, (records + perPage - 1) / perPage);
+    // A column whose first value is a number has its name right-aligned over the numbers.
+    QList<bool> numeric(fields, false);
+    if (!rs.Eof())
+        for (int i = 0; i < fields; ++i)
+            numeric[i] = rs.Fields(i).isNumber();
 
     QPainter painter;
     if (!painter.begin(&target))
         throw engine::EngineError(QStringLiteral("The printer could not start the report. Check the printer and try again."));
     try {
         painter.setFont(plain);
-        const double ascent = painter.fontMetrics().ascent();
-        const qint64 pageHeight = target.height();
-        qint64 y = 5 * layout.charH;
-        auto print = [&](qint64 x, const QString& text) { painter.drawText(QPointF(x, y + ascent), text); };
-        auto columnStart = [&](int i) { return i == 0 ? layout.leftMargin : layout.tabStops[i - 1]; };
-
-        print(layout.leftMargin, QDate::currentDate().toString(QStringLiteral("MM/dd/yy")));
-        y += 2 * layout.charH; // the date line and an empty line
-
         QFont underlined = plain;
         underlined.setUnderline(true);
-        painter.setFont(underlined);
-        for (int i = 0; i < fields; ++i)
-            print(columnStart(i), rs.FieldName(i));
-        painter.setFont(plain);
-        y += layout.charH;
+        const double ascent = metrics.ascent();
+        qint64 y = 0;
+        auto print = [&](double x, const QString& text) { painter.drawText(QPointF(x, y + ascent), text); };
+        auto printRight = [&](double right, const QString& text) { print(right - metrics.horizontalAdvance(text), text); };
+        auto printCentred = [&](const QString& text) { print((pageWidth - metrics.horizontalAdvance(text)) / 2, text); };
 
-        rs.MoveFirst();
-        while (!rs.Eof()) {
-            for (int i = 0; i < fields; ++i)
-                print(columnStart(i), rs.Fields(i).toText()); // a Null prints as nothing
-            y += layout.charH;
-            rs.MoveNext();
-            // A full page goes out only when another record follows, so no empty page ends the report.
-            if (y + 5 * layout.charH >= pageHeight && !rs.Eof()) {
-                if (!target.newPage())
-                    throw engine::EngineError(QStringLiteral("The printer could not start a new page. Check the printer and try again."));
-                y = 0;
+        // The title in three parts, each kept within a third of the line: the query at the left,
+        // the data file in the middle, the date at the right.
+        const double third = double(pageWidth) / 3 - layout.charW;
+        auto fitted = [&](const QString& text) { return metrics.elidedText(text, Qt::ElideRight, third); };
+        const QString query = fitted(title.query);
+        const QString dataFile = fitted(title.dataFile);
+        const QString date = title.printed.toString(QStringLiteral("MM/dd/yy"));
+
+        for (qint64 page = 1; page <= pages; ++page) {
+            if (page > 1 && !target.newPage())
+                throw engine::EngineError(QStringLiteral("The printer could not start a new page. Check the printer and try again."));
+            y = 0;
+            print(0, query);
+            printCentred(dataFile);
+            printRight(pageWidth, date);
+            y += 2 * layout.charH; // the title and an empty line
+
+            painter.setFont(underlined);
+            for (int i = 0; i < fields; ++i) {
+                if (numeric[i])
+                    printRight(layout.rightEdges[i], rs.FieldName(i));
+                else
+                    print(layout.starts[i], rs.FieldName(i));
             }
+            painter.setFont(plain);
+            y += layout.charH;
+
+            for (qint64 line = 0; line < perPage && !rs.Eof(); ++line) {
+                for (int i = 0; i < fields; ++i) {
+                    const engine::Value value = rs.Fields(i);
+                    if (value.isNumber())
+                        printRight(layout.rightEdges[i], value.toText());
+                    else
+                        print(layout.starts[i], value.toText()); // a Null prints as nothing
+                }
+                y += layout.charH;
+                rs.MoveNext();
+            }
+
+            y = pageHeight - layout.charH;
+            printCentred(QStringLiteral("Page %1 of %2").arg(page).arg(pages));
         }
         if (!painter.end())
             throw engine::EngineError(QStringLiteral("The printer could not finish the report. Check the printer and try again."));
@@ -174,12 +278,13 @@ namespace {
 
 // Renders and shows what went wrong, as every print command reports it.
 Outcome renderReported(App& app, QWidget* parent, QPrinter& target, engine::Recordset& rs,
-                       const QList<qint64>& colChars)
+                       const QList<qint64>& colChars, const QString& query)
 {
     try {
-        const Outcome outcome = render(target, storedFont(app), rs, colChars);
+        const QFont font = storedFont(app);
+        const Outcome outcome = render(target, font, titleFor(app, query), rs, colChars);
         if (outcome == Outcome::TooWide)
-            showMessage(parent, tooWideText(), QStringLiteral("Printer Error"));
+            showMessage(parent, tooWideText(landscapeHelps(target, font, colChars)), QStringLiteral("Printer Error"));
         return outcome;
     } catch (const std::exception& error) {
         showError(parent, failureText(error));
@@ -189,23 +294,30 @@ Outcome renderReported(App& app, QWidget* parent, QPrinter& target, engine::Reco
 
 } // namespace
 
-Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars)
+Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
+                        const QString& query)
 {
     QPrintDialog dialog(&printer(), parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     dialog.setWindowTitle(QStringLiteral("Print Report"));
     if (dialog.exec() != QDialog::Accepted)
         return Outcome::Cancelled;
-    return renderReported(app, parent, printer(), rs, colChars);
+    return renderReported(app, parent, printer(), rs, colChars, query);
 }
 
-Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars)
+Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
+                const QString& query)
 {
-    // The width is checked first, so a report that cannot be printed shows no empty preview.
+    // The width is checked first, so a report that cannot be printed shows no empty preview; one
+    // that fits the page turned is shown turned, the way out the message advises.
     try {
-        if (!fitsPaper(printer(), storedFont(app), colChars)) {
-            showMessage(parent, tooWideText(), QStringLiteral("Printer Error"));
-            return Outcome::TooWide;
+        const QFont font = storedFont(app);
+        if (!fitsPaper(printer(), font, colChars)) {
+            const bool turn = landscapeHelps(printer(), font, colChars);
+            showMessage(parent, tooWideText(turn), QStringLiteral("Printer Error"));
+            if (!turn)
+                return Outcome::TooWide;
+            printer().setPageOrientation(QPageLayout::Landscape);
         }
     } catch (const std::exception& error) {
         showError(parent, failureText(error));
@@ -215,22 +327,33 @@ Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qi
     QPrintPreviewDialog dialog(&printer(), parent);
     dialog.setObjectName(QStringLiteral("PrintPreview"));
     dialog.setWindowTitle(QStringLiteral("Print Preview"));
-    Outcome outcome = Outcome::Cancelled;
+    // What the last rendering gave: the preview renders again whenever the user turns the page,
+    // and its Print renders once more on the printer.
+    Outcome rendered = Outcome::Cancelled;
     QString failure;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         try {
-            render(*target, storedFont(app), rs, colChars);
+            failure.clear();
+            rendered = render(*target, storedFont(app), titleFor(app, query), rs, colChars);
         } catch (const std::exception& error) {
+            rendered = Outcome::Failed;
             failure = failureText(error);
         }
     });
-    if (dialog.exec() == QDialog::Accepted)
-        outcome = Outcome::Printed;
+    const bool printed = dialog.exec() == QDialog::Accepted;
     if (!failure.isEmpty()) {
         showError(parent, failure);
         return Outcome::Failed;
     }
-    return outcome;
+    if (!printed)
+        return Outcome::Cancelled;
+    if (rendered == Outcome::TooWide) {
+        // Printed from the preview turned to a page too narrow: nothing went out.
+        showMessage(parent, tooWideText(landscapeHelps(printer(), storedFont(app), colChars)),
+                    QStringLiteral("Printer Error"));
+        return Outcome::TooWide;
+    }
+    return Outcome::Printed;
 }
 
 } // namespace reportprint

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -14,12 +15,14 @@ class Recordset;
 
 // Printing of a query result: the one place where the program talks to the printer. The whole
 // result, every field and every record, goes out as a columnar list in the report font that the
-// data file keeps under "fontName", "fontSize", "fontBold" and "fontItalic": the date and an
-// underlined header of field names on the first page, then one line per record, page after page.
+// data file keeps under "fontName", "fontSize", "fontBold" and "fontItalic", inside the margins of
+// the printer's page layout. Every page carries a title line (the saved query, the data file and
+// the print date), the underlined header of field names, as many records as fit, and the footer
+// "Page n of N". Numbers stand right-aligned in their column, texts left-aligned.
 namespace reportprint {
 
-// The program's printer: the one the print dialog chose last, used by the next print. A test may
-// point it at a PDF file.
+// The program's printer: the one the print dialog chose last, used by the next print and preview.
+// It starts with margins of 10 mm on every side. A test may point it at a PDF file.
 QPrinter& printer();
 
 // The report font of the open data file.
@@ -30,8 +33,18 @@ void storeFont(App& app, const QFont& font);
 // "10.5").
 QString sizeText(double pointSize);
 
-// The message when the widest line does not fit the paper.
-QString tooWideText();
+// The message when the widest line does not fit the paper. It advises landscape only when the
+// printer is set to portrait and the lines would fit the page turned.
+QString tooWideText(bool landscapeWouldFit);
+
+// What the title line of every page names.
+struct Title {
+    QString query;    // the saved query's name; may be empty
+    QString dataFile; // the data file's name, without its folder
+    QDate printed;
+};
+// The title of a report of the saved query `query` printed today from the open data file.
+Title titleFor(const App& app, const QString& query);
 
 enum class Outcome {
     Printed,
@@ -41,16 +54,23 @@ enum class Outcome {
 };
 
 // Print of the report window: the print dialog ("Print Report"), then the whole result of `rs` on
-// the chosen printer. `colChars` are the character widths of the result fields. Every message is
-// shown here, over `parent`.
-Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars);
+// the chosen printer, in the orientation chosen there. `colChars` are the character widths of the
+// result fields; `query` names the saved query in the title. Every message is shown here, over
+// `parent`.
+Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
+                        const QString& query);
 
-// Print Preview: the same pages in Qt's preview dialog, from which the user may print them.
-Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars);
+// Print Preview: the same pages in Qt's preview dialog, from which the user may turn the page or
+// print them. A report too wide for the printer's orientation that fits the page turned is shown
+// turned to landscape, after the "Text too wide" message that advises it.
+Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
+                const QString& query);
 
 // Prints without a dialog on `target`, for both of the above: TooWide when the widest line does
-// not fit the page (nothing is printed and no message shown). Any failure after the document was
-// begun aborts it (a PDF file is removed) and is thrown.
-Outcome render(QPrinter& target, const QFont& font, engine::Recordset& rs, const QList<qint64>& colChars);
+// not fit the page (nothing is printed and no message shown). A page too short for the title, the
+// header, one record and the footer, and any failure after the document was begun, is thrown; a
+// begun document is aborted first (a PDF file is removed).
+Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::Recordset& rs,
+               const QList<qint64>& colChars);
 
 } // namespace reportprint

@@ -300,10 +300,10 @@ void ReportWindow::choosePrinterFont()
 
 void ReportWindow::printReport()
 {
-    reportprint::printWithDialog(m_app, this, *m_app.ReportRs, m_colChars);
+    reportprint::printWithDialog(m_app, this, *m_app.ReportRs, m_colChars, QueryName);
 }
 
 void ReportWindow::previewReport()
 {
-    reportprint::preview(m_app, this, *m_app.ReportRs, m_colChars);
+    reportprint::preview(m_app, this, *m_app.ReportRs, m_colChars, QueryName);
 }

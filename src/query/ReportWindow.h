@@ -47,6 +47,8 @@ public:
 
     // True while Load applies the stored placement, so that Resize stores nothing meanwhile.
     bool IsLoading = false;
+    // The saved query whose result the window shows; its printed pages carry the name.
+    QString QueryName;
 
     // The Change handlers of hs1 and vs1.
     void layOutColumns();

@@ -18,11 +18,13 @@ void runQuery(App& app, QWidget* parent)
     try {
         // A name that matches no saved query leaves QueryRs on no row, and reading fails.
         const QString statement = savedqueries::statement(savedqueries::text(*app.QueryRs));
+        const QString name = app.QueryRs->Fields(QStringLiteral("NAME")).toText();
         // The engine opens only statements that return records: an action statement saved by hand
         // is refused before it runs, so it changes nothing.
         ToggleHourglass();
         app.ReportRs = app.DataDb->OpenRecordset(statement);
         ReportWindow window(app, parent);
+        window.QueryName = name;
         window.load();
         ToggleHourglass();
         window.exec();

@@ -105,6 +105,8 @@ TEST_F(RunQueryTest, AWizardQueryRunsWithoutItsRemarkLines)
     run(QStringLiteral("herons"), [](ReportWindow* window) {
         EXPECT_EQ(window->objectName(), "Form11");
         EXPECT_EQ(window->windowTitle(), "Query Report");
+        // The printed title names the query as it was saved, not as it was typed.
+        EXPECT_EQ(window->QueryName, "Herons");
         EXPECT_EQ(window->header(0)->text(), "Site");
         EXPECT_EQ(window->header(1)->text(), "Count");
         // Three herons: the last in the bottom row, the five rows above the first empty.

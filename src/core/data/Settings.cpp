@@ -144,9 +144,10 @@ QList<QPair<QString, QString>> defaultSettings(const ScreenMetrics& metrics)
         addNumber(p + QStringLiteral("width"), 7200);
     }
 
-    // Printer font of the report.
+    // Printer font of the report: at 6 points a report of date, site, observers, bird and count,
+    // each text as long as its field allows, fits an A4 or Letter page in portrait.
     add(QStringLiteral("fontName"), QStringLiteral("Courier"));
-    add(QStringLiteral("fontSize"), QStringLiteral("8"));
+    add(QStringLiteral("fontSize"), QStringLiteral("6"));
     add(QStringLiteral("fontBold"), QStringLiteral("False"));
     add(QStringLiteral("fontItalic"), QStringLiteral("False"));
 

@@ -142,7 +142,7 @@ TEST(DefaultSettings, HasTheRowsInWritingOrder)
         {114, "f11-height", "4300"},
         {115, "f11-width", "7200"},
         {116, "fontName", "Courier"},
-        {117, "fontSize", "8"},
+        {117, "fontSize", "6"},
         {118, "fontBold", "False"},
         {119, "fontItalic", "False"},
     };
