@@ -261,7 +261,10 @@ TEST_F(QueryNameDialogTest, TheNameBoxSelectsItsWholeTextWhenItGetsTheFocus)
     use([](QueryNameDialog* d) {
         d->list()->setFocus();
         QTest::mouseClick(d->nameBox(), Qt::LeftButton, {}, QPoint(3, d->nameBox()->height() / 2));
-        QTRY_COMPARE(d->nameBox()->selectedText(), QStringLiteral("Owls"));
+        // The selection follows the focus after the click; a failed wait must fail this test and
+        // still close the dialog.
+        QTest::qWaitFor([d] { return d->nameBox()->selectedText() == QLatin1String("Owls"); });
+        EXPECT_EQ(d->nameBox()->selectedText(), "Owls");
         d->cancelButton()->click();
     });
 }

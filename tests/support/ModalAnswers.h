@@ -171,8 +171,8 @@ inline std::shared_ptr<DialogSeen> answerFileDialog(const QString& path)
     return seen;
 }
 
-// Fails the test for any modal window shown while it lives, and closes it, so a window nobody
-// expected cannot hang the test. File dialogs may be left to the test's own answers.
+// Fails the test for any modal window shown while it lives and no answer is queued, and closes it,
+// so a window nobody expected cannot hang the test. File dialogs may be left to the test's own answers.
 class NoModalExpected {
 public:
     enum class FileDialogs { Unexpected, AnsweredByTest };
@@ -183,6 +183,11 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [fileDialogs] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal)
+                return;
+            // A window the test queued an answer for is left to that answer, which may come later
+            // than this check on a busy machine; an answer that finds no window of its kind fails
+            // the test itself.
+            if (pendingAnswers() > 0)
                 return;
             if (fileDialogs == FileDialogs::AnsweredByTest && qobject_cast<QFileDialog*>(modal))
                 return;
