@@ -11,11 +11,9 @@
 #include <QAction>
 #include <QFontDialog>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -281,22 +279,9 @@ void ReportWindow::widenToColumns()
     const int needed = columnsRight + m_vs1->sizeHint().width() + twips::toPixelsX(kScrollGap);
     if (needed <= width())
         return;
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) {
-        resize(needed, height());
-        return;
-    }
-    // The window frame is not known before the window is shown; a few pixels stand for it.
-    constexpr int kFrameAllowance = 16;
-    const QRect area = screen->availableGeometry();
-    const int widest = area.width() - kFrameAllowance;
-    if (width() >= widest)
-        return;
-    resize(qMin(needed, widest), height());
-    // Widened, the window still ends inside the screen.
-    const int overhang = x() + width() + kFrameAllowance - (area.x() + area.width());
-    if (overhang > 0)
-        move(qMax(area.x(), x() - overhang), y());
+    resize(needed, height());
+    // As wide as the screen allows, and on it.
+    placement::keepOnScreen(this);
 }
 
 void ReportWindow::resizeEvent(QResizeEvent* event)
