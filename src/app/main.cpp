@@ -8,11 +8,13 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     SingleInstance instance;
-    if (!instance.tryStart())
-        return 0; // another copy runs: end at once, without a window
+    if (!instance.startOrHandOver())
+        return 0; // another copy runs: its windows came to the front, or a box said it runs
     App app;
     QObject::connect(&app, &App::programEnded, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     SiteWindow siteWindow(app);
+    QObject::connect(&instance, &SingleInstance::showRequested, &siteWindow,
+                     [&siteWindow] { bringWindowsToFront(&siteWindow); });
     siteWindow.show();
     return application.exec();
 }

@@ -1,6 +1,7 @@
 #include "CopyWizard.h"
 
 #include "DataFileCopy.h"
+#include "DoneMessages.h"
 #include "FileChooserPanel.h"
 #include "ProgressDialog.h"
 #include "WizardParts.h"
@@ -86,9 +87,12 @@ void CopyWizard::Command1Click(int index)
         }
         break;
     case 2: // Next on the destination page: an existing file is never overwritten
-        if (m_destination->name().isEmpty())
+        if (m_destination->name().isEmpty()) {
             showMessage(this, kSelectNewName, kCopyError);
-        else if (isTaken(m_destination->fullPath()))
+            break;
+        }
+        addDataFileExtension();
+        if (isTaken(m_destination->fullPath()))
             showMessage(this, kFileExists, kCopyError);
         else
             showPage(2);
@@ -112,6 +116,15 @@ void CopyWizard::Command1Click(int index)
     }
 }
 
+void CopyWizard::addDataFileExtension()
+{
+    // As the file dialog of New does: a file name without any "." gets ".mdb".
+    const QString name = m_destination->name();
+    const QString fileName = QFileInfo(name).fileName();
+    if (!fileName.isEmpty() && !fileName.contains(QLatin1Char('.')))
+        m_destination->setName(name + QStringLiteral(".mdb"));
+}
+
 void CopyWizard::copy()
 {
     const QString source = m_source->fullPath();
@@ -121,9 +134,13 @@ void CopyWizard::copy()
     choices.keepQueries = m_keepQueries->isChecked();
     const QString text =
         QStringLiteral("Copying %1 to %2.").arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName());
+    engine::RecordCounts copied;
     const auto work = [&](const engine::Progress& progress) {
-        maintenance::copyDataFile(source, destination, choices, progress);
+        copied = maintenance::copyDataFile(source, destination, choices, progress);
     };
-    if (ProgressDialog::runWork(this, windowTitle(), text, work, QStringLiteral("Could not copy")))
-        accept();
+    if (!ProgressDialog::runWork(this, windowTitle(), text, work, QStringLiteral("Could not copy")))
+        return;
+    showMessage(this, maintenance::copiedText(source, destination, copied), windowTitle(), QMessageBox::Ok,
+                QMessageBox::Information);
+    accept();
 }

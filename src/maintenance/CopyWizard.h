@@ -11,7 +11,8 @@ class QStackedWidget;
 
 // The copy wizard (Form13, "DB Copy Wizard"): makes a new data file from an existing one with the
 // same schema and, as the user chooses, the same settings and saved queries, but no site or bird
-// records. Three pages: the source, the destination, what to keep. All buttons are one array
+// records. Three pages: the source, the destination (a name typed without an extension gets
+// ".mdb"), what to keep. A finished copy says what the new file holds. All buttons are one array
 // Command1 with one handler.
 class CopyWizard : public QDialog {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
 
 private:
     void showPage(int page);
+    void addDataFileExtension();
     void copy();
 
     QStackedWidget* m_pages;

@@ -54,7 +54,7 @@ QString copyScratchPath(const QString& destination)
     return QFileInfo(destination).absoluteDir().filePath(QStringLiteral("~temp.mdb"));
 }
 
-void copyDataFile(const QString& source, const QString& destination, const CopyChoices& choices,
+engine::RecordCounts copyDataFile(const QString& source, const QString& destination, const CopyChoices& choices,
                   const engine::Progress& progress)
 {
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
@@ -80,7 +80,7 @@ void copyDataFile(const QString& source, const QString& destination, const CopyC
         progress(kEmptyEnd);
 
     removeOrphanJournals(destination);
-    engine::compactDataFile(scratch, destination, stepProgress(progress, kEmptyEnd, 1.0));
+    return engine::compactDataFile(scratch, destination, stepProgress(progress, kEmptyEnd, 1.0));
 }
 
 } // namespace maintenance

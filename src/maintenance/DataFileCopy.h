@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/FileCheck.h"
 #include "core/engine/Progress.h"
 
 #include <QString>
@@ -23,9 +24,9 @@ QString copyScratchPath(const QString& destination);
 //
 // A "~temp.mdb" left by an earlier failure is replaced; one that cannot be removed, or that is the
 // source or the destination itself, is left alone and another scratch name is used. The scratch
-// file is removed when the copy ends, whether it succeeded or not. Failures are
-// engine::EngineError; the source is never changed.
-void copyDataFile(const QString& source, const QString& destination, const CopyChoices& choices,
+// file is removed when the copy ends, whether it succeeded or not. Returns the records the new
+// file holds. Failures are engine::EngineError; the source is never changed.
+engine::RecordCounts copyDataFile(const QString& source, const QString& destination, const CopyChoices& choices,
                   const engine::Progress& progress = {});
 
 } // namespace maintenance

@@ -1,6 +1,7 @@
 #include "ImportWizard.h"
 
 #include "DataFileImport.h"
+#include "DoneMessages.h"
 #include "FileChooserPanel.h"
 #include "FileOps.h"
 #include "ProgressDialog.h"
@@ -89,11 +90,15 @@ void ImportWizard::import()
     const QString source = m_source->fullPath();
     const QString text = QStringLiteral("Importing the records of %1 into %2.")
                              .arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName());
+    engine::ImportCounts added;
     const auto work = [&](const engine::Progress& progress) {
-        maintenance::importDataFile(m_app, destination, source, progress);
+        added = maintenance::importDataFile(m_app, destination, source, progress);
     };
-    if (ProgressDialog::runWork(this, windowTitle(), text, work, QStringLiteral("Could not import"),
-                                QStringLiteral(" Nothing was imported: %1 is as it was.")
-                                    .arg(QFileInfo(destination).fileName())))
-        accept();
+    if (!ProgressDialog::runWork(this, windowTitle(), text, work, QStringLiteral("Could not import"),
+                                 QStringLiteral(" Nothing was imported: %1 is as it was.")
+                                     .arg(QFileInfo(destination).fileName())))
+        return;
+    showMessage(this, maintenance::importedText(destination, source, added), windowTitle(), QMessageBox::Ok,
+                QMessageBox::Information);
+    accept();
 }

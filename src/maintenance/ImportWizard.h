@@ -12,7 +12,8 @@ class QStackedWidget;
 // The import wizard (Form15, "DB Import Wizard"): adds every site record of one data file, each
 // with its bird records, to another data file. Two pages: the destination, then the source. It
 // borrows the program's DataDb and RefDb for the two files and leaves both closed, so the program
-// stays without an open data file. All buttons are one array Command1 with one handler.
+// stays without an open data file. A finished import says how many records it added. All buttons
+// are one array Command1 with one handler.
 class ImportWizard : public QDialog {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "MaintenanceCommands.h"
 
 #include "CopyWizard.h"
+#include "DoneMessages.h"
 #include "ImportWizard.h"
 #include "Pack.h"
 #include "ProgressDialog.h"
@@ -59,9 +60,11 @@ void packDatabase(App& app, QWidget* parent)
     if (path.isEmpty())
         return;
 
-    ProgressDialog::runWork(parent, kPackTitle, QStringLiteral("Packing %1.").arg(QFileInfo(path).fileName()),
-                            [&](const engine::Progress& progress) { packDataFile(path, progress); },
-                            QStringLiteral("Pack Error"));
+    PackResult packed;
+    if (ProgressDialog::runWork(parent, kPackTitle, QStringLiteral("Packing %1.").arg(QFileInfo(path).fileName()),
+                                [&](const engine::Progress& progress) { packed = packDataFile(path, progress); },
+                                QStringLiteral("Pack Error")))
+        showMessage(parent, packedText(path, packed), kPackTitle, QMessageBox::Ok, QMessageBox::Information);
 }
 
 void showCopyWizard(App& app, QWidget* parent)

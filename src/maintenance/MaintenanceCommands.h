@@ -9,7 +9,7 @@ namespace maintenance {
 
 // Pack (mFPack): asks, lets the user choose a data file, then repairs and compacts it in place
 // (packDataFile), with the hourglass and a progress box. A failure shows "Pack Error" with its
-// sentence; success shows nothing.
+// sentence; success says how much space was reclaimed.
 void packDatabase(App& app, QWidget* parent);
 
 // Copy Wizard (mFCopy): shows the copy wizard Form13 modally.

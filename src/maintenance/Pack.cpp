@@ -49,7 +49,7 @@ QString packedCopyPath(const QString& path)
     return QFileInfo(path).absoluteDir().filePath(QStringLiteral("PACKED.MDB"));
 }
 
-void packDataFile(const QString& chosenPath, const engine::Progress& progress)
+PackResult packDataFile(const QString& chosenPath, const engine::Progress& progress)
 {
     // A link is followed: the file it names is packed in its own folder, and the link stays.
     const QString path = realFilePath(chosenPath);
@@ -58,6 +58,9 @@ void packDataFile(const QString& chosenPath, const engine::Progress& progress)
         throw engine::EngineError(QStringLiteral("The file %1 already exists, perhaps from an earlier pack that failed. "
                                                  "Move or delete it, then pack again; %2 was left as it was.")
                                       .arg(quotedPath(packed), quotedPath(chosenPath)));
+
+    PackResult result;
+    result.bytesBefore = QFileInfo(path).size();
 
     // The compacted copy is checked in full: it holds the file's indexes as they were, so a sound
     // copy also speaks for the file. When the check finds damage, the copy goes, the file is
@@ -87,6 +90,7 @@ void packDataFile(const QString& chosenPath, const engine::Progress& progress)
     if (!problems.isEmpty()) {
         removeScratchFile(packed);
         engine::RepairDatabase(path);
+        result.repaired = true;
         problems = compactAndCheck(path, packed, chosenPath, watched);
         if (!problems.isEmpty()) {
             removeScratchFile(packed);
@@ -96,9 +100,11 @@ void packDataFile(const QString& chosenPath, const engine::Progress& progress)
     }
 
     QFile::setPermissions(packed, QFile::permissions(path));
+    result.bytesAfter = QFileInfo(packed).size();
     replaceFile(packed, path);
     if (progress)
         progress(1.0);
+    return result;
 }
 
 } // namespace maintenance

@@ -6,6 +6,13 @@
 
 namespace maintenance {
 
+// What a pack did: the file's size before and after, and whether it had to be repaired.
+struct PackResult {
+    qint64 bytesBefore = 0;
+    qint64 bytesAfter = 0;
+    bool repaired = false;
+};
+
 // "PACKED.MDB" in the folder of the data file at `path`: the name of the packed copy until it
 // takes the place of the file.
 QString packedCopyPath(const QString& path);
@@ -20,6 +27,6 @@ QString packedCopyPath(const QString& path);
 // was; a failure before it removes a copy that failed its check, and a failure of the step itself
 // leaves the complete copy as "PACKED.MDB". An existing "PACKED.MDB" is refused before anything is
 // read, and the file then stays unchanged to the byte. Failures are engine::EngineError.
-void packDataFile(const QString& path, const engine::Progress& progress = {});
+PackResult packDataFile(const QString& path, const engine::Progress& progress = {});
 
 } // namespace maintenance

@@ -30,3 +30,7 @@ int askSavedQueryName(App& app, QWidget* parent, const QString& caption);
 // modally. Only a statement that returns records runs; any failure is shown in an "Error" box and
 // no report window stays open.
 void runQuery(App& app, QWidget* parent);
+
+// Run of the SQL editor: runs `text` as Run Query runs the text of a saved query, with the same
+// report window and the same "Error" box on failure.
+void runQueryText(App& app, QWidget* parent, const QString& text);

@@ -30,9 +30,8 @@ constexpr double kRowHeight = 300;
 const QString kExplanation = QStringLiteral(
     "By completing each of these forms, you will create an SQL, structured query language, statement.  An SQL "
     "statement is a set of instructions for the database on how to present its data.  After you save your SQL "
-    "statement, you must run it with the QUERY menu item.  The statement is saved as a text file with the *.SQL "
-    "extension.  SQL is a very powerful language.  If you want to generate more complicated Statements, get a good "
-    "book on Microsoft Access.");
+    "statement, you must run it with Reports > Run Query.  The statement is saved in the data file.  SQL is a very "
+    "powerful language.  If you want to generate more complicated Statements, get a good book on Microsoft Access.");
 
 const QString kLikeNote = QStringLiteral(
     "* Like is like EQUALS except that the * wild card character can be used.  For example F* will match "

@@ -60,6 +60,8 @@ ReportWindow::ReportWindow(App& app, QWidget* parent)
     m_menuBar->setObjectName(QStringLiteral("MenuBar"));
     m_grid = new QWidget(this);
     m_grid->setObjectName(QStringLiteral("Grid"));
+    m_columns = new QWidget(m_grid);
+    m_columns->setObjectName(QStringLiteral("Columns"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -111,7 +113,7 @@ void ReportWindow::buildMenus()
 void ReportWindow::addColumn()
 {
     const int c = int(m_headers.size());
-    auto* header = new QLabel(m_grid);
+    auto* header = new QLabel(m_columns);
     header->setObjectName(QStringLiteral("Label0(%1)").arg(c));
     header->setAutoFillBackground(true);
     QPalette palette = header->palette();
@@ -122,7 +124,7 @@ void ReportWindow::addColumn()
 
     QList<QLabel*> column;
     for (int r = 0; r < kGridRows; ++r) {
-        auto* cell = new QLabel(m_grid);
+        auto* cell = new QLabel(m_columns);
         cell->setObjectName(QStringLiteral("Label%1(%2)").arg(c + 1).arg(r));
         column << cell;
     }
@@ -189,6 +191,7 @@ void ReportWindow::load()
             cell->setVisible(c < m_fieldCount);
     }
     m_hs1->setMaximum(qMax(0, m_fieldCount - 1));
+    widenToColumns();
     layOutColumns();
 
     rs.MoveLast();
@@ -218,9 +221,6 @@ void ReportWindow::layOutColumns()
             setTwipsGeometry(m_cells[i][r], x, kRowTop + kRowPitch * r, width, kLabelHeight);
         x += width;
     }
-    // The scroll bars stay above the columns that run under them.
-    m_hs1->raise();
-    m_vs1->raise();
     fillRows();
 }
 
@@ -262,6 +262,26 @@ void ReportWindow::placeScrollBars()
     m_vs1->setGeometry(vsLeft, rowTop, barWidth, gridBottom - rowTop);
     const int hsLeft = twips::toPixelsX(kLeft);
     m_hs1->setGeometry(hsLeft, gridBottom, qMax(0, vsLeft - hsLeft), m_hs1->sizeHint().height());
+    // Columns that run past the scroll bar's left edge are cut there.
+    m_columns->setGeometry(0, 0, qMax(0, vsLeft), gridBottom);
+}
+
+void ReportWindow::widenToColumns()
+{
+    // The right edge of the last column as layOutColumns places it, then vs1 and its margin to the
+    // right edge (placeScrollBars).
+    double left = kLeft;
+    int columnsRight = 0;
+    for (const qint64 width : m_colTwips) {
+        columnsRight = twips::toPixelsX(left) + twips::toPixelsX(double(width));
+        left += double(width);
+    }
+    const int needed = columnsRight + m_vs1->sizeHint().width() + twips::toPixelsX(kScrollGap);
+    if (needed <= width())
+        return;
+    resize(needed, height());
+    // As wide as the screen allows, and on it.
+    placement::keepOnScreen(this);
 }
 
 void ReportWindow::resizeEvent(QResizeEvent* event)

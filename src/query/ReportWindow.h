@@ -16,8 +16,10 @@ class QWidget;
 // labels, one column per result field and one row per record under a header row of field names.
 // hs1 chooses the first field shown, vs1 the record in the bottom row. The grid has at least 13
 // columns and as many as the result has fields; vs1 reaches every record however many there are.
-// Its File menu prints the whole result and chooses the printer font. The height is fixed; the
-// place and width are kept under the "f11-" settings of the data file.
+// The columns lie in an area that ends where vs1 begins, so a column that runs past it is cut
+// there, never covered by the scroll bar. Its File menu prints the whole result and chooses the
+// printer font. The height is fixed; the place and width are kept under the "f11-" settings of the
+// data file, and a report opens at least as wide as its columns need, as far as the screen allows.
 class ReportWindow : public QDialog {
     Q_OBJECT
 
@@ -35,6 +37,8 @@ public:
     // Controls by their place in the grid.
     QLabel* header(int column) const;
     QLabel* cell(int column, int row) const;
+    // The area that holds the headers and cells.
+    QWidget* columnArea() const { return m_columns; }
     int columnCount() const { return int(m_headers.size()); }
     QScrollBar* hs1() const { return m_hs1; }
     QScrollBar* vs1() const { return m_vs1; }
@@ -68,10 +72,12 @@ private:
     void buildMenus();
     void addColumn();
     void placeScrollBars();
+    void widenToColumns();
 
     App& m_app;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_grid = nullptr;
+    QWidget* m_columns = nullptr; // inside m_grid, left of vs1
     QList<QLabel*> m_headers;        // Label0(c)
     QList<QList<QLabel*>> m_cells;   // Label<c+1>(r)
     QScrollBar* m_hs1 = nullptr;

@@ -76,6 +76,7 @@ void SqlEditor::buildMenus()
     item(file, QStringLiteral("mFNew"), QStringLiteral("&New"), &SqlEditor::newText);
     item(file, QStringLiteral("mFOpen"), QStringLiteral("&Open"), &SqlEditor::openQuery);
     item(file, QStringLiteral("mFSaveAs"), QStringLiteral("Save &As..."), &SqlEditor::saveQueryAs);
+    item(file, QStringLiteral("mFRun"), QStringLiteral("&Run"), &SqlEditor::runText);
     file->addSeparator();
     item(file, QStringLiteral("mFExit"), QStringLiteral("E&xit"), &SqlEditor::close);
 
@@ -105,11 +106,18 @@ void SqlEditor::setText(const QString& text)
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     m_text->setPlainText(lines);
+    m_text->document()->setModified(false);
+}
+
+bool SqlEditor::hasUnsavedText() const
+{
+    return m_text->document()->isModified() && !m_text->toPlainText().trimmed().isEmpty();
 }
 
 void SqlEditor::newText()
 {
     m_text->clear();
+    m_text->document()->setModified(false);
 }
 
 void SqlEditor::openQuery()
@@ -131,7 +139,14 @@ void SqlEditor::openQuery()
 void SqlEditor::saveQueryAs()
 {
     const QString saved = text();
-    savedqueries::saveAs(m_app, this, [&saved](const QString&) { return QStringList{saved}; });
+    if (savedqueries::saveAs(m_app, this, [&saved](const QString&) { return QStringList{saved}; })
+        == savedqueries::SaveOutcome::Saved)
+        m_text->document()->setModified(false);
+}
+
+void SqlEditor::runText()
+{
+    runQueryText(m_app, this, text());
 }
 
 void SqlEditor::copyText()
@@ -170,6 +185,14 @@ void SqlEditor::resizeEvent(QResizeEvent* event)
 
 void SqlEditor::done(int result)
 {
+    // Every way of closing (Exit, the close box) ends here: unsaved text is not dropped unasked.
+    if (hasUnsavedText()
+        && showMessage(this,
+                       QStringLiteral("The query text has not been saved. Close the SQL Editor and discard it?"),
+                       windowTitle(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question,
+                       QMessageBox::Cancel)
+               != QMessageBox::Ok)
+        return;
     // Unload: the window's place is kept for the next showing.
     placement::storePosition(m_app, this, kPrefix);
     QDialog::done(result);
@@ -177,7 +200,7 @@ void SqlEditor::done(int result)
 
 void SqlEditor::keyPressEvent(QKeyEvent* event)
 {
-    // Escape does not close the editor: closing drops the text without a question.
+    // Escape does not close the editor: a stray key must not end the work.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;

@@ -9,8 +9,9 @@ class QMenuBar;
 class QPlainTextEdit;
 
 // The SQL editor (Form9): a plain text window in which the user writes a query, opens the text of
-// a saved query and saves the text under a name. It keeps no document of its own: the text box is
-// the whole document. Its place and size are kept under the "f9-" settings of the data file.
+// a saved query, saves the text under a name and runs it. The text box is the whole document; it
+// counts as unsaved from the first change after New, Open or Save As, and closing the editor over
+// unsaved text asks first. Its place and size are kept under the "f9-" settings of the data file.
 class SqlEditor : public QDialog {
     Q_OBJECT
 
@@ -24,6 +25,9 @@ public:
     QString text() const;
     void setText(const QString& text);
 
+    // Text typed or changed since the last New, Open or Save As, and not blank.
+    bool hasUnsavedText() const;
+
     // True while Load applies the stored placement, so that Resize stores nothing meanwhile.
     bool IsLoading = false;
 
@@ -31,6 +35,7 @@ public:
     void newText();
     void openQuery();
     void saveQueryAs();
+    void runText();
     void copyText();
     void cutText();
     void pasteText();

@@ -141,14 +141,17 @@ TEST_F(CopyWizardTest, CancelOnEveryPageClosesWithoutAFile)
     EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("birds.mdb")});
 }
 
-TEST_F(CopyWizardTest, FinishMakesTheNewFileAndCloses)
+TEST_F(CopyWizardTest, FinishMakesTheNewFileSaysWhatItHoldsAndCloses)
 {
     struct Case {
         bool keep;
         qint64 settings;
         qint64 queries;
+        const char* said;
     };
-    for (const Case& c : {Case{true, 3, 2}, Case{false, 0, 0}}) {
+    for (const Case& c :
+         {Case{true, 3, 2, "fresh.mdb was made from birds.mdb: 3 settings and 2 saved queries copied, no site or bird records."},
+          Case{false, 0, 0, "fresh.mdb was made from birds.mdb: 0 settings and 0 saved queries copied, no site or bird records."}}) {
         SCOPED_TRACE(c.keep);
         CopyWizard another;
         another.show();
@@ -165,11 +168,14 @@ TEST_F(CopyWizardTest, FinishMakesTheNewFileAndCloses)
         mtest::press(&another, 2);
         another.findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(c.keep);
         another.findChild<QCheckBox*>(QStringLiteral("Check2"))->setChecked(c.keep);
-        mtest::ModalSpy boxes([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; });
+        auto said = mtest::answerMessageBox();
 
         mtest::press(&another, 6);
 
-        EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(QLatin1Char('\n')).toStdString();
+        // One box says what the new file holds, and the wizard closes.
+        EXPECT_EQ(said->title, QStringLiteral("DB Copy Wizard"));
+        EXPECT_EQ(said->text, QString::fromUtf8(c.said));
+        EXPECT_EQ(said->icon, QMessageBox::Information);
         EXPECT_FALSE(another.isVisible());
         EXPECT_EQ(another.result(), QDialog::Accepted);
         const QString fresh = files.filePath(QStringLiteral("fresh.mdb"));
@@ -201,4 +207,45 @@ TEST_F(CopyWizardTest, FailedCopySaysSoAndStaysOnTheLastPage)
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_EQ(wizard.currentPage(), 2);
     EXPECT_EQ(folderEntries(folder), (QStringList{QStringLiteral("birds.mdb"), QStringLiteral("notes.mdb")}));
+}
+
+// A new name typed without an extension gets ".mdb", as New gives it; a name with one keeps it.
+TEST_F(CopyWizardTest, ANewNameWithoutAnExtensionGetsMdb)
+{
+    const struct {
+        const char* typed;
+        const char* made; // nullptr: refused on page 2, as that file exists
+    } cases[] = {
+        {"fresh", "fresh.mdb"},
+        {"birds", nullptr},
+        {"spring log", "spring log.mdb"},
+        {"fresh.db", "fresh.db"},
+        {"log.2024", "log.2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CopyWizard another;
+        another.show();
+        mtest::type(&another, 0, QStringLiteral("birds.mdb"));
+        mtest::press(&another, 0);
+        mtest::type(&another, 1, QString::fromUtf8(c.typed));
+        if (!c.made) {
+            auto refused = mtest::answerMessageBox();
+            mtest::press(&another, 2);
+            EXPECT_EQ(refused->text, QStringLiteral("File exists. Select another name."));
+            EXPECT_EQ(another.currentPage(), 1);
+            continue;
+        }
+        mtest::press(&another, 2);
+        ASSERT_EQ(another.currentPage(), 2);
+        EXPECT_EQ(another.destinationPanel()->name(), QString::fromUtf8(c.made));
+        auto said = mtest::answerMessageBox();
+        mtest::press(&another, 6);
+        EXPECT_TRUE(said->text.startsWith(QString::fromUtf8(c.made) + QStringLiteral(" was made from birds.mdb")))
+            << said->text.toStdString();
+        EXPECT_EQ(mtest::count(files, files.filePath(QString::fromUtf8(c.made)), "VARS"), 3);
+    }
+    EXPECT_EQ(folderEntries(folder), (QStringList{QStringLiteral("birds.mdb"), QStringLiteral("fresh.db"),
+                                                  QStringLiteral("fresh.mdb"), QStringLiteral("log.2024"),
+                                                  QStringLiteral("spring log.mdb")}));
 }

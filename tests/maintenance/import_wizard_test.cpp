@@ -108,15 +108,17 @@ TEST_F(ImportWizardTest, BackAndCancel)
     EXPECT_EQ(mtest::count(files, files.path(), "SITLOG"), 3);
 }
 
-TEST_F(ImportWizardTest, FinishImportsAndLeavesNoFileOpen)
+TEST_F(ImportWizardTest, FinishImportsSaysHowManyRecordsAndLeavesNoFileOpen)
 {
     toSourcePage();
     mtest::type(&wizard, 1, QStringLiteral("old.mdb"));
-    mtest::ModalSpy boxes([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; });
+    auto said = mtest::answerMessageBox();
 
     mtest::press(&wizard, 3);
 
-    EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(said->title, QStringLiteral("DB Import Wizard"));
+    EXPECT_EQ(said->text, QStringLiteral("4 site records and 8 bird records were imported from old.mdb into log.mdb."));
+    EXPECT_EQ(said->icon, QMessageBox::Information);
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_EQ(mtest::count(files, files.path(), "SITLOG"), 3 + 4);

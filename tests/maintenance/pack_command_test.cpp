@@ -6,6 +6,7 @@
 #include "maintenance/ProgressDialog.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -73,18 +74,30 @@ TEST_F(PackCommandTest, CancelledFileDialogChangesNothing)
     EXPECT_EQ(TempDataFile::bytes(files.path()), bytes);
 }
 
-TEST_F(PackCommandTest, ChosenFileIsPackedInPlaceWithoutAMessage)
+TEST_F(PackCommandTest, ChosenFileIsPackedInPlaceAndTheSpaceReclaimedIsShown)
 {
     const QStringList before = mtest::records(files, files.path());
     const qint64 size = QFileInfo(files.path()).size();
-    mtest::answerMessageBox(QMessageBox::Ok);
+    auto boxes = testsupport::answerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok}); // the prompt, then the result
     mtest::answerFileDialog(files.path());
-    mtest::ModalSpy errors(isPackError);
 
     maintenance::packDatabase(app, &window);
 
-    EXPECT_TRUE(errors.seen.isEmpty()) << errors.seen.join(QLatin1Char('\n')).toStdString();
-    EXPECT_LT(QFileInfo(files.path()).size(), size);
+    const qint64 packed = QFileInfo(files.path()).size();
+    EXPECT_LT(packed, size);
+    const QLocale locale;
+    const auto sizeText = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); };
+    EXPECT_EQ(boxes[1]->title, QStringLiteral("Pack Database"));
+    EXPECT_EQ(boxes[1]->text, QStringLiteral("birds.mdb was packed: %1 reclaimed (%2 before, %3 now).")
+                                  .arg(sizeText(size - packed), sizeText(size), sizeText(packed)));
+    EXPECT_EQ(boxes[1]->icon, QMessageBox::Information);
+
+    // Packed once more, the file has nothing left to give back.
+    boxes = testsupport::answerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok});
+    mtest::answerFileDialog(files.path());
+    maintenance::packDatabase(app, &window);
+    EXPECT_EQ(boxes[1]->text, QStringLiteral("birds.mdb was packed; there was no space to reclaim (%1 now).")
+                                  .arg(sizeText(QFileInfo(files.path()).size())));
     EXPECT_EQ(mtest::records(files, files.path()), before);
     EXPECT_FALSE(QFileInfo::exists(files.filePath(QStringLiteral("PACKED.MDB"))));
     EXPECT_EQ(app.AppState, QStringLiteral("CLOSED"));

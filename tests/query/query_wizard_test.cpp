@@ -145,8 +145,12 @@ TEST_F(QueryWizardTest, OpensOnTheFirstPageInItsDesignState)
         EXPECT_EQ(wizard->button(i)->text(), captions[i]) << i;
     auto* label3 = wizard->findChild<QLabel*>(QStringLiteral("Label3"));
     ASSERT_TRUE(label3);
-    EXPECT_TRUE(label3->text().startsWith("By completing each of these forms, you will create an SQL, structured "));
-    EXPECT_TRUE(label3->text().endsWith("get a good book on Microsoft Access."));
+    EXPECT_EQ(label3->text(),
+              "By completing each of these forms, you will create an SQL, structured query language, statement.  An "
+              "SQL statement is a set of instructions for the database on how to present its data.  After you save "
+              "your SQL statement, you must run it with Reports > Run Query.  The statement is saved in the data "
+              "file.  SQL is a very powerful language.  If you want to generate more complicated Statements, get a "
+              "good book on Microsoft Access.");
     auto* label4 = wizard->findChild<QLabel*>(QStringLiteral("Label4"));
     ASSERT_TRUE(label4);
     EXPECT_EQ(label4->text(), "* Like is like EQUALS except that the * wild card character can be used.  For example "

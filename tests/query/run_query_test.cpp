@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace querytest;
@@ -329,4 +330,83 @@ TEST_F(ReportGridTest, KeepsItsHeightAndStoresWidthAndPlace)
     next.load();
     EXPECT_EQ(next.width(), window->width());
     EXPECT_EQ(next.pos(), window->pos());
+}
+
+namespace {
+
+// No shown part of any header or cell lies under the vertical scroll bar.
+void expectNothingUnderVs1(ReportWindow* window)
+{
+    const QRect bar = window->vs1()->geometry();
+    QWidget* area = window->columnArea();
+    for (int c = 0; c < window->columnCount(); ++c) {
+        QList<QLabel*> labels{window->header(c)};
+        for (int r = 0; r < ReportWindow::kGridRows; ++r)
+            labels << window->cell(c, r);
+        for (QLabel* label : labels) {
+            if (!label->isVisible())
+                continue;
+            const QRect shown = label->geometry().translated(area->pos()) & area->geometry();
+            EXPECT_FALSE(shown.intersects(bar)) << label->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// A report of a day's outings as the wizard writes it: date, site, observers, bird and count. At
+// the width a new data file gives the window, all five columns are shown whole beside vs1.
+TEST_F(ReportGridTest, AFiveColumnReportIsShownWholeAtTheDefaultWidth)
+{
+    ASSERT_EQ(app.numberVariable(QStringLiteral("f11-width")).value_or(0), 7200);
+    data.file.exec(QStringLiteral(
+        "INSERT INTO SITLOG (RECNO, f0, f1, f4) VALUES (1, '05/14/24', 'Lighthouse Point', 'Eilidh, Carla, David');"
+        "INSERT INTO SITLOG (RECNO, f0, f1, f4) VALUES (2, '05/15/24', 'Mill Reservoir', 'Anna');"
+        "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Black-crowned Night Heron', 2);"
+        "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Great Crested Grebe', 14);"
+        "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Eurasian Curlew', 120)"));
+    open(QStringLiteral("SELECT SITLOG.F0 AS [Date], SITLOG.F1 AS [Site], SITLOG.F4 AS [Observers], "
+                        "BIRDS.F0 AS [Bird], BIRDS.F4 AS [Count] FROM SITLOG, BIRDS "
+                        "WHERE SITLOG.RECNO = BIRDS.LINK ORDER BY BIRDS.RECNO"));
+    const QRect screen = window->screen()->availableGeometry();
+    ASSERT_GT(screen.width(), twips::toPixelsX(9000)) << "the screen is too narrow for this report";
+
+    QWidget* area = window->columnArea();
+    for (int c = 0; c < 5; ++c) {
+        const QRect header = window->header(c)->geometry().translated(area->pos());
+        EXPECT_LE(header.right(), window->vs1()->x() - 1) << c; // whole, left of the scroll bar
+        EXPECT_EQ(window->header(c)->width(), twips::toPixelsX(double(window->ColTwips()[c]))) << c;
+    }
+    EXPECT_EQ(window->header(4)->text(), "Count");
+    EXPECT_EQ(window->cell(3, 7)->text(), "Eurasian Curlew");
+    expectNothingUnderVs1(window.get());
+    // Widened for the report, it stays on the screen; what it was given is not stored as the
+    // user's width.
+    EXPECT_LE(window->x() + window->width(), screen.x() + screen.width());
+    EXPECT_GE(window->x(), screen.x());
+    EXPECT_EQ(app.numberVariable(QStringLiteral("f11-width")).value_or(0), 7200);
+
+    // A report narrower than the user's width keeps that width.
+    app.PutVariable(QStringLiteral("f11-width"), QStringLiteral("8500"));
+    open(QStringLiteral("SELECT f0 FROM SITLOG"));
+    EXPECT_EQ(window->width(), twips::toPixelsX(8500));
+}
+
+// A report wider than the screen: the window is as wide as the screen allows, and the columns that
+// run past the scroll bar are cut at its left edge, in every position of hs1.
+TEST_F(ReportGridTest, ColumnsThatDoNotFitAreCutBesideTheScrollBar)
+{
+    addRecords();
+    QStringList fields;
+    for (int i = 0; i < 20; ++i)
+        fields << QStringLiteral("'%1' AS [field number %2]").arg(QString(30, QLatin1Char('w'))).arg(i);
+    open(QStringLiteral("select %1 from BIRDS").arg(fields.join(QStringLiteral(", "))));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->width(), screen.width());
+    EXPECT_GE(window->x(), screen.x());
+    for (const int first : {0, 5, 19}) {
+        SCOPED_TRACE(first);
+        window->hs1()->setValue(first);
+        expectNothingUnderVs1(window.get());
+    }
 }

@@ -1,15 +1,17 @@
-// The SQL editor: New, Open and Save As on table QUERY, the clipboard commands, and its placement
-// under the "f9-" settings.
+// The SQL editor: New, Open, Save As and Run on table QUERY, the question before unsaved text is
+// dropped, the clipboard commands, and its placement under the "f9-" settings.
 
 #include "QueryTestKit.h"
 
 #include "core/data/Settings.h"
 #include "core/gui/Twips.h"
+#include "query/ReportWindow.h"
 #include "query/SavedQueries.h"
 #include "query/SqlEditor.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -45,6 +47,8 @@ public:
 
     QString typed() const { return editor->textBox()->toPlainText(); }
     void type(const QString& text) { editor->textBox()->setPlainText(text); }
+    // Types at the caret key by key, as the user does.
+    void typeKeys(const QString& text) { QTest::keyClicks(editor->textBox(), text); }
 
     // Selects characters [from, to) of the text box.
     void select(int from, int to)
@@ -74,7 +78,8 @@ TEST_F(SqlEditorTest, HasItsMenusAndAnEmptyTextThatFillsTheWindow)
     } items[] = {
         {"mFile", "&File", {}},        {"mFNew", "&New", {}},
         {"mFOpen", "&Open", {}},       {"mFSaveAs", "Save &As...", {}},
-        {"mFExit", "E&xit", {}},       {"mEdit", "&Edit", {}},
+        {"mFRun", "&Run", {}},         {"mFExit", "E&xit", {}},
+        {"mEdit", "&Edit", {}},
         {"mECopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
         {"mECut", "C&ut", QKeySequence(Qt::CTRL | Qt::Key_X)},
         {"mEPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
@@ -312,4 +317,134 @@ TEST_F(SqlEditorTest, EscapeDoesNotCloseTheEditor)
     QTest::keyClick(editor->textBox(), Qt::Key_Escape);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(typed(), "work in progress");
+}
+
+// Whatever way the editor is closed, text that was typed and not saved is dropped only after a
+// question; text just opened, saved or blank goes without one.
+TEST_F(SqlEditorTest, ClosingAsksBeforeUnsavedTextIsDropped)
+{
+    addQuery(data.file, QStringLiteral("Owls"), QStringLiteral("select * from BIRDS"));
+    const struct {
+        const char* what;
+        std::function<void(SqlEditorTest&)> prepare;
+        bool asks;
+    } cases[] = {
+        {"typed", [](SqlEditorTest& t) { t.typeKeys("select f0 from SITLOG"); }, true},
+        {"typed after Open",
+         [](SqlEditorTest& t) {
+             answerName(QStringLiteral("Owls"));
+             t.trigger("mFOpen");
+             t.typeKeys(" where f4 > 2");
+         },
+         true},
+        {"typed after New", [](SqlEditorTest& t) { t.typeKeys("x"); t.trigger("mFNew"); t.typeKeys("y"); }, true},
+        {"nothing typed", [](SqlEditorTest&) {}, false},
+        {"opened only",
+         [](SqlEditorTest& t) {
+             answerName(QStringLiteral("Owls"));
+             t.trigger("mFOpen");
+         },
+         false},
+        {"saved",
+         [](SqlEditorTest& t) {
+             t.typeKeys("select f1 from SITLOG");
+             static int saved = 0;
+             answerName(QStringLiteral("Sites %1").arg(++saved));
+             t.trigger("mFSaveAs");
+         },
+         false},
+        {"blank", [](SqlEditorTest& t) { t.typeKeys(" \t"); }, false},
+        {"cleared by New", [](SqlEditorTest& t) { t.typeKeys("gone"); t.trigger("mFNew"); }, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool byExit : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (byExit ? " / Exit" : " / close box"));
+            showEditor();
+            c.prepare(*this);
+            const QString text = typed();
+            auto close = [&] {
+                if (byExit)
+                    trigger("mFExit");
+                else
+                    editor->close();
+            };
+            if (!c.asks) {
+                NoModalExpected guard;
+                close();
+                EXPECT_FALSE(editor->isVisible());
+                continue;
+            }
+            // Cancel keeps the editor open with its text; OK closes it.
+            auto boxes = answerBoxes({QMessageBox::Cancel});
+            close();
+            ASSERT_EQ(boxes->seen.size(), 1);
+            EXPECT_EQ(boxes->seen[0].title, "SQL Editor");
+            EXPECT_EQ(boxes->seen[0].text, "The query text has not been saved. Close the SQL Editor and discard it?");
+            EXPECT_EQ(boxes->seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+            EXPECT_EQ(boxes->seen[0].defaultButton, QMessageBox::Cancel);
+            EXPECT_EQ(boxes->seen[0].icon, QMessageBox::Question);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(typed(), text);
+
+            boxes = answerBoxes({QMessageBox::Ok});
+            close();
+            EXPECT_EQ(boxes->seen.size(), 1);
+            EXPECT_FALSE(editor->isVisible());
+        }
+    }
+    EXPECT_EQ(savedQueries(data.file).size(), 3); // Owls and the two saved, nothing else written
+}
+
+// Run shows the text in the report window as Run Query shows a saved query: remark lines up to the
+// last "#" are left out, failures are an "Error" box with no report window, and nothing is saved.
+TEST_F(SqlEditorTest, RunShowsTheTextAsRunQueryDoes)
+{
+    data.file.exec(QStringLiteral("INSERT INTO SITLOG (RECNO, f0) VALUES (1, 'Pond');"
+                                  "INSERT INTO SITLOG (RECNO, f0) VALUES (2, 'Marsh');"
+                                  "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Heron', 2);"
+                                  "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Coot', 5)"));
+    type("# Birds\n#\nSELECT BIRDS.F0 AS [English], SITLOG.F0 AS [Site]\nFROM SITLOG, BIRDS\n"
+         "WHERE SITLOG.RECNO = BIRDS.LINK ORDER BY BIRDS.RECNO\n");
+    typeKeys(" "); // a change: the text is unsaved
+    auto shown = std::make_shared<QStringList>();
+    whenModal<ReportWindow>([shown](ReportWindow* window) {
+        *shown << window->header(0)->text() << window->header(1)->text() << window->cell(0, 6)->text()
+               << window->cell(0, 7)->text() << window->cell(1, 7)->text();
+        window->action(QStringLiteral("mFExit"))->trigger();
+    });
+    trigger("mFRun");
+    EXPECT_EQ(*shown, (QStringList{"English", "Site", "Heron", "Coot", "Marsh"}));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->hasUnsavedText()); // running is not saving
+
+    const struct {
+        const char* text;
+        const char* words;
+    } failures[] = {
+        {"selct * from BIRDS", ""},
+        {"select * from BIRDS where f0 = 'Dodo'", "no records"},
+        {"delete * from BIRDS", "Only a query that returns records"},
+        {"", ""},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.text);
+        type(QString::fromUtf8(f.text));
+        auto reportOpen = std::make_shared<bool>(false);
+        auto seen = std::make_shared<BoxSeen>();
+        whenModal<QMessageBox>([seen, reportOpen](QMessageBox* box) {
+            *seen = BoxSeen::of(box);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<ReportWindow*>(top) && top->isVisible())
+                    *reportOpen = true;
+            box->button(QMessageBox::Ok)->click();
+        });
+        trigger("mFRun");
+        EXPECT_TRUE(seen->shown);
+        EXPECT_EQ(seen->title, "Error");
+        EXPECT_TRUE(seen->text.contains(QLatin1String(f.words), Qt::CaseInsensitive)) << seen->text.toStdString();
+        EXPECT_FALSE(*reportOpen);
+        EXPECT_EQ(typed(), QString::fromUtf8(f.text));
+    }
+    EXPECT_EQ(data.file.count(QStringLiteral("BIRDS")), 2);
+    EXPECT_EQ(data.file.count(QStringLiteral("QUERY")), 0);
 }
