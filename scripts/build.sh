@@ -7,9 +7,44 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 mkdir -p build/run
-if [ ! -f build/run/BIRDS.XXX ] || [ build/tools/refbuild/avilog32-refbuild -nt build/run/BIRDS.XXX ]; then
-    rm -f build/run/BIRDS.XXX
-    build/tools/refbuild/avilog32-refbuild .deps/species/package/data/Vertebrata/Aves build/run/BIRDS.XXX
+refbuild=build/tools/refbuild/avilog32-refbuild
+aves=.deps/species/package/data/Vertebrata/Aves
+
+# The species data goes with the program, so that Species Language can build a list in another
+# language without the network: the JSON files and the package's description (name, version, licence).
+species_version=$(sed -n 's/^ *"version": *"\(.*\)".*/\1/p' .deps/species/package/package.json | head -n 1)
+if [ "$(cat build/run/species/.version 2>/dev/null)" != "$species_version" ]; then
+    rm -rf build/run/species
+    mkdir -p build/run/species
+    cp "$aves"/*.json build/run/species/
+    cp .deps/species/package/package.json build/run/species/package.json.txt
+    echo "$species_version" > build/run/species/.version
+fi
+
+# The language of the user's locale (LC_ALL, else LC_MESSAGES, else LANG: "de_DE.UTF-8" is "de"),
+# when the species data has names in it; else English.
+locale_name=${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}
+lang=${locale_name%%[_.@]*}
+lang=$(echo "$lang" | tr '[:upper:]' '[:lower:]')
+case "$lang" in
+    ""|c|posix) lang=en ;;
+    nb) lang=no ;; # the species data has Norwegian Bokmål mostly as "no"
+esac
+languages=$("$refbuild" --languages "$aves" | cut -f1)
+if [ "$lang" != en ] && ! grep -qx -- "$lang" <<<"$languages"; then
+    echo "The species data has no names in \"$lang\"; the reference list is in English."
+    lang=en
+fi
+
+# BIRDS.XXX is rebuilt when the builder changed or the locale's language did; a list the user chose
+# with Species Language, and the edits made to it, stay otherwise. The English list is kept beside it.
+if [ ! -f build/run/BIRDS.XXX ] || [ "$refbuild" -nt build/run/BIRDS.XXX ] \
+        || [ "$(cat build/run/.birds-language 2>/dev/null)" != "$lang" ]; then
+    "$refbuild" --lang "$lang" "$aves" build/run/BIRDS.XXX
+    echo "$lang" > build/run/.birds-language
+fi
+if [ ! -f build/run/BIRDS-en.XXX ] || [ "$refbuild" -nt build/run/BIRDS-en.XXX ]; then
+    "$refbuild" --lang en "$aves" build/run/BIRDS-en.XXX
 fi
 [ -d help ] && cp -r help/. build/run/
 # A desktop entry that starts the program in build/run/, beside BIRDS.XXX and the help.

@@ -131,6 +131,8 @@ void SiteWindow::buildMenus()
             [this] { maintenance::packDatabase(m_app, this); });
     connect(menuItem(file, QStringLiteral("mFBirds"), QStringLiteral("&Birds")), &QAction::triggered, this,
             [this] { reference::showReferenceEditor(m_app, this); });
+    connect(menuItem(file, QStringLiteral("mFLanguage"), QStringLiteral("Species &Language...")), &QAction::triggered,
+            this, [this] { reference::showLanguageDialog(m_app, this); });
     file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
             &SiteWindow::exitProgram);
@@ -339,7 +341,7 @@ void SiteWindow::SetAppState(const QString& state)
     }
 
     // Menus of the site window.
-    for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack"})
+    for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack", "mFLanguage"})
         action(QLatin1String(name))->setEnabled(closed);
     for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig"})
         action(QLatin1String(name))->setEnabled(noData || data);

@@ -51,7 +51,7 @@ BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
     params.database = [this] { return m_app.RefDb.get(); };
     params.recordset = &m_pickerRs;
     params.fullList = [](const QString&) { return wholeList(); };
-    // A filter's matches come in the order of their English names, whichever column is searched.
+    // A filter's matches come in the order of the list's names, whichever column is searched.
     params.search = [](const QString& column, const QString& text) { return filter(column, text, true); };
     params.searchDelayMs = 1500;
     params.searchTrigger = IndexPanel::SearchTrigger::KeyPress;

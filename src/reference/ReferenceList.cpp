@@ -1,8 +1,10 @@
 #include "ReferenceList.h"
 
 #include "BirdPicker.h"
+#include "LanguageDialog.h"
 #include "ReferenceEditor.h"
 
+#include "core/engine/SearchKey.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
 
@@ -32,6 +34,13 @@ void showReferenceEditor(App& app, QWidget* parent)
     editor.exec();
 }
 
+void showLanguageDialog(App& app, QWidget* parent)
+{
+    LanguageDialog dialog(app, parent);
+    if (dialog.loaded())
+        dialog.exec();
+}
+
 BirdPicker* showBirdPicker(App& app, QWidget* birdWindow, int i)
 {
     if (!referenceFileOpen(app, birdWindow))
@@ -54,10 +63,12 @@ IndexPanel::Statement filter(const QString& column, const QString& text, bool by
 {
     // The column comes from a fixed list of two names, never from typed text.
     const QString field = column == QLatin1String("LATIN") ? QStringLiteral("LATIN") : QStringLiteral("ENGLISH");
-    QString sql = QStringLiteral("select * from BIRDS where [%1] like ?").arg(field);
+    // Both sides compared without accents and apostrophes: "nandu" finds "Ñandú", "iiwi" "ʻIʻiwi".
+    QString sql = QStringLiteral("select * from BIRDS where SearchKey([%1]) like ?").arg(field);
+    // The list is stored in the collation order of its language, so entry order is name order.
     if (byEnglishName)
-        sql += QStringLiteral(" ORDER BY ENGLISH");
-    return {sql, {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
+        sql += QStringLiteral(" ORDER BY RECNO");
+    return {sql, {engine::Value(QLatin1Char('*') + engine::searchKey(text) + QLatin1Char('*'))}};
 }
 
 QString storedName(const QString& typed)

@@ -13,6 +13,10 @@ namespace reference {
 // The reference list editor Form5, shown modally over `parent` (the site window's "&Birds").
 void showReferenceEditor(App& app, QWidget* parent);
 
+// The Species Language dialog, shown modally over `parent` (the site window's "Species &Language...",
+// while no data file is open): rewrites BIRDS.XXX in another language of the species data.
+void showLanguageDialog(App& app, QWidget* parent);
+
 class BirdPicker;
 // The bird-name picker Form8 for the "..." button cmd(i) of the bird window: i 0 lists English
 // names, 1 Latin names (PickerField). It stands under the box Text1(i) of `birdWindow`, is shown
@@ -21,7 +25,9 @@ class BirdPicker;
 BirdPicker* showBirdPicker(App& app, QWidget* birdWindow, int i);
 
 // The statements over the reference list. A filter text is bound as a LIKE pattern, so a quote in
-// it simply matches and the engine's wildcards keep their meaning.
+// it simply matches and the engine's wildcards keep their meaning. The filter compares the search
+// keys of name and text (engine::searchKey), so accents and apostrophes need not be typed;
+// with byEnglishName its matches come in stored order, the collation order of the list's language.
 IndexPanel::Statement wholeList();
 IndexPanel::Statement filter(const QString& column, const QString& text, bool byEnglishName);
 

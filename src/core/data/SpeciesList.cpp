@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -27,18 +29,6 @@ namespace {
 [[noreturn]] void failWith(const QString& text)
 {
     throw std::runtime_error(text.toStdString());
-}
-
-// The first English name of an entry, or an empty text.
-QString englishName(const QJsonObject& entry)
-{
-    const QJsonArray names = entry.value(QLatin1String("common_names")).toArray();
-    for (const QJsonValue& name : names) {
-        const QJsonObject object = name.toObject();
-        if (object.value(QLatin1String("lang")).toString() == QLatin1String("en"))
-            return object.value(QLatin1String("name")).toString();
-    }
-    return QString();
 }
 
 std::filesystem::path fsPath(const QString& path)
@@ -64,9 +54,16 @@ QString cleanName(const QString& raw)
     static const QRegularExpression emphasis(QStringLiteral("'{2,}"));
     static const QRegularExpression trailing(QStringLiteral("[,;]+$"));
     QString name = raw;
-    name.remove(tags).remove(links).remove(emphasis);
+    // Most names carry no markup: the patterns run only where one of their characters stands.
+    if (name.contains(QLatin1Char('<')))
+        name.remove(tags);
+    if (name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']')))
+        name.remove(links);
+    if (name.contains(QLatin1String("''")))
+        name.remove(emphasis);
     name = name.simplified();
-    name.remove(trailing);
+    if (name.endsWith(QLatin1Char(',')) || name.endsWith(QLatin1Char(';')))
+        name.remove(trailing);
     return name.trimmed();
 }
 
@@ -83,9 +80,31 @@ QString fitName(const QString& name, bool* wasCut)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size()).trimmed();
 }
 
-bool lessThan(const Species& a, const Species& b)
+QString Dataset::Entry::name(const QString& language) const
 {
-    if (int c = a.english.compare(b.english, Qt::CaseInsensitive))
+    for (const auto& [code, name] : names) {
+        if (code == language)
+            return name;
+    }
+    return QString();
+}
+
+QCollator collatorFor(const QString& language)
+{
+    QLocale locale(language);
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        locale = QLocale(QLocale::English);
+    return QCollator(locale);
+}
+
+SpeciesOrder::SpeciesOrder(const QString& language)
+    : m_collator(collatorFor(language))
+{
+}
+
+bool SpeciesOrder::operator()(const Species& a, const Species& b) const
+{
+    if (int c = m_collator.compare(a.english, b.english))
         return c < 0;
     if (int c = a.latin.compare(b.latin, Qt::CaseInsensitive))
         return c < 0;
@@ -94,7 +113,7 @@ bool lessThan(const Species& a, const Species& b)
     return a.latin.compare(b.latin, Qt::CaseSensitive) < 0;
 }
 
-SpeciesList readSpeciesFolder(const QString& folder)
+Dataset readDataset(const QString& folder)
 {
     const QDir dir(folder);
     if (!dir.exists())
@@ -103,10 +122,9 @@ SpeciesList readSpeciesFolder(const QString& folder)
     if (files.isEmpty())
         failWith(QStringLiteral("The species folder %1 holds no JSON files.").arg(QDir::toNativeSeparators(folder)));
 
-    SpeciesList list;
-    // The file compares names ignoring letter case, so "Cooper's Hawk" and "cooper's hawk" with the
-    // same Latin name are one species.
-    QSet<QString> seen;
+    Dataset dataset;
+    const QString langKey = QStringLiteral("lang");
+    const QString nameKey = QStringLiteral("name");
     for (const QString& file : files) {
         const QString path = dir.filePath(file);
         QFile input(path);
@@ -120,35 +138,133 @@ SpeciesList readSpeciesFolder(const QString& folder)
                          .arg(error.offset));
         if (!document.isArray())
             failWith(QStringLiteral("%1 does not hold a list of species.").arg(QDir::toNativeSeparators(path)));
-        ++list.files;
+        ++dataset.files;
 
         const QJsonArray entries = document.array();
         for (const QJsonValue& value : entries) {
-            ++list.read;
-            const QJsonObject entry = value.toObject();
-            QString english = cleanName(englishName(entry));
-            QString latin = cleanName(entry.value(QLatin1String("scientific_name")).toString());
-            if (english.isEmpty() || latin.isEmpty()) {
-                ++list.skipped;
-                continue;
+            ++dataset.read;
+            const QJsonObject object = value.toObject();
+            Dataset::Entry entry;
+            entry.latin = cleanName(object.value(QLatin1String("scientific_name")).toString());
+            const QJsonArray names = object.value(QLatin1String("common_names")).toArray();
+            for (const QJsonValue& name : names) {
+                const QJsonObject pair = name.toObject();
+                const QString code = pair.value(langKey).toString().trimmed().toLower(); // the data has " pt-br"
+                // The first name of a language is its name, even when its markup leaves nothing.
+                if (code.isEmpty() || std::any_of(entry.names.cbegin(), entry.names.cend(),
+                                                  [&code](const auto& known) { return known.first == code; }))
+                    continue;
+                entry.names.append({code, cleanName(pair.value(nameKey).toString())});
             }
-            bool englishCut = false;
-            bool latinCut = false;
-            english = fitName(english, &englishCut);
-            latin = fitName(latin, &latinCut);
-            list.cut += int(englishCut) + int(latinCut);
-
-            const QString key = english.toCaseFolded() + QChar(u'\n') + latin.toCaseFolded();
-            if (seen.contains(key)) {
-                ++list.duplicates;
-                continue;
-            }
-            seen.insert(key);
-            list.species.append({english, latin});
+            dataset.entries.append(std::move(entry));
         }
     }
-    std::stable_sort(list.species.begin(), list.species.end(), lessThan);
+    return dataset;
+}
+
+namespace {
+
+// The entries of the list in `language`, in the order of reading; with `fallBack`, a species without
+// a name in the language comes under its English name.
+SpeciesList collect(const Dataset& dataset, const QString& language, bool fallBack)
+{
+    SpeciesList list;
+    list.language = language;
+    list.files = dataset.files;
+    list.read = dataset.read;
+    // The file compares names ignoring letter case, so "Cooper's Hawk" and "cooper's hawk" with the
+    // same Latin name are one species.
+    QSet<QString> seen;
+    // A species named in the language by one of its entries never comes under its English name too.
+    QSet<QString> named;
+    if (fallBack && language != kEnglish) {
+        for (const Dataset::Entry& entry : dataset.entries) {
+            if (!entry.name(language).isEmpty())
+                named.insert(fitName(entry.latin).toCaseFolded());
+        }
+    }
+    for (const Dataset::Entry& entry : dataset.entries) {
+        QString name = entry.name(language);
+        bool fallback = false;
+        if (name.isEmpty() && fallBack && language != kEnglish && !named.contains(fitName(entry.latin).toCaseFolded())) {
+            name = entry.name(kEnglish);
+            fallback = true;
+        }
+        if (name.isEmpty() || entry.latin.isEmpty()) {
+            ++list.skipped;
+            continue;
+        }
+        bool nameCut = false;
+        bool latinCut = false;
+        name = fitName(name, &nameCut);
+        const QString latin = fitName(entry.latin, &latinCut);
+        const QString key = name.toCaseFolded() + QChar(u'\n') + latin.toCaseFolded();
+        if (seen.contains(key)) {
+            ++list.duplicates;
+            continue;
+        }
+        seen.insert(key);
+        list.cut += int(nameCut) + int(latinCut);
+        list.fallbacks += int(fallback);
+        list.species.append({name, latin});
+    }
     return list;
+}
+
+} // namespace
+
+SpeciesList buildList(const Dataset& dataset, const QString& language)
+{
+    SpeciesList list = collect(dataset, language, true);
+    std::stable_sort(list.species.begin(), list.species.end(), SpeciesOrder(language));
+    return list;
+}
+
+SpeciesList readSpeciesFolder(const QString& folder, const QString& language)
+{
+    return buildList(readDataset(folder), language);
+}
+
+QList<LanguageCount> languageCounts(const Dataset& dataset)
+{
+    // One pass: each language's entries counted once per name and Latin name, as its list has them.
+    QHash<QString, int> named;
+    QSet<QString> seen;
+    for (const Dataset::Entry& entry : dataset.entries) {
+        if (entry.latin.isEmpty())
+            continue;
+        const QString latin = fitName(entry.latin).toCaseFolded();
+        for (const auto& [code, name] : entry.names) {
+            if (name.isEmpty())
+                continue;
+            const QString key = code + QChar(u'\n') + fitName(name).toCaseFolded() + QChar(u'\n') + latin;
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            ++named[code];
+        }
+    }
+    QList<LanguageCount> counts;
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        counts.append({it.key(), it.value()});
+    std::sort(counts.begin(), counts.end(), [](const LanguageCount& a, const LanguageCount& b) {
+        return a.named != b.named ? a.named > b.named : a.code < b.code;
+    });
+    return counts;
+}
+
+QString nativeLanguageName(const QString& language)
+{
+    // The locale data names the language of its default country where that country has a name of
+    // its own ("American English", "español de España"): the language alone is meant here.
+    if (language == kEnglish)
+        return QStringLiteral("English");
+    if (language == QLatin1String("es"))
+        return QStringLiteral("español");
+    const QLocale locale(language);
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return QString();
+    return locale.nativeLanguageName();
 }
 
 void writeReferenceFile(const QList<Species>& species, const QString& destination)

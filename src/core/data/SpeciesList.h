@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCollator>
 #include <QList>
 #include <QString>
+
+#include <utility>
 
 // The reference list of species in BIRDS.XXX, built from the species-names-dataset package: a
 // folder of JSON files (one per genus), each an array of
@@ -18,13 +21,40 @@ struct Species {
     bool operator==(const Species&) const = default;
 };
 
+// The code of the language the reference list has always been built in, and the one a species
+// without a name in another language falls back to.
+inline const QString kEnglish = QStringLiteral("en");
+
+// Every species entry of the dataset with its names in all languages, read once; a list in any
+// language is made from it without reading the files again.
+struct Dataset {
+    struct Entry {
+        QString latin;                              // cleaned, not yet cut
+        QList<std::pair<QString, QString>> names;   // language code and cleaned name, the first per language
+        // The entry's name in `language`, or an empty text.
+        QString name(const QString& language) const;
+    };
+    QList<Entry> entries;
+    int files = 0; // JSON files read
+    int read = 0;  // species entries in them
+};
+
 struct SpeciesList {
-    QList<Species> species; // sorted by English name, each English/Latin pair once
+    QList<Species> species; // in the collation order of the language, each name/Latin pair once
+    QString language;       // the language code the names are in (ENGLISH holds them all the same)
     int files = 0;          // JSON files read
     int read = 0;           // species entries in them
-    int skipped = 0;        // entries without a usable English name, or without a Latin one
-    int duplicates = 0;     // entries dropped because their English and Latin names were already listed
+    int skipped = 0;        // entries without a usable name in the language or a Latin one (an English name
+                            // stands in only for a species the language names in no entry)
+    int duplicates = 0;     // entries dropped because their name and Latin name were already listed
     int cut = 0;            // names cut to kNameSize characters
+    int fallbacks = 0;      // species listed under their English name, having none in the language
+};
+
+// A language of the dataset and how many species it names (fallbacks not counted).
+struct LanguageCount {
+    QString code;
+    int named = 0;
 };
 
 // A name as the list shows it: the markup of the wiki pages it comes from removed (HTML tags such
@@ -35,15 +65,40 @@ QString cleanName(const QString& raw);
 // `wasCut` tells whether anything was cut.
 QString fitName(const QString& name, bool* wasCut = nullptr);
 
-// Sort order of the list: English name ignoring letter case, then Latin name; ties broken by the
-// exact texts so the order never depends on the order of reading.
-bool lessThan(const Species& a, const Species& b);
+// The collation of a language as QCollator has it for that locale ("sv" puts Ä after Z, "de" among
+// the A's, "ja" in kana order); a code the locale data does not know sorts as English does.
+QCollator collatorFor(const QString& language);
 
-// Reads every *.json file of `folder` (in file name order). Each species with an English name
-// ("en"; the first one when there are several) and a Latin name gives one entry. Throws
-// std::runtime_error, naming the file, for a missing folder, a folder without JSON files or a file
-// that is not a JSON array.
-SpeciesList readSpeciesFolder(const QString& folder);
+// Sort order of a list: the name in the collation of its language, then the Latin name ignoring
+// letter case; ties broken by the exact texts so the order never depends on the order of reading.
+class SpeciesOrder {
+public:
+    explicit SpeciesOrder(const QString& language = kEnglish);
+    bool operator()(const Species& a, const Species& b) const;
+
+private:
+    QCollator m_collator;
+};
+
+// Reads every *.json file of `folder` (in file name order). Throws std::runtime_error, naming the
+// file, for a missing folder, a folder without JSON files or a file that is not a JSON array.
+Dataset readDataset(const QString& folder);
+
+// The list in `language`: each species with a name in that language (the first one when there are
+// several), or failing that with an English name, and with a Latin name, gives one entry, in the
+// language's collation order.
+SpeciesList buildList(const Dataset& dataset, const QString& language);
+
+// readDataset and buildList in one.
+SpeciesList readSpeciesFolder(const QString& folder, const QString& language = kEnglish);
+
+// Every language of the dataset with the number of entries its list names in it, most first (then
+// by code).
+QList<LanguageCount> languageCounts(const Dataset& dataset);
+
+// The language's name in itself ("Deutsch", "日本語"), or an empty text for a code the locale data
+// does not know.
+QString nativeLanguageName(const QString& language);
 
 // Writes `species`, in its order, as a new reference file at `destination` through the engine. The
 // file is built under a temporary name in the destination folder and renamed over `destination`

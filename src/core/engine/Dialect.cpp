@@ -275,7 +275,7 @@ struct SqlFunction {
 const SqlFunction kSqlFunctions[] = {
     {"count", 1, 1},     {"sum", 1, 1},       {"avg", 1, 1},        {"min", 1, 1},         {"max", 1, 1},
     {"left", 2, 2, true}, {"right", 2, 2, true}, {"mid", 2, 3},     {"len", 1, 1},         {"ucase", 1, 1},
-    {"lcase", 1, 1},     {"trim", 1, 1},      {"ltrim", 1, 1},      {"rtrim", 1, 1},       {"instr", 2, 4},
+    {"lcase", 1, 1}, {"searchkey", 1, 1}, {"trim", 1, 1},      {"ltrim", 1, 1},      {"rtrim", 1, 1},       {"instr", 2, 4},
     {"iif", 3, 3},       {"nz", 1, 2},        {"val", 1, 1},        {"cstr", 1, 1},        {"cdbl", 1, 1},
     {"cint", 1, 1},      {"clng", 1, 1},      {"year", 1, 1},       {"month", 1, 1},       {"day", 1, 1},
     {"datevalue", 1, 1}, {"now", 0, 0},       {"date", 0, 0},       {"isnull", 1, 1, true}, {"int", 1, 1},

@@ -3,6 +3,7 @@
 #include "Dates.h"
 #include "Dialect.h"
 #include "EngineError.h"
+#include "SearchKey.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -541,6 +542,13 @@ void sqlUCase(sqlite3_context* context, int, sqlite3_value** argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(context);
     resultText(context, TextArg(argv[0]).toQString().toUpper());
+}
+
+void sqlSearchKey(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(context);
+    resultText(context, searchKey(TextArg(argv[0]).toQString()));
 }
 
 void sqlLCase(sqlite3_context* context, int, sqlite3_value** argv)
@@ -1651,6 +1659,7 @@ const Function kFunctions[] = {
     {"len", 1, true, sqlLen},
     {"ucase", 1, true, sqlUCase},
     {"lcase", 1, true, sqlLCase},
+    {"searchkey", 1, true, sqlSearchKey},
     {"trim", 1, true, sqlTrim},
     {"ltrim", 1, true, sqlLTrim},
     {"rtrim", 1, true, sqlRTrim},

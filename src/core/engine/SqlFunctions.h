@@ -12,6 +12,7 @@ namespace engine {
 // handling Null is the point (IIf, Nz).
 //   Left(s, n), Right(s, n), Mid(s, start[, length])  start counts from 1
 //   Len(s), UCase(s), LCase(s), Trim(s), LTrim(s), RTrim(s)  Trim removes blanks only
+//   SearchKey(s)  s as searches compare names, without accents and apostrophes (searchKey)
 //   InStr([start, ]s, part)  1-based position of part in s, ignoring case; 0 when absent
 //   IIf(condition, a, b)  a when condition is true (not 0, not Null), else b
 //   Nz(v[, default])  v, or default (an empty text when none is given) when v is Null

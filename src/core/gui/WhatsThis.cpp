@@ -61,6 +61,8 @@ const QHash<QString, QString>& siteTexts()
         {"mFClose", "Close: closes the data file."},
         {"mFPack", "Pack: compacts and repairs a data file that is not open."},
         {"mFBirds", "Birds: the reference list of species from which bird names are picked."},
+        {"mFLanguage", "Species Language: the language of the names in the reference list; with no data file open, "
+                       "writes the list in another language of the species data supplied with Avilog32."},
         {"mFExit", "Exit: ends Avilog32; the places of both record windows are kept in the data file."},
         {"mReports", "Reports menu: run, write and build queries over the records."},
         {"mRQuer", "Run Query: runs a saved query and shows its result as a report."},
