@@ -130,9 +130,14 @@ void fitLabel(QLabel* label, const QWidget* box, const QList<const QWidget*>& ot
             font.setPointSizeF(size);
         }
     }
-    label->setFont(font);
-    label->setWordWrap(!oneLine);
-    label->setToolTip(fits ? QString() : text);
+    // Setting a font, even the same one, makes the label lay itself out again: only on a change.
+    if (label->font() != font)
+        label->setFont(font);
+    if (label->wordWrap() == oneLine)
+        label->setWordWrap(!oneLine);
+    const QString tip = fits ? QString() : text;
+    if (label->toolTip() != tip)
+        label->setToolTip(tip);
     const int width = std::min(room, std::max(designWidth, QFontMetrics(font).horizontalAdvance(text)));
     if (oneLine)
         label->setGeometry(right - width, box->y(), width, lineHeight);
