@@ -8,5 +8,7 @@ function(add_unit_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;AVILOG_TEST_SPECIES=${CMAKE_SOURCE_DIR}/.deps/species/package/data/Vertebrata/Aves"
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        # The slowest binary takes seconds; a test that hangs is stopped after a minute, not ten.
+        TIMEOUT 60)
 endfunction()
