@@ -234,14 +234,15 @@ void RecordWindow::recordCommand(int i)
                 cancelRecord();
             else
                 deleteRecord();
+            updateTabOrder(); // the aids are hidden again
             break;
         case 3:
             updateRecord();
+            updateTabOrder();
             break;
         default:
             break;
         }
-        updateTabOrder();
     } catch (const std::exception& error) {
         std::unique_ptr<engine::Recordset>& rs = *m_params.recordset;
         if (rs && rs->editMode() != engine::Recordset::EditMode::None) {
@@ -266,11 +267,15 @@ void RecordWindow::beginRecord(const QString& mode)
         presetNewRecord();
     }
     showAids();
-    updateTabOrder();
     // The cursor waits in the first field, in the order of the Tab key.
-    const QList<QWidget*> stops = slotStops();
-    if (!stops.isEmpty())
-        stops.constFirst()->setFocus(Qt::OtherFocusReason);
+    if (QWidget* first = updateTabOrder())
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+bool RecordWindow::coveredByCombo(int n) const
+{
+    const QList<QWidget*> aids = aidsOf(n);
+    return std::any_of(aids.begin(), aids.end(), [](QWidget* aid) { return qobject_cast<QComboBox*>(aid); });
 }
 
 QList<QWidget*> RecordWindow::slotStops() const
@@ -287,20 +292,21 @@ QList<QWidget*> RecordWindow::slotStops() const
     });
     QList<QWidget*> stops;
     for (int n : shown) {
-        const QList<QWidget*> aids = aidsOf(n);
-        const bool covered = std::any_of(aids.begin(), aids.end(), [](QWidget* aid) { return qobject_cast<QComboBox*>(aid); });
-        m_boxes[n]->setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
-        if (!covered)
+        if (!coveredByCombo(n))
             stops << m_boxes[n];
-        stops << aids;
+        stops << aidsOf(n);
     }
     return stops;
 }
 
-void RecordWindow::updateTabOrder()
+QWidget* RecordWindow::updateTabOrder()
 {
+    // A box under a shown combo is no stop of its own; it is again once the combo hides.
+    for (int n = 0; n < m_params.slots; ++n)
+        m_boxes[n]->setFocusPolicy(coveredByCombo(n) ? Qt::NoFocus : Qt::StrongFocus);
+    const QList<QWidget*> stops = slotStops();
     QWidget* previous = m_indexPanel->searchBox();
-    for (QWidget* stop : slotStops()) {
+    for (QWidget* stop : stops) {
         setTabOrder(previous, stop);
         previous = stop;
     }
@@ -308,6 +314,7 @@ void RecordWindow::updateTabOrder()
         setTabOrder(previous, button);
         previous = button;
     }
+    return stops.isEmpty() ? nullptr : stops.constFirst();
 }
 
 void RecordWindow::deleteRecord()

@@ -148,10 +148,12 @@ protected:
 
     // The Tab key visits the visible slots by their places, top to bottom, then left to right; a
     // slot with a pick-list combo is one stop (the combo). Called after the layout and the aids
-    // change.
-    void updateTabOrder();
+    // change. Returns the first slot stop (none when no slot is shown).
+    QWidget* updateTabOrder();
     // The slot widgets in the order of the Tab key: the box, or the combo shown over it.
     QList<QWidget*> slotStops() const;
+    // Whether a pick-list combo is shown over slot n's box.
+    bool coveredByCombo(int n) const;
     // The characters slot n holds (0: no limit), for the combos a window builds.
     int fieldSize(int n) const { return m_params.fieldSizes.value(n, 0); }
     // The write of Update: AddNew (adding) or Edit, the aids hidden, writeFields, Update. When the
