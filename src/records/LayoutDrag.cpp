@@ -110,15 +110,19 @@ void LayoutDrag::DragDrop(QWidget* source, double x, double y)
     const int tag = source->property("Tag").toString().toInt(&ok);
     if (!ok)
         return;
-    // The grid point up and to the left of where the grabbed point would put the control.
-    const qint64 left = qint64(std::floor((x - GrabX) / kGrid) * kGrid);
+    // The grid point up and to the left of where the grabbed point would put the control. A box
+    // stands m_boxShift pixels right of its stored place; frames stand where they are stored.
+    const bool box = tag >= 0 && tag < m_labels.size();
+    const int shift = box ? m_boxShift : 0;
+    const qint64 left = qint64(std::floor((x - GrabX - toTwipsX(shift)) / kGrid) * kGrid);
     const qint64 top = qint64(std::floor((y - GrabY) / kGrid) * kGrid);
-    source->move(twips::toPixelsX(double(left)), twips::toPixelsY(double(top)));
+    source->move(twips::toPixelsX(double(left)) + shift, twips::toPixelsY(double(top)));
     // The place as computed, in whole twips: the pixel grid must not shift what is stored.
     m_app.PutVariable(m_prefix + QString::number(tag) + QStringLiteral("left"), QString::number(left));
     m_app.PutVariable(m_prefix + QString::number(tag) + QStringLiteral("top"), QString::number(top));
-    if (tag >= 0 && tag < m_labels.size())
-        m_labels[tag]->move(twips::toPixelsX(double(left - slotlayout::kLabelOffset)), twips::toPixelsY(double(top)));
+    if (box)
+        m_labels[tag]->move(twips::toPixelsX(double(left - slotlayout::kLabelOffset)) + shift,
+                            twips::toPixelsY(double(top)));
     if (m_afterDrop)
         m_afterDrop();
 }

@@ -49,6 +49,9 @@ public:
 
     // Called after a drop has moved a control (the window fits its labels to their new room).
     void setAfterDrop(std::function<void()> afterDrop) { m_afterDrop = std::move(afterDrop); }
+    // Pixels by which the window shows its field boxes right of their stored places (the room
+    // made for their labels): a dropped box is stored that much further left than it stands.
+    void setBoxShift(int pixels) { m_boxShift = pixels; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,4 +76,5 @@ private:
     QPointF m_grabPixels;
     Qt::MouseButton m_button = Qt::NoButton;
     std::function<void()> m_afterDrop;
+    int m_boxShift = 0;
 };

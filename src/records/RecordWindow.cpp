@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -373,18 +374,46 @@ void RecordWindow::designLayout()
     }
     slotlayout::placeFrame(defaults, m_params.prefix, 10, m_indexPanel);
     slotlayout::placeFrame(defaults, m_params.prefix, 11, m_recordsFrame);
+    // The design captions need no room beyond the design's.
+    if (const int room = std::exchange(m_labelRoom, 0); room != 0)
+        resize(width() - room, height());
+    if (m_layoutDrag)
+        m_layoutDrag->setBoxShift(0);
 }
 
 void RecordWindow::applySlot(int n)
 {
     layOutSlot(n);
-    fitLabels();
+    makeLabelRoom();
 }
 
 void RecordWindow::layOutSlot(int n)
 {
     slotlayout::layoutSlot(slotlayout::fromStore(m_app), m_params.prefix, n, m_labels[n], m_boxes[n],
-                           m_params.measureFont());
+                           m_params.measureFont(), m_labelRoom);
+}
+
+void RecordWindow::makeLabelRoom()
+{
+    const QList<const QWidget*> frames{m_indexPanel, m_recordsFrame};
+    const QFont font = slotlayout::labelFont(centralWidget()->font());
+    auto moveBoxes = [this](int dx) {
+        for (int n = 0; n < m_params.slots; ++n) {
+            m_boxes[n]->move(m_boxes[n]->x() + dx, m_boxes[n]->y());
+            m_labels[n]->move(m_labels[n]->x() + dx, m_labels[n]->y());
+        }
+    };
+    // Measured from the stored places, so that making room again never adds to the room made.
+    const int before = m_labelRoom;
+    if (before != 0)
+        moveBoxes(-before);
+    m_labelRoom = slotlayout::labelRoomNeeded(m_labels, m_boxes, frames, font);
+    if (m_labelRoom != 0)
+        moveBoxes(m_labelRoom);
+    m_layoutDrag->setBoxShift(m_labelRoom);
+    if (m_labelRoom != before)
+        resize(width() + m_labelRoom - before, height());
+    fitLabels();
 }
 
 void RecordWindow::fitLabels()
@@ -423,8 +452,8 @@ void RecordWindow::layOut()
     slotlayout::placeFrame(stored, m_params.prefix, 10, m_indexPanel);
     slotlayout::placeFrame(stored, m_params.prefix, 11, m_recordsFrame);
     showFrames();
-    fitLabels();
-    placement::applyStored(m_app, this, m_params.prefix);
+    makeLabelRoom();
+    placement::applyStored(m_app, this, m_params.prefix, m_labelRoom);
 }
 
 void RecordWindow::showFrames()
@@ -455,5 +484,5 @@ void RecordWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     if (!m_unloading)
-        placement::followSizeLock(m_app, this, m_params.prefix);
+        placement::followSizeLock(m_app, this, m_params.prefix, m_labelRoom);
 }

@@ -97,6 +97,12 @@ public:
     void showFrames();
     // Fits every shown label into the room left of its box (SlotLayout's fitLabel).
     void fitLabels();
+    // Moves the field boxes and their labels right of their stored places as far as the longest
+    // shown label needs to read on one line (the frames stay), widens the window by the same
+    // amount, then fits the labels. The stored places and size stay as they are.
+    void makeLabelRoom();
+    // Pixels by which the boxes stand right of their stored places.
+    int labelRoom() const { return m_labelRoom; }
 
     // The record commands, the Click of Command1(i): 0 Add, 1 Edit, 2 Delete (or Cancel while a
     // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
@@ -187,4 +193,5 @@ private:
     LayoutDrag* m_layoutDrag = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
     bool m_unloading = false;
+    int m_labelRoom = 0;
 };

@@ -70,7 +70,7 @@ int boxWidth(const QFont& font, int characters)
 }
 
 void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* label, QWidget* box,
-                const QFont& measureFont)
+                const QFont& measureFont, int shift)
 {
     const QString key = prefix + QString::number(n);
     label->setText(settings(key + QStringLiteral("name")).toText());
@@ -85,16 +85,25 @@ void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* 
     const auto top = number(settings(key + QStringLiteral("top")));
     const auto left = number(settings(key + QStringLiteral("left")));
     if (top && left) {
-        box->move(twips::toPixelsX(*left), twips::toPixelsY(*top));
-        label->move(twips::toPixelsX(*left - kLabelOffset), twips::toPixelsY(*top));
+        box->move(twips::toPixelsX(*left) + shift, twips::toPixelsY(*top));
+        label->move(twips::toPixelsX(*left - kLabelOffset) + shift, twips::toPixelsY(*top));
     }
 }
 
-void fitLabel(QLabel* label, const QWidget* box, const QList<const QWidget*>& others, const QFont& labelFont)
+namespace {
+
+// The right end of the room left of `box` for its label, and the left end that the controls in
+// `others` (those in the label's band, left of it) leave free.
+struct LabelBand {
+    int right = 0;
+    int limit = 0;
+    QRect band;
+};
+
+LabelBand labelBand(const QWidget* box, const QList<const QWidget*>& others)
 {
     const int gap = twips::toPixelsX(kLabelOffset - kLabelWidth);
     const int right = box->x() - gap;
-    const int designWidth = twips::toPixelsX(kLabelWidth);
     const int lineHeight = twips::toPixelsY(kLabelHeight);
     // The band the label may take: its own line, or two lines centred on the box.
     const int centre = box->y() + box->height() / 2;
@@ -107,6 +116,43 @@ void fitLabel(QLabel* label, const QWidget* box, const QList<const QWidget*>& ot
         if (taken.right() < right && taken.bottom() >= band.top() && taken.top() <= band.bottom())
             limit = std::max(limit, taken.right() + 1 + gap / 2);
     }
+    return {right, limit, band};
+}
+
+// The smallest label font that still reads well on one line.
+constexpr double kReadablePoints = 8.0;
+
+} // namespace
+
+int labelRoomNeeded(const QList<QLabel*>& labels, const QList<QWidget*>& boxes,
+                    const QList<const QWidget*>& fixed, const QFont& labelFont)
+{
+    QFont readable = labelFont;
+    if (readable.pointSizeF() > kReadablePoints)
+        readable.setPointSizeF(kReadablePoints);
+    const QFontMetrics metrics(readable);
+    QList<const QWidget*> shown;
+    for (const QWidget* box : boxes)
+        shown << box;
+    int needed = 0;
+    for (qsizetype n = 0; n < labels.size() && n < boxes.size(); ++n) {
+        if (labels[n]->isHidden() || boxes[n]->isHidden() || labels[n]->text().isEmpty())
+            continue;
+        // A box beside it in the same band moves with it: moving the boxes gives that label nothing.
+        if (labelBand(boxes[n], shown).limit > 0)
+            continue;
+        const LabelBand band = labelBand(boxes[n], fixed);
+        const int room = std::max(0, band.right - band.limit);
+        needed = std::max(needed, metrics.horizontalAdvance(labels[n]->text()) - room);
+    }
+    return std::min(needed, twips::toPixelsX(kLabelRoomLimit));
+}
+
+void fitLabel(QLabel* label, const QWidget* box, const QList<const QWidget*>& others, const QFont& labelFont)
+{
+    const auto [right, limit, band] = labelBand(box, others);
+    const int designWidth = twips::toPixelsX(kLabelWidth);
+    const int lineHeight = twips::toPixelsY(kLabelHeight);
     const int room = std::max(0, right - limit);
 
     QFont font = labelFont;

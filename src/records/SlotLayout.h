@@ -44,10 +44,20 @@ constexpr int kLabelHeight = 240;
 // lines; what still does not fit shows its whole text as a tool tip.
 void fitLabel(QLabel* label, const QWidget* box, const QList<const QWidget*>& others, const QFont& labelFont);
 
-// Label, visibility, width and place of slot n. A width that is not a whole number from 0 up, or a
+// The most room a window makes for its labels, in twips.
+constexpr int kLabelRoomLimit = 4000;
+// How many pixels the field boxes (with their labels) must move right so that every shown label
+// reads on one line in the label font, or at 8 points where that font is larger, beside the
+// controls in `fixed` (the frames, which stay where they are). A label with another box beside it
+// in its band gains nothing from the move and is left to fitLabel. At most kLabelRoomLimit.
+int labelRoomNeeded(const QList<QLabel*>& labels, const QList<QWidget*>& boxes,
+                    const QList<const QWidget*>& fixed, const QFont& labelFont);
+
+// Label, visibility, width and place of slot n, the box and label `shift` pixels right of the
+// stored place (the room made for labels). A width that is not a whole number from 0 up, or a
 // place that is not a number, leaves the box as it was.
 void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* label, QWidget* box,
-                const QFont& measureFont);
+                const QFont& measureFont, int shift = 0);
 
 // Moves a frame to the place stored under slot number 10 (index frame) or 11 (Records frame).
 void placeFrame(const Settings& settings, const QString& prefix, int slot, QWidget* frame);

@@ -61,6 +61,27 @@ TEST_F(LayoutDragging, ABoxLandsOnTheGridPointAboveAndLeftAndItsLabelFollows)
     EXPECT_EQ(labelEnd(program.site->label(3)), labelEndFor(placeAt(3800, 400).x(), placeAt(3800, 400).y()));
 }
 
+TEST_F(LayoutDragging, ABoxDroppedWhileTheWindowMakesRoomForLabelsStoresItsGridPoint)
+{
+    setSetting(program, "f1-lock", "0");
+    setSetting(program, "f1-1visible", "0");
+    program.site->applySlot(1);
+    setSetting(program, "f1-2name", "Weather, wind and visibility on the day.");
+    program.site->applySlot(2);
+    const int room = program.site->labelRoom();
+    ASSERT_GT(room, 0);
+    QWidget* box = program.site->fieldBox(3);
+    EXPECT_EQ(box->pos(), placeAt(3800, 1200) + QPoint(room, 0));
+    // Released inside the grid square that shows the stored place 3800, 400: the box goes to its
+    // corner and that place is stored.
+    const int shownLeft = twips::fromPixelsX(placeAt(3800, 0).x() + room);
+    drag(box, {25, 10}, area, {shownLeft + 25 + 50, 455});
+    EXPECT_EQ(setting(program, "f1-3left"), "3800");
+    EXPECT_EQ(setting(program, "f1-3top"), "400");
+    EXPECT_EQ(box->pos(), placeAt(3800, 400) + QPoint(room, 0));
+    EXPECT_EQ(labelEnd(program.site->label(3)), labelEndFor(box->x(), box->y()));
+}
+
 TEST_F(LayoutDragging, PlacesFollowTheFloorOfTheGridEvenBelowZero)
 {
     setSetting(program, "f1-lock", "0");

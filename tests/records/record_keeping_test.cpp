@@ -335,12 +335,18 @@ TEST_F(RecordKeeping, EscCancelsAndCtrlEnterUpdates)
     EXPECT_TRUE(site()->isEnabled());
 }
 
-TEST_F(RecordKeeping, ALongLabelIsNeverDrawnUnderTheIndexAndShowsItsWholeText)
+TEST_F(RecordKeeping, ALongLabelReadsWholeOnOneLineAndTheWindowMakesRoomForIt)
 {
     program.files.exec("insert into SITLOG (f0) values ('05/01/99')");
     program.openQuietly(program.files.path());
     const QString longest = QStringLiteral("Weather, wind and visibility on the day.");
     ASSERT_EQ(longest.size(), 40);
+    const int designWidth = site()->width();
+    const auto storedPlaces = [this] {
+        return program.files.query("select VAR, VAL from VARS where VAR like 'f1-%left' or VAR like 'f1-%top' "
+                                   "or VAR in ('f1-width', 'f1-height') order by VAR");
+    };
+    const auto placesBefore = storedPlaces();
     const struct {
         int slot;
         QString caption;
@@ -349,16 +355,36 @@ TEST_F(RecordKeeping, ALongLabelIsNeverDrawnUnderTheIndexAndShowsItsWholeText)
         SCOPED_TRACE(c.caption.toStdString());
         setSetting(program, QStringLiteral("f1-%1name").arg(c.slot), c.caption);
         site()->applySlot(c.slot);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
         QLabel* label = site()->label(c.slot);
-        EXPECT_EQ(label->text(), c.caption) << "the caption itself is kept whole";
+        EXPECT_EQ(label->text(), c.caption);
         EXPECT_FALSE(label->geometry().intersects(program.sitePanel()->geometry())) << "not under the index";
         EXPECT_LE(label->geometry().right(), site()->fieldBox(c.slot)->x()) << "not under its box";
-        // The whole caption fits the label, in one or two lines; otherwise its tool tip holds it.
-        const QRect needed = QFontMetrics(label->font()).boundingRect(
-            QRect(0, 0, label->width(), 10000), label->wordWrap() ? Qt::TextWordWrap : 0, c.caption);
-        const bool shown = needed.width() <= label->width() && needed.height() <= label->height();
-        EXPECT_TRUE(shown || label->toolTip() == c.caption);
-        EXPECT_GE(label->font().pointSizeF(), 7.0);
+        EXPECT_FALSE(label->wordWrap()) << "one line";
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(c.caption), label->width()) << "the whole caption";
+        EXPECT_GE(label->font().pointSizeF(), 8.0);
+        EXPECT_TRUE(label->toolTip().isEmpty());
     }
-    EXPECT_TRUE(site()->label(1)->toolTip().isEmpty()) << "Heard/Seen fits whole";
+    // The boxes stand further right and the window is wider by as much; nothing stored changed.
+    const int room = site()->labelRoom();
+    EXPECT_GT(room, 0);
+    EXPECT_EQ(site()->fieldBox(0)->x(), placeAt(3800, 0).x() + room);
+    EXPECT_EQ(site()->width(), designWidth + room);
+    EXPECT_EQ(storedPlaces(), placesBefore);
+
+    // The next open makes the same room, not more; short labels give the design back.
+    program.siteAction("mFClose")->trigger();
+    program.openQuietly(program.files.path());
+    EXPECT_EQ(site()->labelRoom(), room);
+    EXPECT_EQ(site()->width(), designWidth + room);
+    for (const auto& c : cases) {
+        setSetting(program, QStringLiteral("f1-%1name").arg(c.slot), QStringLiteral("f1-%1").arg(c.slot));
+        site()->applySlot(c.slot);
+    }
+    EXPECT_EQ(site()->labelRoom(), 0);
+    EXPECT_EQ(site()->width(), designWidth);
+    EXPECT_EQ(site()->fieldBox(0)->x(), placeAt(3800, 0).x());
+    EXPECT_EQ(storedPlaces(), placesBefore);
 }

@@ -87,7 +87,7 @@ void fixSize(QWidget* window, double widthTwips, double heightTwips)
     window->setFixedSize(twips::toPixelsX(widthTwips), twips::toPixelsY(heightTwips));
 }
 
-void applyStored(App& app, QWidget* window, const QString& prefix)
+void applyStored(App& app, QWidget* window, const QString& prefix, int extraWidth)
 {
     const auto top = app.numberVariable(prefix + QStringLiteral("top"));
     const auto left = app.numberVariable(prefix + QStringLiteral("left"));
@@ -103,7 +103,7 @@ void applyStored(App& app, QWidget* window, const QString& prefix)
     if (height && *height > 0)
         size.setHeight(twips::toPixelsY(*height));
     if (width && *width > 0)
-        size.setWidth(twips::toPixelsX(*width));
+        size.setWidth(twips::toPixelsX(*width) + extraWidth);
     window->resize(size);
     // A place stored at another scale or on a larger screen may lie off this one.
     keepOnScreen(window);
@@ -115,26 +115,28 @@ void storePosition(App& app, QWidget* window, const QString& prefix)
     app.PutVariable(prefix + QStringLiteral("left"), settings::numberText(twips::fromPixelsX(window->x())));
 }
 
-void storeSize(App& app, QWidget* window, const QString& prefix)
+void storeSize(App& app, QWidget* window, const QString& prefix, int extraWidth)
 {
-    app.PutVariable(prefix + QStringLiteral("width"), settings::numberText(twips::fromPixelsX(window->width())));
+    app.PutVariable(prefix + QStringLiteral("width"),
+                    settings::numberText(twips::fromPixelsX(window->width() - extraWidth)));
     app.PutVariable(prefix + QStringLiteral("height"), settings::numberText(twips::fromPixelsY(window->height())));
 }
 
-void followSizeLock(App& app, QWidget* window, const QString& prefix)
+void followSizeLock(App& app, QWidget* window, const QString& prefix, int extraWidth)
 {
     if (app.AppState == QLatin1String("CLOSED"))
         return;
     const auto lock = app.numberVariable(prefix + QStringLiteral("lock"));
     if (lock && *lock == 0) {
-        storeSize(app, window, prefix);
+        storeSize(app, window, prefix, extraWidth);
         return;
     }
     const auto width = app.numberVariable(prefix + QStringLiteral("width"));
     const auto height = app.numberVariable(prefix + QStringLiteral("height"));
     if (!width || !height || *width <= 0 || *height <= 0)
         return;
-    const QSize stored = fittingSize(window, QSize(twips::toPixelsX(*width), twips::toPixelsY(*height)));
+    const QSize stored =
+        fittingSize(window, QSize(twips::toPixelsX(*width) + extraWidth, twips::toPixelsY(*height)));
     if (window->size() != stored)
         window->resize(stored);
 }

@@ -28,16 +28,17 @@ void keepOnScreen(QWidget* window);
 
 // Applies the stored top, left, height and width, in that order, then keeps the window on the
 // screen. A value that has no row or does not read as a number leaves that part of the placement
-// as it is.
-void applyStored(App& app, QWidget* window, const QString& prefix);
+// as it is. `extraWidth` pixels are added to the stored width (room the window makes beyond its
+// stored layout); they are never stored.
+void applyStored(App& app, QWidget* window, const QString& prefix, int extraWidth = 0);
 
-// Stores the window's top and left, or its width and height.
+// Stores the window's top and left, or its width (less `extraWidth` pixels) and height.
 void storePosition(App& app, QWidget* window, const QString& prefix);
-void storeSize(App& app, QWidget* window, const QString& prefix);
+void storeSize(App& app, QWidget* window, const QString& prefix, int extraWidth = 0);
 
 // Resize handler of a record window: unlocked (the lock setting reads as the number 0), the new
 // size is stored; otherwise the stored size is given back (as much of it as the screen holds),
 // which undoes the user's change. Does nothing while no data file is open.
-void followSizeLock(App& app, QWidget* window, const QString& prefix);
+void followSizeLock(App& app, QWidget* window, const QString& prefix, int extraWidth = 0);
 
 } // namespace placement
