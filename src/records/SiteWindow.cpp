@@ -86,7 +86,7 @@ SiteWindow::SiteWindow(App& app, QWidget* parent)
     : RecordWindow(app, siteParams(app, this), parent)
 {
     buildWindow();
-    m_birdWindow = new BirdWindow(app, this);
+    m_birdWindow = std::make_unique<BirdWindow>(app, this);
     buildMenus();
 
     // Before a data file is opened the windows show the default layout with its design captions.
@@ -99,10 +99,7 @@ SiteWindow::SiteWindow(App& app, QWidget* parent)
     SetAppState(kClosed);
 }
 
-SiteWindow::~SiteWindow()
-{
-    delete m_birdWindow;
-}
+SiteWindow::~SiteWindow() = default;
 
 // ---- building the window
 
@@ -145,7 +142,7 @@ void SiteWindow::buildMenus()
     connect(menuItem(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard")), &QAction::triggered, this,
             [this] { showQueryWizard(m_app, this); });
 
-    addWindowItem(m_birdWindow);
+    addWindowItem(m_birdWindow.get());
     QMenu* help = addHelpMenu(QStringLiteral("mHelpWhat"));
     connect(menuItem(help, QStringLiteral("mHAbout"), QStringLiteral("&About")), &QAction::triggered, this, [this] {
         AboutBox about(this);

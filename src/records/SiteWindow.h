@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class App;
@@ -26,7 +27,7 @@ public:
     ~SiteWindow() override;
 
     App& app() const { return m_app; }
-    BirdWindow* birdWindow() const { return m_birdWindow; }
+    BirdWindow* birdWindow() const { return m_birdWindow.get(); }
 
     // Stores the state in AppState and switches the menus, buttons and index panels of both record
     // windows to match it.
@@ -90,7 +91,8 @@ private:
     // even that fails, an empty window in "NODATA" from which Add works.
     void settleAfterFailure() override;
 
-    BirdWindow* m_birdWindow = nullptr;
+    // Deleted before the site window's own children, of which it is one.
+    std::unique_ptr<BirdWindow> m_birdWindow;
     std::array<QComboBox*, kSlots - 1> m_pickCombos{}; // null until the slot first needs its combo
     bool m_shownOnce = false;
 };

@@ -21,7 +21,6 @@ App::App(const QString& appDir, QObject* parent)
 App::~App()
 {
     closeFiles();
-    delete m_helpWindow.data();
 }
 
 QString App::referenceFilePath() const
@@ -90,7 +89,7 @@ void App::closeFiles()
 void App::showHelp(QWidget* parent)
 {
     if (!m_helpWindow)
-        m_helpWindow = new HelpWindow();
+        m_helpWindow = std::make_unique<HelpWindow>();
     if (!m_helpWindow->load(helpFilePath())) {
         showMessage(parent,
                     QStringLiteral("The help file %1 was not found. Start Avilog32 in the folder that holds its "
@@ -115,5 +114,5 @@ void App::EndProgram()
 
 HelpWindow* App::helpWindow() const
 {
-    return m_helpWindow;
+    return m_helpWindow.get();
 }

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -73,6 +72,6 @@ Q_SIGNALS:
     void programEnded();
 
 private:
-    QPointer<HelpWindow> m_helpWindow;
+    std::unique_ptr<HelpWindow> m_helpWindow;
     bool m_ended = false;
 };
