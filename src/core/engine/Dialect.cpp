@@ -282,7 +282,9 @@ const SqlFunction kSqlFunctions[] = {
     {"fix", 1, 1},       {"abs", 1, 1},       {"sgn", 1, 1},        {"str", 1, 1},         {"asc", 1, 1, true},
     {"chr", 1, 1},       {"space", 1, 1},     {"string", 2, 2},     {"strcomp", 2, 3},     {"replace", 3, 6},
     {"format", 1, 2},    {"cdate", 1, 1},     {"dateadd", 3, 3},    {"datediff", 3, 3},    {"datepart", 2, 2},
-    {"dateserial", 3, 3}, {"weekday", 1, 1},
+    {"dateserial", 3, 3}, {"weekday", 1, 1},   {"time", 0, 0},       {"hour", 1, 1},        {"minute", 1, 1},
+    {"second", 1, 1},    {"round", 1, 2},     {"first", 1, 1},      {"last", 1, 1},        {"stdev", 1, 1},
+    {"var", 1, 1},
 };
 
 const SqlFunction* findFunction(const QString& name)

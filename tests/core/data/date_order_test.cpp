@@ -1,6 +1,7 @@
 // Dates in time order: the sortable key of a stored date "mm/dd/yy", the date index If0 built on it,
 // date comparisons in queries, and the upgrade of files whose If0 is on the stored text.
 #include "core/data/Schema.h"
+#include "core/engine/CellText.h"
 #include "core/engine/Database.h"
 #include "core/engine/Dates.h"
 #include "core/engine/Dialect.h"
@@ -346,4 +347,42 @@ TEST(DateIndex, TheSqliteShellWritesNewAndUpgradedFiles)
         auto db = engine::OpenDatabase(path);
         EXPECT_EQ(column(*db, QStringLiteral("select f0 from SITLOG ORDER BY CDate(f0)")), expected.mid(1));
     }
+}
+
+// The report and an export show a date value of a query in the form the file keeps dates.
+TEST(CellText, DateValuesShowAsStoredDatesAndOtherValuesAsThemselves)
+{
+    const struct {
+        Value value;
+        const char* text;
+    } cases[] = {
+        {"2023-12-01", "12/01/23"},
+        {"1999-12-31", "12/31/99"},
+        {"2029-12-31", "12/31/29"},
+        {"1776-07-04", "07/04/1776"}, // outside the two-digit window: four digits
+        {"2030-01-01", "01/01/2030"},
+        {"2024-02-29 07:05:00", "02/29/24 07:05:00"},
+        {"1899-12-30 19:05:30", "19:05:30"}, // a time alone
+        {"2023-02-30", "2023-02-30"},        // not a date: a text
+        {"2023-12-01x", "2023-12-01x"},
+        {"12/01/23", "12/01/23"},
+        {"", ""},
+        {Value(), ""},
+        {Value(qint64(42)), "42"},
+        {Value(2.5), "2.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(engine::cellText(c.value), QString::fromLatin1(c.text));
+    }
+    // A query's dates, through the engine.
+    testsupport::TempDataFile file;
+    file.exec(QStringLiteral("INSERT INTO SITLOG (f0) VALUES ('12/01/23')"));
+    auto db = engine::OpenDatabase(file.path());
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT CDate(f0), CDate(f0) + 31, DateAdd('h', 7, CDate(f0)), "
+                                               "Format(CDate(f0), 'mmm d, yyyy'), f0 FROM SITLOG"));
+    QStringList texts;
+    for (int i = 0; i < rs->FieldCount(); ++i)
+        texts << engine::cellText(rs->Fields(i));
+    EXPECT_EQ(texts, (QStringList{"12/01/23", "01/01/24", "12/01/23 07:00:00", "Dec 1, 2023", "12/01/23"}));
 }
