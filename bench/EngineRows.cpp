@@ -1,5 +1,6 @@
 #include "EngineRows.h"
 
+#include "core/engine/Dates.h"
 #include "core/engine/Engine.h"
 
 #include <stdexcept>
@@ -49,13 +50,28 @@ QList<InProcessRow> EngineRows::rows()
     };
     rows << reload;
 
+    InProcessRow reloadDate;
+    reloadDate.operation = QStringLiteral("engine: site key list by the date");
+    reloadDate.target = 1.5;
+    reloadDate.perRun = 2;
+    reloadDate.shellSetup = setup;
+    reloadDate.program = [this](int) {
+        m_sites = m_db->OpenRecordset(QStringLiteral("select * from SITLOG ORDER BY CDate(f0)"));
+        m_sites->MoveLast();
+    };
+    reloadDate.shell = [](int) {
+        return ShellStep{{}, QStringLiteral("select RECNO from SITLOG order by %1, RECNO;")
+                                 .arg(engine::dates::sortKeySql(QStringLiteral("f0")))};
+    };
+    rows << reloadDate;
+
     InProcessRow redraw;
     redraw.operation = QStringLiteral("engine: six rows at a position");
     redraw.target = 3;
     redraw.perRun = m_options.redrawsPerRun;
     redraw.shellSetup = setup;
     redraw.before = [this] {
-        m_sites = m_db->OpenRecordset(QStringLiteral("select * from SITLOG ORDER BY f0"));
+        m_sites = m_db->OpenRecordset(QStringLiteral("select * from SITLOG ORDER BY CDate(f0)"));
         m_sites->MoveLast();
     };
     redraw.program = [this](int i) {

@@ -1,10 +1,14 @@
 #include "ReportRows.h"
 
 #include "core/engine/Database.h"
+#include "core/engine/Dates.h"
 #include "core/engine/Engine.h"
+#include "core/engine/Recordset.h"
 #include "core/gui/App.h"
 #include "query/ReportPrint.h"
 #include "query/ReportWindow.h"
+#include "query/SavedQueries.h"
+#include "query/WizardQuery.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -64,6 +68,36 @@ QList<InProcessRow> ReportRows::rows()
     run.shellSetup = setup;
     run.shell = [](int) { return ShellStep{{}, QStringLiteral("select * from BIRDS;")}; };
     rows << run;
+
+    // A query the wizard writes for a range of dates, run as Run Query runs it: its statement opened
+    // as ReportRs and every record read, as the report window's measuring walk reads them. Four
+    // winter months of the eight years the generated sites span.
+    const QString wizardText = wizardquery::lines(QStringLiteral("Winter"), {QStringLiteral("SITLOG.F0"), QStringLiteral("SITLOG.F1")},
+                                                  {QStringLiteral("Date"), QStringLiteral("Place")}, wizardquery::Source::Site,
+                                                  wizardquery::Condition{wizardquery::kDateField, wizardquery::Comparison::Between,
+                                                                         QString(), QStringLiteral("12/01/23"),
+                                                                         QStringLiteral("03/31/24")})
+                                   .join(QString());
+    InProcessRow range;
+    range.operation = QStringLiteral("a wizard query of a date range (Dec 2023 to Mar 2024), every record read");
+    range.target = 1.5;
+    range.program = [this, wizardText](int) {
+        m_app->ReportRs = m_app->DataDb->OpenRecordset(savedqueries::statement(wizardText));
+        engine::Recordset& rs = *m_app->ReportRs;
+        qint64 records = 0;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                rs.Fields(i).toText();
+            ++records;
+        }
+        require(records > 0, "The date range holds no site record.");
+    };
+    range.shellSetup = setup;
+    range.shell = [](int) {
+        return ShellStep{{}, QStringLiteral("select f0, f1 from SITLOG where %1 between '2023-12-01' and '2024-03-31';")
+                                 .arg(engine::dates::sortKeySql(QStringLiteral("SITLOG.f0")))};
+    };
+    rows << range;
 
     // Printing a report of 10,000 records to a PDF file, as the print dialog's "Print to File"
     // does: the report window's column widths, then the pages written, each with its title, header

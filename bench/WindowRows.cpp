@@ -1,6 +1,7 @@
 #include "WindowRows.h"
 
 #include "core/engine/Database.h"
+#include "core/engine/Dates.h"
 #include "core/engine/Engine.h"
 #include "core/gui/App.h"
 #include "core/gui/Hourglass.h"
@@ -91,7 +92,11 @@ QList<InProcessRow> WindowRows::rows()
     // The first open writes the default settings into the new file; the rows time later opens.
     if (m_app->AppState == QStringLiteral("CLOSED"))
         openFile();
-    const QString listed = sitePanel()->chosenField();
+    // The shell lists the site keys in the order the panel lists them: the date slot by its key.
+    const QString chosen = sitePanel()->chosenField();
+    const QString listed = chosen == QLatin1String("f0")
+                               ? engine::dates::sortKeySql(QStringLiteral("f0")) + QStringLiteral(", RECNO")
+                               : chosen;
     const qint64 lastSite = currentSite();
 
     InProcessRow open;
@@ -143,6 +148,26 @@ QList<InProcessRow> WindowRows::rows()
         sitePanel()->ReloadIndex();
     };
     rows << reload;
+
+    // The date slot lists in time order, through the date index on the date's sortable key.
+    InProcessRow reloadDate;
+    reloadDate.operation = QStringLiteral("reload the site index by the date slot (ReloadIndex)");
+    reloadDate.target = 1.5;
+    reloadDate.perRun = 2;
+    reloadDate.before = [this] {
+        sitePanel()->chooser()->setCurrentIndex(0);
+        require(sitePanel()->chosenField() == QLatin1String("f0"), "The site index does not start with the date slot.");
+    };
+    reloadDate.program = [this](int) {
+        sitePanel()->ReloadIndex();
+        settle();
+    };
+    reloadDate.shellSetup = setup;
+    reloadDate.shell = [](int) {
+        return ShellStep{{}, QStringLiteral("select RECNO from SITLOG order by %1, RECNO;")
+                                 .arg(engine::dates::sortKeySql(QStringLiteral("f0")))};
+    };
+    rows << reloadDate;
 
     // A redraw twice: the procedure alone, and with the painting of what it changed, which a user
     // waits for as well but which costs the same whatever the size of the file.

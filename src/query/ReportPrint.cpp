@@ -1,6 +1,7 @@
 #include "ReportPrint.h"
 
 #include "core/data/Settings.h"
+#include "core/engine/CellText.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
@@ -254,9 +255,9 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
                 for (int i = 0; i < fields; ++i) {
                     const engine::Value value = rs.Fields(i);
                     if (value.isNumber())
-                        printRight(layout.rightEdges[i], value.toText());
+                        printRight(layout.rightEdges[i], engine::cellText(value));
                     else
-                        print(layout.starts[i], value.toText()); // a Null prints as nothing
+                        print(layout.starts[i], engine::cellText(value)); // a Null prints as nothing
                 }
                 y += layout.charH;
                 rs.MoveNext();

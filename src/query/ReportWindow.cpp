@@ -1,6 +1,7 @@
 #include "ReportWindow.h"
 
 #include "ReportPrint.h"
+#include "core/engine/CellText.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
@@ -164,7 +165,7 @@ void ReportWindow::load()
         for (int i = 0; i < m_fieldCount; ++i) {
             const engine::Value value = rs.Fields(i);
             if (!value.isNull())
-                widths[i] = qMax<qint64>(widths[i], value.toText().size());
+                widths[i] = qMax<qint64>(widths[i], engine::cellText(value).size());
         }
         rs.MoveNext();
     }
@@ -242,7 +243,7 @@ void ReportWindow::fillRows()
     for (int r = kGridRows - 1; r >= 0; --r) {
         const bool reached = !rs.Bof();
         for (int i = first; i < m_fieldCount; ++i)
-            m_cells[i][r]->setText(reached ? rs.Fields(i).toText() : QString());
+            m_cells[i][r]->setText(reached ? engine::cellText(rs.Fields(i)) : QString());
         if (reached)
             rs.MovePrevious();
     }

@@ -1,23 +1,66 @@
 #include "WizardQuery.h"
 
+#include "core/engine/Dates.h"
+
 namespace wizardquery {
 
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-QString comparisonText(const Condition& condition)
+bool readsAsDate(const QString& typed)
 {
-    switch (condition.comparison) {
+    return engine::dates::parseDateTime(typed).has_value();
+}
+
+// A condition on the date field whose values all read as dates compares dates.
+bool comparesDates(const Condition& condition)
+{
+    if (condition.field.compare(kDateField, Qt::CaseInsensitive) != 0 || condition.comparison == Comparison::Like)
+        return false;
+    if (condition.comparison == Comparison::Between)
+        return readsAsDate(condition.low) && readsAsDate(condition.high);
+    return readsAsDate(condition.value);
+}
+
+QString operatorText(Comparison comparison)
+{
+    switch (comparison) {
     case Comparison::Equals:
-        return QStringLiteral(" = ") + literal(condition.field, condition.value);
+        return QStringLiteral("=");
+    case Comparison::NotEquals:
+        return QStringLiteral("<>");
+    case Comparison::Less:
+        return QStringLiteral("<");
+    case Comparison::LessOrEqual:
+        return QStringLiteral("<=");
+    case Comparison::Greater:
+        return QStringLiteral(">");
+    case Comparison::GreaterOrEqual:
+        return QStringLiteral(">=");
     case Comparison::Between:
-        return QStringLiteral(" BETWEEN ") + literal(condition.field, condition.low) + QStringLiteral(" AND ")
-             + literal(condition.field, condition.high);
+        return QStringLiteral("BETWEEN");
     case Comparison::Like:
-        return QStringLiteral(" LIKE ") + literal(condition.field, condition.value);
+        return QStringLiteral("LIKE");
     }
     return QString();
+}
+
+// "<field> <comparison> <values>", as it follows WHERE or the conjunction.
+QString conditionText(const Condition& condition)
+{
+    const bool dates = comparesDates(condition);
+    // A date is written CDate('12/01/23') rather than #12/01/23#: Run Query takes the text after the
+    // last "#" of a saved query as its statement.
+    auto value = [&](const QString& typed) {
+        return dates ? QStringLiteral("CDate(%1)").arg(literal(condition.field, typed.trimmed()))
+                     : literal(condition.field, typed);
+    };
+    const QString field = dates ? QStringLiteral("CDate(%1)").arg(condition.field) : condition.field;
+    const QString op = QLatin1Char(' ') + operatorText(condition.comparison) + QLatin1Char(' ');
+    if (condition.comparison == Comparison::Between)
+        return field + op + value(condition.low) + QStringLiteral(" AND ") + value(condition.high);
+    return field + op + value(condition.value);
 }
 
 } // namespace
@@ -40,7 +83,7 @@ QString alias(const QString& label)
 
 QStringList lines(const QString& name, const QStringList& fields, const QStringList& labels, Source source,
                   const std::optional<Condition>& first, const QString& conjunction,
-                  const std::optional<Condition>& second)
+                  const std::optional<Condition>& second, const QString& orderField)
 {
     QStringList text;
     // The remark header: Run Query runs only what follows the last "#".
@@ -71,9 +114,13 @@ QStringList lines(const QString& name, const QStringList& fields, const QStringL
     }
 
     if (first) {
-        text << QStringLiteral("WHERE ") + first->field + comparisonText(*first) + kLineEnd;
+        text << QStringLiteral("WHERE ") + conditionText(*first) + kLineEnd;
         if (second)
-            text << conjunction + QLatin1Char(' ') + second->field + comparisonText(*second) + kLineEnd;
+            text << conjunction + QLatin1Char(' ') + conditionText(*second) + kLineEnd;
+    }
+    if (!orderField.isEmpty()) {
+        const bool date = orderField.compare(kDateField, Qt::CaseInsensitive) == 0;
+        text << QStringLiteral("ORDER BY ") + (date ? QStringLiteral("CDate(%1)").arg(orderField) : orderField) + kLineEnd;
     }
     return text;
 }

@@ -66,7 +66,10 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
     index.database = [&app] { return app.DataDb.get(); };
     index.recordset = &app.SiteRs;
     index.fullList = [](const QString& field) {
-        return IndexPanel::Statement{QStringLiteral("select * from SITLOG ORDER BY ") + field, {}};
+        // The date slot lists in time order: CDate(f0) is the date's sortable key, the very
+        // expression of the date index If0, so the list is read through that index.
+        const QString order = field == QLatin1String("f0") ? QStringLiteral("CDate(f0)") : field;
+        return IndexPanel::Statement{QStringLiteral("select * from SITLOG ORDER BY ") + order, {}};
     };
     index.search = [](const QString& field, const QString& text) {
         return IndexPanel::Statement{QStringLiteral("select * from SITLOG where [%1] like ?").arg(field),

@@ -7,6 +7,7 @@
 #include "core/gui/Twips.h"
 #include "query/QueryWizard.h"
 #include "query/SavedQueries.h"
+#include "query/WizardQuery.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -226,7 +227,7 @@ TEST_F(QueryWizardTest, FinishOnPagesTwoThreeAndFourWritesNoneOneOrTwoConditions
              t.press(6);
              t.setCondition(1, 1, Equals, {"Heath"});
          },
-         12, "WHERE SITLOG.F0 BETWEEN '01/01/99' AND '12/31/99'\r\nAND SITLOG.F1 = 'Heath'\r\n"},
+         12, "WHERE CDate(SITLOG.F0) BETWEEN CDate('01/01/99') AND CDate('12/31/99')\r\nAND SITLOG.F1 = 'Heath'\r\n"},
         {"page 3 after a visit to page 4",
          [](QueryWizardTest& t) {
              t.press(3);
@@ -428,7 +429,7 @@ TEST_F(QueryWizardTest, OnlyTheNumberIsWrittenBareAndAQuoteInAValueIsWrittenSoTh
          {{"Robin", "5"}, {"Tawny Owl", "12"}}},
         {"text that reads as a number", BirdData, {}, {0, 4}, 0, Equals, {"5"}, "WHERE BIRDS.F0 = '5'", {}},
         {"date", SiteData, {0}, {}, 0, Between, {"", "05/01/99", "05/01/99"},
-         "WHERE SITLOG.F0 BETWEEN '05/01/99' AND '05/01/99'", {{"05/01/99"}}},
+         "WHERE CDate(SITLOG.F0) BETWEEN CDate('05/01/99') AND CDate('05/01/99')", {{"05/01/99"}}},
         {"O'Brien", Grouped, {1}, {0}, 0, Like, {"", "", "", "O'Brien*"}, "WHERE SITLOG.F1 LIKE 'O''Brien*'",
          {{"O'Brien Marsh", "Barn Owl"}, {"O'Brien Marsh", "Robin"}}},
         {"O'Brien equals", SiteData, {1}, {}, 0, Equals, {"O'Brien Marsh"}, "WHERE SITLOG.F1 = 'O''Brien Marsh'",
@@ -450,6 +451,97 @@ TEST_F(QueryWizardTest, OnlyTheNumberIsWrittenBareAndAQuoteInAValueIsWrittenSoTh
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, c.rows);
     }
+}
+
+// Conditions on the date slot compare dates, across year ends and centuries; a value that is no
+// date, and Like, compare the stored texts as before.
+TEST_F(QueryWizardTest, DateSlotConditionsCompareDates)
+{
+    data.file.exec(QStringLiteral("INSERT INTO SITLOG (f0, f1) VALUES ('11/30/23', 'a');"
+                                  "INSERT INTO SITLOG (f0, f1) VALUES ('12/01/23', 'b');"
+                                  "INSERT INTO SITLOG (f0, f1) VALUES ('02/29/24', 'c');"
+                                  "INSERT INTO SITLOG (f0, f1) VALUES ('03/31/24', 'd');"
+                                  "INSERT INTO SITLOG (f0, f1) VALUES ('04/01/24', 'e');"
+                                  "INSERT INTO SITLOG (f0, f1) VALUES ('12/31/99', 'f');"
+                                  "INSERT INTO SITLOG (f0, f1) VALUES ('01/01/00', 'g');"
+                                  "INSERT INTO SITLOG (f0, f1) VALUES ('', 'h')"));
+    const struct {
+        const char* name;
+        Compare compare;
+        QStringList boxes;
+        const char* where;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"winter", Between, {"", "12/01/23", "03/31/24"}, "WHERE CDate(SITLOG.F0) BETWEEN CDate('12/01/23') AND CDate('03/31/24')",
+         {{"b"}, {"c"}, {"d"}}},
+        {"winter backwards", Between, {"", "3/31/2024", "12/1/2023"},
+         "WHERE CDate(SITLOG.F0) BETWEEN CDate('3/31/2024') AND CDate('12/1/2023')", {{"b"}, {"c"}, {"d"}}},
+        {"century", Between, {"", "12/31/99", " 01/01/00 "}, "WHERE CDate(SITLOG.F0) BETWEEN CDate('12/31/99') AND CDate('01/01/00')",
+         {{"f"}, {"g"}}},
+        {"leap day", Equals, {"Feb 29, 2024"}, "WHERE CDate(SITLOG.F0) = CDate('Feb 29, 2024')", {{"c"}}},
+        {"no date", Equals, {"soon"}, "WHERE SITLOG.F0 = 'soon'", {}},
+        {"half a date", Between, {"", "12/01/23", "spring"}, "WHERE SITLOG.F0 BETWEEN '12/01/23' AND 'spring'",
+         {{"b"}, {"f"}}},
+        {"like", Like, {"", "", "", "12/*"}, "WHERE SITLOG.F0 LIKE '12/*'", {{"b"}, {"f"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wizard = std::make_unique<QueryWizard>(app);
+        wizard->show();
+        NoModalExpected guard;
+        chooseData(SiteData);
+        keepFields({0, 1}, {});
+        press(3);
+        setCondition(0, 0, c.compare, c.boxes);
+        const QString saved = finish(9, QString::fromLatin1(c.name));
+        EXPECT_EQ(linesOf(saved).last(), c.where);
+        QList<QStringList> rows;
+        EXPECT_NO_THROW(rows = run(saved + QStringLiteral(" ORDER BY SITLOG.F1")));
+        for (QStringList& row : rows)
+            row.removeFirst();
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// The comparisons and the order the wizard's pages do not offer are written the same way.
+TEST_F(QueryWizardTest, TheDateSlotsOtherComparisonsAndItsOrderAreInTimeOrder)
+{
+    data.file.exec(QStringLiteral("INSERT INTO SITLOG (f0) VALUES ('02/29/24');"
+                                  "INSERT INTO SITLOG (f0) VALUES ('12/31/99');"
+                                  "INSERT INTO SITLOG (f0) VALUES ('01/01/00');"
+                                  "INSERT INTO SITLOG (f0) VALUES ('12/01/23')"));
+    using wizardquery::Comparison;
+    const struct {
+        Comparison comparison;
+        const char* value;
+        const char* where;
+        QList<QStringList> rows;
+    } cases[] = {
+        {Comparison::NotEquals, "12/01/23", "WHERE CDate(SITLOG.F0) <> CDate('12/01/23')", {{"12/31/99"}, {"01/01/00"}, {"02/29/24"}}},
+        {Comparison::Less, "1/1/00", "WHERE CDate(SITLOG.F0) < CDate('1/1/00')", {{"12/31/99"}}},
+        {Comparison::LessOrEqual, "01/01/00", "WHERE CDate(SITLOG.F0) <= CDate('01/01/00')", {{"12/31/99"}, {"01/01/00"}}},
+        {Comparison::Greater, "01/01/00", "WHERE CDate(SITLOG.F0) > CDate('01/01/00')", {{"12/01/23"}, {"02/29/24"}}},
+        {Comparison::GreaterOrEqual, "12/01/2023", "WHERE CDate(SITLOG.F0) >= CDate('12/01/2023')", {{"12/01/23"}, {"02/29/24"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        wizardquery::Condition condition;
+        condition.field = wizardquery::kDateField;
+        condition.comparison = c.comparison;
+        condition.value = QString::fromLatin1(c.value);
+        const QStringList lines = wizardquery::lines(QStringLiteral("Dates"), {wizardquery::kDateField}, {QStringLiteral("Date")},
+                                                     wizardquery::Source::Site, condition, QString(), std::nullopt,
+                                                     wizardquery::kDateField);
+        ASSERT_EQ(lines.size(), 9);
+        EXPECT_EQ(lines[7], QString::fromLatin1(c.where) + kCrLf);
+        EXPECT_EQ(lines[8], "ORDER BY CDate(SITLOG.F0)" + kCrLf);
+        EXPECT_EQ(run(lines.join(QString())), c.rows);
+    }
+    // Other fields order by their text.
+    EXPECT_EQ(wizardquery::lines(QStringLiteral("Places"), {QStringLiteral("SITLOG.F1")}, {QStringLiteral("Place")},
+                                 wizardquery::Source::Site, std::nullopt, QString(), std::nullopt, QStringLiteral("SITLOG.F1"))
+                  .last(),
+              "ORDER BY SITLOG.F1" + kCrLf);
 }
 
 TEST_F(QueryWizardTest, ALabelWithABracketStaysOneAlias)

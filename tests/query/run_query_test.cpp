@@ -242,6 +242,20 @@ TEST_F(ReportGridTest, NullValuesAreEmptyCellsAndColumnsFitNameAndValues)
     EXPECT_EQ(window->header(1)->x(), window->header(0)->x() + window->header(0)->width());
 }
 
+// Date values show in the form the file keeps dates; a date the query formats shows as formatted.
+TEST_F(ReportGridTest, DatesShowAsTheFileKeepsThem)
+{
+    data.file.exec(QStringLiteral("INSERT INTO SITLOG (f0) VALUES ('02/29/24');"
+                                  "INSERT INTO SITLOG (f0) VALUES ('12/31/99')"));
+    open(QStringLiteral("select CDate(f0) AS d, CDate(f0) + 1 AS [next], Format(CDate(f0), 'mmmm yyyy') AS m, "
+                        "DateAdd('n', 90, CDate(f0)) AS t from SITLOG order by CDate(f0)"));
+    EXPECT_EQ(column(window.get(), 0).mid(6), QStringList({"12/31/99", "02/29/24"}));
+    EXPECT_EQ(column(window.get(), 1).mid(6), QStringList({"01/01/00", "03/01/24"}));
+    EXPECT_EQ(column(window.get(), 2).mid(6), QStringList({"December 1999", "February 2024"}));
+    EXPECT_EQ(column(window.get(), 3).mid(6), QStringList({"12/31/99 01:30:00", "02/29/24 01:30:00"}));
+    EXPECT_EQ(window->ColChars().value(3), 17); // measured as shown
+}
+
 TEST_F(ReportGridTest, ScrollBarsChooseTheFirstFieldAndTheBottomRecord)
 {
     for (int n = 1; n <= 20; ++n)

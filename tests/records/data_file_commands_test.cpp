@@ -4,6 +4,7 @@
 #include "WindowTestKit.h"
 
 #include "core/data/DataGenerator.h"
+#include "core/engine/Dates.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
 #include "core/gui/Hourglass.h"
@@ -193,8 +194,9 @@ TEST(OpenCommand, ShowsAGeneratedFileWithItsLastRecordCurrent)
     EXPECT_TRUE(program.sitePanel()->panelEnabled());
     EXPECT_TRUE(program.bird()->isEnabled());
 
-    // Rows in the order of the date field, the last one current and inverted in row 5.
-    const auto sorted = program.files.queryFile(path, "select RECNO, f0, f1 from SITLOG order by f0, RECNO");
+    // Rows in the time order of the date field, the last one current and inverted in row 5.
+    const auto sorted = program.files.queryFile(
+        path, QStringLiteral("select RECNO, f0, f1 from SITLOG order by %1, RECNO").arg(engine::dates::sortKeySql("f0")));
     ASSERT_EQ(sorted.size(), 40);
     for (int r = 0; r < 6; ++r)
         EXPECT_EQ(program.sitePanel()->rowCaption(r), sorted[34 + r][1].toString()) << r;

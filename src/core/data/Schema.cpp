@@ -50,7 +50,9 @@ void createDataFileSchema(engine::Database& db)
     sitlog << textField("SITLOG", "f8", 255);
     statements << createTable("SITLOG", sitlog);
     statements << createIndex("SITLOG", "IRECNO", "RECNO", true);
-    for (int n = 0; n <= 7; ++n)
+    // The date's index is on its sortable key, so that it lists in time order; the others on the text.
+    statements << engine::siteDateIndexStatement();
+    for (int n = 1; n <= 7; ++n)
         statements << createIndex("SITLOG", QStringLiteral("If%1").arg(n), QStringLiteral("f%1").arg(n));
 
     // BIRDS: one row per bird record, linked to its site record by relDeleteBirds.

@@ -12,7 +12,8 @@ namespace schema {
 // their indexes and the cascading relation relDeleteBirds, in one transaction.
 //
 // Index names are those of the data file (IRECNO, If0 .. If7, ILINK, IVAR, INAME); as SQLite keeps
-// index names per file, each is stored prefixed by its table: "SITLOG_If0".
+// index names per file, each is stored prefixed by its table: "SITLOG_If0". The date's index If0 is
+// on the date's sortable key (engine::siteDateIndexStatement), the others on their field.
 void createDataFileSchema(engine::Database& db);
 
 // Creates the table BIRDS (RECNO, ENGLISH, LATIN) of a reference file.

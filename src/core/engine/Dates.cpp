@@ -199,4 +199,23 @@ QString isoDateTime(const QDate& date, const QTime& time)
     return isoDate(date) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
+QString sortKeySql(const QString& column)
+{
+    // The pieces of "mm/dd/yy": month, day and the two year digits. Leap years are those whose two
+    // digits divide by 4, which holds for every year of the window (2000 is one).
+    const QString c = column;
+    const QString month = QStringLiteral("substr(%1, 1, 2)").arg(c);
+    const QString day = QStringLiteral("substr(%1, 4, 2)").arg(c);
+    const QString year = QStringLiteral("substr(%1, 7, 2)").arg(c);
+    const QString lastDay = QStringLiteral("CASE WHEN %1 = '02' THEN CASE WHEN %2 % 4 = 0 THEN '29' ELSE '28' END "
+                                           "WHEN %1 IN ('04', '06', '09', '11') THEN '30' ELSE '31' END")
+                                .arg(month, year);
+    const QString century = QStringLiteral("CASE WHEN %1 < '%2' THEN '20' ELSE '19' END")
+                                .arg(year)
+                                .arg(kTwoDigitYearPivot, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("(CASE WHEN %1 GLOB '[01][0-9]/[0-3][0-9]/[0-9][0-9]' AND %2 BETWEEN '01' AND '12' "
+                          "AND %3 BETWEEN '01' AND %4 THEN %5 || %6 || '-' || %2 || '-' || %3 END)")
+        .arg(c, month, day, lastDay, century, year);
+}
+
 } // namespace engine::dates

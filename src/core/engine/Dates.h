@@ -45,4 +45,18 @@ QString storedDate(const QDate& date);
 QString isoDate(const QDate& date);
 QString isoDateTime(const QDate& date, const QTime& time);
 
+// The sortable key of a stored date as one SQL expression over `column` (a field as the statement
+// names it, "f0" or "SITLOG.F0"): for a text "mm/dd/yy" that is a real date, the date "yyyy-mm-dd"
+// with the two-digit year read through the window above (so "02/29/24" gives "2024-02-29" and
+// "12/31/99" gives "1999-12-31"); Null for anything else (Null, an empty text, "13/45/99",
+// "02/30/23", "2/3/97", "02-03-97"), which sorts before every date.
+//
+// The key is the form in which the SQL dialect's date literals and date functions give dates, so a
+// stored date compares with #12/01/23# or Date() as a date. It uses only SQLite's built-in functions
+// (substr, GLOB, CASE, ||), so that the date index built on it (If0) can be read and written by any
+// SQLite tool, the sqlite3 shell among them. The data file's date index, the dialect's CDate and
+// DateValue of a field, and the index panel's order all use this one expression: SQLite uses the
+// index only for the very same expression.
+QString sortKeySql(const QString& column);
+
 } // namespace engine::dates

@@ -282,7 +282,9 @@ const SqlFunction kSqlFunctions[] = {
     {"fix", 1, 1},       {"abs", 1, 1},       {"sgn", 1, 1},        {"str", 1, 1},         {"asc", 1, 1, true},
     {"chr", 1, 1},       {"space", 1, 1},     {"string", 2, 2},     {"strcomp", 2, 3},     {"replace", 3, 6},
     {"format", 1, 2},    {"cdate", 1, 1},     {"dateadd", 3, 3},    {"datediff", 3, 3},    {"datepart", 2, 2},
-    {"dateserial", 3, 3}, {"weekday", 1, 1},
+    {"dateserial", 3, 3}, {"weekday", 1, 1},   {"time", 0, 0},       {"hour", 1, 1},        {"minute", 1, 1},
+    {"second", 1, 1},    {"round", 1, 2},     {"first", 1, 1},      {"last", 1, 1},        {"stdev", 1, 1},
+    {"var", 1, 1},
 };
 
 const SqlFunction* findFunction(const QString& name)
@@ -418,7 +420,8 @@ private:
         int first = -1; // token indices, both included
         int last = -1;
         bool truth = false;   // SQLite's 1/0 for true/false
-        bool literal = false; // a single literal token
+        bool literal = false; // a single literal token, or a date the translator wrote as one (folded)
+        bool folded = false;  // CDate('12/01/23') written as the date literal '2023-12-01'
         bool valid() const { return first >= 0; }
     };
 
@@ -780,8 +783,8 @@ private:
         const Node whole{value.first, high.last, true};
         auto constant = [&](const Node& node) {
             const TokenKind kind = m_tokens[node.first].kind;
-            return node.literal &&
-                   (kind == TokenKind::Number || kind == TokenKind::String || kind == TokenKind::DateLiteral);
+            return node.literal && (node.folded || kind == TokenKind::Number || kind == TokenKind::String ||
+                                    kind == TokenKind::DateLiteral);
         };
         if (constant(low) && constant(high)) {
             const Token& a = m_tokens[low.first];
@@ -989,6 +992,7 @@ private:
         ++m_p; // the name
         ++m_p; // "("
         int count = 0;
+        Node firstArgument;
         if (operatorAt(m_p, "*")) {
             ++m_p;
             count = 1;
@@ -998,6 +1002,8 @@ private:
             while (m_p < sigCount() && !operatorAt(m_p, ")")) {
                 Node argument = operand(0);
                 asValue(argument);
+                if (count == 0)
+                    firstArgument = argument;
                 ++count;
                 if (!operatorAt(m_p, ","))
                     break;
@@ -1018,7 +1024,63 @@ private:
                                   .arg(wanted)
                                   .arg(count));
         }
-        return Node{tokenIndex(namePosition), tokenIndex(m_p++)};
+        Node call{tokenIndex(namePosition), tokenIndex(m_p++)};
+        if ((isWord(nameToken, "cdate") || isWord(nameToken, "datevalue")) && count == 1) {
+            if (isFieldName(firstArgument))
+                replaceByDateKey(call, firstArgument);
+            else if (firstArgument.literal && firstArgument.first == firstArgument.last &&
+                     m_tokens[firstArgument.first].kind == TokenKind::String)
+                foldDate(call, m_tokens[firstArgument.first].text, isWord(nameToken, "cdate"));
+        }
+        return call;
+    }
+
+    // CDate('12/01/23') and DateValue('12/01/23') are the date they read, written as the date
+    // literal #12/01/23# is ('2023-12-01'; CDate keeps a time of day, as at run time). A constant on
+    // either side of a comparison with CDate(field) lets SQLite use the date index, and Between
+    // with two such bounds can put them in order. A text that is no date is left to the call, which
+    // fails when the statement runs, as before.
+    void foldDate(Node& call, const QString& text, bool keepTime)
+    {
+        const std::optional<dates::DateTime> value = dates::parseDateTime(text);
+        if (!value)
+            return;
+        for (int i = call.first; i <= call.last; ++i)
+            m_out[i].clear();
+        const bool withTime = keepTime && value->time && *value->time != QTime(0, 0);
+        m_out[call.first] = textLiteral(withTime ? dates::isoDateTime(value->date, *value->time) : dates::isoDate(value->date));
+        call.literal = true;
+        call.folded = true;
+    }
+
+    // A field as a statement names it: f0, [f0], SITLOG.F0.
+    bool isFieldName(const Node& node) const
+    {
+        if (!node.valid() || node.literal || node.truth)
+            return false;
+        for (int i = node.first; i <= node.last; ++i) {
+            const TokenKind kind = m_tokens[i].kind;
+            if (kind != TokenKind::Word && kind != TokenKind::QuotedName && kind != TokenKind::Space &&
+                !isOperator(m_tokens[i], "."))
+                return false;
+        }
+        return m_tokens[node.last].kind != TokenKind::Word || !isClauseWord(m_tokens[node.last]);
+    }
+
+    // CDate(field) and DateValue(field) read the field as the program stores dates, "mm/dd/yy", and
+    // give the date's sortable key (dates::sortKeySql): the date "yyyy-mm-dd" as the date literals
+    // give it, or Null for a text that is not a stored date. Being the expression of the date index,
+    // "CDate([f0]) Between #12/01/23# And #03/31/24#" and "ORDER BY CDate(f0)" can use that index.
+    void replaceByDateKey(const Node& call, const Node& field)
+    {
+        QString column;
+        for (int i = field.first; i <= field.last; ++i) {
+            if (m_tokens[i].kind != TokenKind::Space)
+                column += m_out[i];
+        }
+        for (int i = call.first; i <= call.last; ++i)
+            m_out[i].clear();
+        m_out[call.first] = dates::sortKeySql(column);
     }
 
     // The translated text. Two tokens that stood side by side stay two tokens ("[a][b]" does not

@@ -48,7 +48,11 @@ QList<Token> tokenize(const QString& sql);
 // precedence, and the operators whose meaning differs from SQLite's become calls of the engine's
 // functions: / \ Mod ^ + & Xor Eqv Imp, and Between with bounds that may stand in either order. A
 // truth value used as a value is -1. A Null written in an In list is left out. "--" is two minus
-// signs, not a comment. A function the old dialect does not have (SQLite's substr or printf, say) is
+// signs, not a comment. CDate(field) and DateValue(field) of a field name become the field's date
+// key (dates::sortKeySql: "yyyy-mm-dd" for a stored "mm/dd/yy", Null otherwise), the expression of
+// the date index, so that comparisons and orders on it can use that index; CDate('text') and
+// DateValue('text') of a text that reads as a date become that date's literal ('2023-12-01'). A
+// function the old dialect does not have (SQLite's substr or printf, say) is
 // refused by name, and so is a known one given too few or too many values.
 // Other statements (the schema's CREATE TABLE and CREATE INDEX) pass through unchanged but for the
 // token rewrites, & becoming ||. Tokens written side by side stay separate tokens ([a][b] is two

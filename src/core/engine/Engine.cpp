@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Database.h"
+#include "Dates.h"
 #include "Errors.h"
 #include "FileSupport.h"
 
@@ -78,6 +79,31 @@ void checkMark(Connection& connection, FileKind kind)
     if (version > kSchemaVersion)
         throw EngineError(QStringLiteral("The file %1 was made by a newer version of Avilog32 and cannot be opened.")
                               .arg(quotedPath(connection.path())));
+}
+
+// Brings a data file of an older version up to kSchemaVersion in one transaction: either every step
+// and the new version number are written, or nothing is. A file that cannot be written is left as
+// it is; it still reads, only its date index lists by the stored text.
+void upgradeDataFile(Connection& connection)
+{
+    const qint64 version = pragmaNumber(connection, QStringLiteral("user_version"));
+    if (version >= kSchemaVersion || sqlite3_db_readonly(connection.handle(), "main") == 1)
+        return;
+    connection.begin();
+    try {
+        if (version < 2) {
+            connection.exec(QStringLiteral("DROP INDEX IF EXISTS SITLOG_If0"));
+            connection.exec(siteDateIndexStatement());
+        }
+        connection.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        connection.commit();
+    } catch (const EngineError& error) {
+        connection.rollback();
+        throw EngineError(errors::sentence(QStringLiteral("The file %1 could not be brought up to this version of "
+                                                          "Avilog32 and was left as it was: %2")
+                                               .arg(quotedPath(connection.path()), error.text())));
+    }
+    connection.forgetSchema();
 }
 
 void checkTables(Connection& connection, FileKind kind)
@@ -229,6 +255,8 @@ std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
     auto connection = Connection::open(path, kind, SQLITE_OPEN_READWRITE);
     checkMark(*connection, kind);
     checkTables(*connection, kind);
+    if (kind == FileKind::DataFile)
+        upgradeDataFile(*connection);
     return std::make_shared<Database>(connection);
 }
 
@@ -253,6 +281,11 @@ std::shared_ptr<Database> CreateDatabase(const QString& path, FileKind kind)
         QFile::remove(path);
         throw;
     }
+}
+
+QString siteDateIndexStatement()
+{
+    return QStringLiteral("CREATE INDEX SITLOG_If0 ON SITLOG (%1)").arg(dates::sortKeySql(QStringLiteral("f0")));
 }
 
 void CompactDatabase(const QString& source, const QString& destination)

@@ -18,8 +18,10 @@ enum class FileKind {
 // The engine's workspace operations.
 //
 // OpenDatabase refuses, with a clear EngineError and without writing to it, a missing file, a file
-// that is not a database, another program's SQLite file and a file of ours without the tables of
-// its kind.
+// that is not a database, another program's SQLite file, a file of ours without the tables of its
+// kind and a file of a newer schema version than kSchemaVersion. A data file of an older version
+// is upgraded, in one transaction, before it is handed out (see kSchemaVersion); one that cannot be
+// written (a read-only file) is opened as it is.
 std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind = FileKind::DataFile);
 
 // Makes a new empty database file marked as ours (application id and schema version), with no
@@ -35,8 +37,15 @@ void CompactDatabase(const QString& source, const QString& destination);
 void RepairDatabase(const QString& path);
 
 // The application id that marks our files (PRAGMA application_id) and the schema version
-// (PRAGMA user_version).
+// (PRAGMA user_version). Versions of a data file:
+//   1  the first; the date index If0 is on the stored text "mm/dd/yy".
+//   2  If0 is on the date's sortable key (siteDateIndexStatement), so that it lists in time order.
 constexpr int kApplicationId = 0x41763332; // "Av32"
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+
+// The statement that makes a data file's date index If0 (stored as SITLOG_If0): the site records
+// in the order of the sortable key of their date f0 (dates::sortKeySql), RECNO order among equal
+// keys (SQLite ends every index with the row's RECNO). The schema and the upgrade both use it.
+QString siteDateIndexStatement();
 
 } // namespace engine

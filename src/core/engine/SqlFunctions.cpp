@@ -837,6 +837,49 @@ void sqlDate(sqlite3_context* context, int, sqlite3_value**)
     resultText(context, dates::isoDate(QDate::currentDate()));
 }
 
+// Time()  the local time of day on day zero of the date numbers (12/30/1899), as a time literal
+// (#7:00:00 AM#) gives a time: "1899-12-30 hh:mm:ss".
+void sqlTime(sqlite3_context* context, int, sqlite3_value**)
+{
+    resultText(context, dates::isoDateTime(QDate(1899, 12, 30), QTime::currentTime()));
+}
+
+// The time of day of a date with a time, of a time alone ("7:05 PM", "19:05:00") or of a date
+// (midnight); None for a text that is none of these.
+std::optional<QTime> timeArg(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    const QString text = TextArg(value).toQString();
+    std::optional<dates::DateTime> parsed = dates::parseDateTime(text);
+    if (!parsed && text.contains(u':'))
+        parsed = dates::parseDateTime(QStringLiteral("12/30/1899 ") + text.trimmed());
+    if (!parsed)
+        return std::nullopt;
+    return parsed->time.value_or(QTime(0, 0));
+}
+
+void sqlHour(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (const std::optional<QTime> time = timeArg(argv[0]))
+        return sqlite3_result_int(context, time->hour());
+    sqlite3_result_null(context);
+}
+
+void sqlMinute(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (const std::optional<QTime> time = timeArg(argv[0]))
+        return sqlite3_result_int(context, time->minute());
+    sqlite3_result_null(context);
+}
+
+void sqlSecond(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (const std::optional<QTime> time = timeArg(argv[0]))
+        return sqlite3_result_int(context, time->second());
+    sqlite3_result_null(context);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // More of the old dialect's functions
 
@@ -1644,6 +1687,115 @@ void sqlLike(sqlite3_context* context, int, sqlite3_value** argv)
         sqlite3_set_auxdata(context, 0, fresh.release(), deletePattern);
 }
 
+// Round(n[, places])  n rounded to `places` decimals (0 when not given), half to even as the old
+// engine rounded (Round(2.5) is 2, Round(0.125, 2) is 0.12).
+void sqlRound(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const std::optional<double> number = convertibleNumber(context, argv[0], "Round");
+    if (!number)
+        return;
+    qint64 places = 0;
+    if (argc > 1) {
+        const std::optional<double> given = convertibleNumber(context, argv[1], "Round");
+        if (!given)
+            return;
+        if (*given < 0 || *given > 15)
+            return resultError(context, QStringLiteral("Round takes 0 to 15 decimal places, not %1.").arg(*given));
+        places = qint64(*given);
+    }
+    if (places == 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(context, sqlite3_value_int64(argv[0]));
+    const double scale = std::pow(10.0, double(places));
+    // The scaled number is read to 15 significant digits first, so that 0.125 * 100 counts as 12.5.
+    const double scaled = QString::number(*number * scale, 'g', 15).toDouble();
+    sqlite3_result_double(context, std::nearbyint(scaled) / scale);
+}
+
+// Aggregates: First(v) and Last(v), the value of the first and the last record of the group as the
+// records are read (a Null too); Var(n) and StDev(n), the variance and standard deviation of a sample
+// (n - 1), leaving Nulls out, Null for fewer than two values.
+struct FirstLastState {
+    bool seen;
+    sqlite3_value* value;
+};
+
+template <bool last>
+void firstLastStep(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<FirstLastState*>(sqlite3_aggregate_context(context, sizeof(FirstLastState)));
+    if (!state)
+        return sqlite3_result_error_nomem(context);
+    if (state->seen && !last)
+        return;
+    sqlite3_value_free(state->value);
+    state->value = sqlite3_value_dup(argv[0]);
+    state->seen = true;
+}
+
+void firstLastFinal(sqlite3_context* context)
+{
+    auto* state = static_cast<FirstLastState*>(sqlite3_aggregate_context(context, 0));
+    if (!state || !state->value)
+        return sqlite3_result_null(context);
+    sqlite3_result_value(context, state->value);
+    sqlite3_value_free(state->value);
+    state->value = nullptr;
+}
+
+struct SpreadState {
+    qint64 count;
+    double mean;
+    double squares; // the sum of squared differences from the mean (Welford)
+    bool failed;
+};
+
+template <const char* name>
+void spreadStep(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<SpreadState*>(sqlite3_aggregate_context(context, sizeof(SpreadState)));
+    if (!state)
+        return sqlite3_result_error_nomem(context);
+    if (state->failed || isNull(argv[0]))
+        return;
+    const std::optional<double> number = convertibleNumber(context, argv[0], name);
+    if (!number) {
+        state->failed = true;
+        return;
+    }
+    ++state->count;
+    const double delta = *number - state->mean;
+    state->mean += delta / double(state->count);
+    state->squares += delta * (*number - state->mean);
+}
+
+template <bool deviation>
+void spreadFinal(sqlite3_context* context)
+{
+    auto* state = static_cast<SpreadState*>(sqlite3_aggregate_context(context, 0));
+    if (!state || state->failed || state->count < 2)
+        return sqlite3_result_null(context);
+    const double variance = state->squares / double(state->count - 1);
+    sqlite3_result_double(context, deviation ? std::sqrt(variance) : variance);
+}
+
+constexpr char kStDevName[] = "StDev";
+constexpr char kVarName[] = "Var";
+
+struct Aggregate {
+    const char* name;
+    void (*step)(sqlite3_context*, int, sqlite3_value**);
+    void (*final)(sqlite3_context*);
+};
+
+const Aggregate kAggregates[] = {
+    {"first", firstLastStep<false>, firstLastFinal},
+    {"last", firstLastStep<true>, firstLastFinal},
+    {"stdev", spreadStep<kStDevName>, spreadFinal<true>},
+    {"var", spreadStep<kVarName>, spreadFinal<false>},
+};
+
 struct Function {
     const char* name;
     int arguments;
@@ -1703,6 +1855,12 @@ const Function kFunctions[] = {
     {"datevalue", 1, true, sqlDateValue},
     {"now", 0, false, sqlNow},
     {"date", 0, false, sqlDate},
+    {"time", 0, false, sqlTime},
+    {"hour", 1, true, sqlHour},
+    {"minute", 1, true, sqlMinute},
+    {"second", 1, true, sqlSecond},
+    {"round", 1, true, sqlRound},
+    {"round", 2, true, sqlRound},
     // Only the two-argument like(): LIKE ... ESCAPE keeps SQLite's own "%" and "_" meaning, which the
     // engine's own look-ups in sqlite_master use. The old dialect had no ESCAPE.
     {"like", 2, true, sqlLike},
@@ -1730,6 +1888,14 @@ void registerSqlFunctions(sqlite3* db)
         if (rc != SQLITE_OK) {
             throw EngineError(QStringLiteral("The database engine could not set up the SQL function %1: %2.")
                                   .arg(QLatin1String(function.name), QString::fromUtf8(sqlite3_errstr(rc))));
+        }
+    }
+    for (const Aggregate& aggregate : kAggregates) {
+        const int rc = sqlite3_create_function_v2(db, aggregate.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                  nullptr, aggregate.step, aggregate.final, nullptr);
+        if (rc != SQLITE_OK) {
+            throw EngineError(QStringLiteral("The database engine could not set up the SQL function %1: %2.")
+                                  .arg(QLatin1String(aggregate.name), QString::fromUtf8(sqlite3_errstr(rc))));
         }
     }
 }

@@ -33,7 +33,9 @@ namespace engine {
 //                        ...) and patterns of 0 # . , % or of date parts (yyyy mmm dd hh nn AM/PM ...)
 //   CDate(v), DateAdd(interval, n, d), DateDiff(interval, d1, d2), DatePart(interval, d),
 //   DateSerial(y, m, d), Weekday(d)  intervals yyyy q m y d w ww h n s; weeks start on Sunday; dates
-//                                    given as "yyyy-mm-dd" (with " hh:mm:ss" when there is a time)
+//                                    given as "yyyy-mm-dd" (with " hh:mm:ss" when there is a time);
+//                                    CDate and DateValue of a field are translated to the field's
+//                                    date key instead (see dialect::translate)
 // The operators the translator turns into calls (see dialect::translate): avl_div (/, floating
 // point), avl_idiv (\), avl_mod (Mod), avl_pow (^), avl_add (+, joining two texts), avl_cat (&, Null
 // as an empty text), avl_xor, avl_eqv, avl_imp (-1, 0 or Null), avl_between (bounds in either order).

@@ -65,7 +65,7 @@ TEST_F(NewDataFile, HasTheIndexesUnderTheirNames)
     };
     const QList<std::pair<const char*, QList<Index>>> tables{
         {"SITLOG",
-         {{"IRECNO", "RECNO", true}, {"If0", "f0", false}, {"If1", "f1", false}, {"If2", "f2", false},
+         {{"IRECNO", "RECNO", true}, {"If0", "", false}, {"If1", "f1", false}, {"If2", "f2", false},
           {"If3", "f3", false}, {"If4", "f4", false}, {"If5", "f5", false}, {"If6", "f6", false}, {"If7", "f7", false}}},
         {"BIRDS",
          {{"IRECNO", "RECNO", true}, {"ILINK", "LINK", false}, {"If0", "f0", false}, {"If1", "f1", false},
@@ -87,6 +87,9 @@ TEST_F(NewDataFile, HasTheIndexesUnderTheirNames)
         EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY rowid", 0, {table}),
                   expected);
     }
+    // The date's index is on the date's sortable key, not on the stored text.
+    EXPECT_EQ(m_file.scalar("SELECT sql FROM sqlite_master WHERE name = 'SITLOG_If0'").toString(),
+              engine::siteDateIndexStatement());
 }
 
 TEST_F(NewDataFile, HasTheCascadingRelationAndTheFieldRules)

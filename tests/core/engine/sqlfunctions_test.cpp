@@ -326,6 +326,22 @@ const FunctionCase kMoreFunctionCases[] = {
     {"Weekday(#1/28/2017#)", 7},
     {"Weekday('1/1/2017')", 1},
     {"DateAdd('d', 1, Null)", Value()},
+    // Rounding half to even, to a number of decimals.
+    {"Round(2.5)", 2.0},
+    {"Round(3.5)", 4.0},
+    {"Round(-2.5)", -2.0},
+    {"Round(1234.5678, 2)", 1234.57},
+    {"Round(0.125, 2)", 0.12},
+    {"Round(7)", 7},
+    {"Round('2.45', 1)", 2.4},
+    {"Round(Null, 2)", Value()},
+    // The parts of a time of day.
+    {"Hour(#7:05:30 PM#)", 19},
+    {"Minute(#7:05:30 PM#)", 5},
+    {"Second('1997-02-03 14:05:09')", 9},
+    {"Hour('2:15 PM')", 14},
+    {"Hour(#2/3/97#)", 0},
+    {"Minute('soon')", Value()},
 };
 
 } // namespace
@@ -379,6 +395,55 @@ TEST_F(SqlFunctions, NowAndDateAreLocalTime)
     EXPECT_EQ(valueOf(QStringLiteral("Year(Now())")).toInteger(), after.year());
 }
 
+TEST_F(SqlFunctions, TimeIsTheTimeOfDayOnDayZero)
+{
+    const QString time = valueOf(QStringLiteral("Time()")).toText();
+    EXPECT_TRUE(time.startsWith(QStringLiteral("1899-12-30 "))) << time.toStdString();
+    EXPECT_EQ(time.size(), 19);
+    const qint64 before = QTime::currentTime().hour();
+    const qint64 hour = valueOf(QStringLiteral("Hour(Time())")).toInteger();
+    const qint64 after = QTime::currentTime().hour();
+    EXPECT_TRUE(hour == before || hour == after) << hour;
+}
+
+// First and Last take the records as they are read (a Null too); Var and StDev are those of a
+// sample and leave Nulls out.
+TEST_F(SqlFunctions, FirstLastVarAndStDevOverTheRecords)
+{
+    m_db->Execute(QStringLiteral("CREATE TABLE T (RECNO INTEGER PRIMARY KEY, g INTEGER, n REAL)"));
+    const struct {
+        int group;
+        Value number;
+    } rows[] = {{1, 2}, {1, 4}, {1, Value()}, {1, 4}, {1, 4}, {1, 5}, {1, 5}, {1, 7}, {1, 9},
+                {2, 3}, {3, Value()}, {3, Value()}};
+    for (const auto& row : rows)
+        m_db->Execute(QStringLiteral("INSERT INTO T (g, n) VALUES (?, ?)"), {row.group, row.number});
+    const struct {
+        const char* select;
+        QStringList values;
+    } cases[] = {
+        {"SELECT First(n), Last(n), Var(n), StDev(n), Count(n) FROM T WHERE g = 1", {"2", "9", "4.571428571428571", "2.138089935299395", "8"}},
+        {"SELECT First(n), Last(n), Var(n), StDev(n) FROM T WHERE g = 2", {"3", "3", "<Null>", "<Null>"}},
+        {"SELECT First(n), Last(n), Var(n), StDev(n) FROM T WHERE g = 3", {"<Null>", "<Null>", "<Null>", "<Null>"}},
+        {"SELECT First(n), Last(n) FROM T WHERE g = 4", {"<Null>", "<Null>"}},
+        {"SELECT Last(g) FROM T", {"3"}},
+        {"SELECT g, Round(StDev(n), 3) FROM T GROUP BY g ORDER BY g", {"1", "2.138"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        auto rs = m_db->OpenRecordset(QString::fromLatin1(c.select));
+        QStringList values;
+        for (int i = 0; i < rs->FieldCount(); ++i) {
+            const Value value = rs->Fields(i);
+            values << (value.isNull() ? QStringLiteral("<Null>")
+                       : value.isNumber() ? QString::number(value.toDouble(), 'g', 16)
+                                          : value.toText());
+        }
+        EXPECT_EQ(values, c.values);
+    }
+    EXPECT_THROW(m_db->OpenRecordset(QStringLiteral("SELECT StDev('a') FROM T"))->MoveLast(), engine::EngineError);
+}
+
 TEST_F(SqlFunctions, RefuseArgumentsWithASentence)
 {
     struct Case {
@@ -392,7 +457,8 @@ TEST_F(SqlFunctions, RefuseArgumentsWithASentence)
         {"'a' / 2", "Type mismatch"},       {"'a' + 2", "Type mismatch"},     {"(-8) ^ 0.5", "^"},
         {"'a' - 1", "Type mismatch"},       {"#1/1/2017# + 'x'", "Type mismatch"},
         {"#12/31/9999# + 1", "9999"},
-        {"Format(1, 2, 3)", "Format"},      {"substr('abc', 1)", "substr"},   {"Time()", "Time"},
+        {"Format(1, 2, 3)", "Format"},      {"substr('abc', 1)", "substr"},   {"Choose(1, 'a')", "Choose"},
+        {"Round(1.5, -1)", "Round"},        {"Time(1)", "Time"},
         {"DateAdd('x', 1, #1/1/97#)", "interval"}, {"DateDiff('d', 'soon', #1/1/97#)", "soon"},
         {"Chr(-1)", "Chr"},                 {"InStr(1, 'a', 'b', 5)", "compare"},
     };

@@ -14,19 +14,19 @@ using engine::Value;
 
 namespace {
 
-// A data file with a few site records whose f0 values repeat, differ only in letter case, or are
+// A data file with a few site records whose f1 values repeat, differ only in letter case, or are
 // Null, so that index order, ties and Nulls all show.
 class TableRecordset : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // RECNO:        1        2       3      4      5        6
-        m_file.exec("INSERT INTO SITLOG (f0, f1) VALUES ('pine', 'a');"
-                    "INSERT INTO SITLOG (f0, f1) VALUES (NULL, 'b');"
-                    "INSERT INTO SITLOG (f0, f1) VALUES ('Alder', 'c');"
-                    "INSERT INTO SITLOG (f0, f1) VALUES ('oak', 'd');"
-                    "INSERT INTO SITLOG (f0, f1) VALUES ('alder', 'e');"
-                    "INSERT INTO SITLOG (f0, f1) VALUES (NULL, 'f')");
+        m_file.exec("INSERT INTO SITLOG (f1, f0) VALUES ('pine', 'a');"
+                    "INSERT INTO SITLOG (f1, f0) VALUES (NULL, 'b');"
+                    "INSERT INTO SITLOG (f1, f0) VALUES ('Alder', 'c');"
+                    "INSERT INTO SITLOG (f1, f0) VALUES ('oak', 'd');"
+                    "INSERT INTO SITLOG (f1, f0) VALUES ('alder', 'e');"
+                    "INSERT INTO SITLOG (f1, f0) VALUES (NULL, 'f')");
         m_db = engine::OpenDatabase(m_file.path());
         m_rs = m_db->OpenRecordset(QStringLiteral("sitlog"));
     }
@@ -52,7 +52,7 @@ TEST_F(TableRecordset, OrderFollowsTheIndexWithTiesInRecnoOrderAndNullsFirst)
     EXPECT_EQ(m_rs->type(), Recordset::Type::Table);
     EXPECT_EQ(walk(), (QList<qint64>{1, 2, 3, 4, 5, 6})); // RECNO order before an index is set
 
-    m_rs->SetIndex(QStringLiteral("If0"));
+    m_rs->SetIndex(QStringLiteral("If1"));
     m_rs->MoveFirst();
     EXPECT_EQ(walk(), (QList<qint64>{2, 6, 3, 5, 4, 1}));
 
@@ -67,8 +67,8 @@ TEST_F(TableRecordset, OrderFollowsTheIndexWithTiesInRecnoOrderAndNullsFirst)
 
 TEST_F(TableRecordset, SeekFindsTheFirstRowInIndexOrder)
 {
-    m_rs->SetIndex(QStringLiteral("if0")); // index names in any letter case
-    EXPECT_EQ(m_rs->Index(), QStringLiteral("if0"));
+    m_rs->SetIndex(QStringLiteral("if1")); // index names in any letter case
+    EXPECT_EQ(m_rs->Index(), QStringLiteral("if1"));
 
     struct Case {
         const char* comparison;
@@ -93,7 +93,7 @@ TEST_F(TableRecordset, SeekFindsTheFirstRowInIndexOrder)
         if (c.found < 0) {
             EXPECT_TRUE(m_rs->NoMatch());
             EXPECT_TRUE(m_rs->Eof());
-            EXPECT_THROW(m_rs->Fields(QStringLiteral("f0")), EngineError);
+            EXPECT_THROW(m_rs->Fields(QStringLiteral("f1")), EngineError);
             EXPECT_THROW(m_rs->MoveNext(), EngineError);
         } else {
             EXPECT_FALSE(m_rs->NoMatch());
@@ -120,58 +120,58 @@ TEST_F(TableRecordset, SeekNeedsAnIndexAndIndexNamesMustExist)
 
 TEST_F(TableRecordset, StaysCurrentWithTheTable)
 {
-    m_rs->SetIndex(QStringLiteral("If0"));
+    m_rs->SetIndex(QStringLiteral("If1"));
     m_rs->Seek(QStringLiteral("="), Value("oak"));
     EXPECT_EQ(m_rs->RecordCount(), 6);
 
     // Rows added and changed elsewhere are seen at once.
-    m_db->Execute(QStringLiteral("INSERT INTO SITLOG (f0) VALUES ('maple')"));
-    m_db->Execute(QStringLiteral("UPDATE SITLOG SET f1 = 'changed' WHERE RECNO = 4"));
+    m_db->Execute(QStringLiteral("INSERT INTO SITLOG (f1) VALUES ('maple')"));
+    m_db->Execute(QStringLiteral("UPDATE SITLOG SET f0 = 'changed' WHERE RECNO = 4"));
     EXPECT_EQ(m_rs->RecordCount(), 7);
-    EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), QStringLiteral("changed"));
+    EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("changed"));
     m_rs->MovePrevious();
-    EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("maple"));
+    EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), QStringLiteral("maple"));
 }
 
 TEST_F(TableRecordset, ASeekSeesWhatAnotherProgramWrote)
 {
     // The settings are read this way: Seek, then the field. A row kept from before must not hide
     // a change that another program (here, another connection) made meanwhile.
-    m_rs->SetIndex(QStringLiteral("If0"));
+    m_rs->SetIndex(QStringLiteral("If1"));
     for (const char* value : {"first change", "second change"}) {
         SCOPED_TRACE(value);
         m_rs->Seek(QStringLiteral("="), Value("oak"));
         ASSERT_FALSE(m_rs->NoMatch());
-        const QString before = m_rs->Fields(QStringLiteral("f1")).toText();
-        m_file.exec(QStringLiteral("UPDATE SITLOG SET f1 = '%1' WHERE RECNO = 4").arg(QLatin1String(value)));
-        EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), before); // no statement ran: the row as read
+        const QString before = m_rs->Fields(QStringLiteral("f0")).toText();
+        m_file.exec(QStringLiteral("UPDATE SITLOG SET f0 = '%1' WHERE RECNO = 4").arg(QLatin1String(value)));
+        EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), before); // no statement ran: the row as read
         m_rs->Seek(QStringLiteral("="), Value("oak"));
-        EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), QLatin1String(value));
+        EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), QLatin1String(value));
     }
 }
 
 TEST_F(TableRecordset, AddNewKeepsTheCurrentRowAndNeverReusesRecno)
 {
-    m_rs->SetIndex(QStringLiteral("If0"));
+    m_rs->SetIndex(QStringLiteral("If1"));
     m_rs->Seek(QStringLiteral("="), Value("oak"));
     const engine::Position before = m_rs->Bookmark();
 
     // Delete the last row, then add: the new RECNO is 7, not 6.
     m_db->Execute(QStringLiteral("DELETE FROM SITLOG WHERE RECNO = 6"));
     m_rs->AddNew();
-    m_rs->SetField(QStringLiteral("f0"), Value("birch"));
+    m_rs->SetField(QStringLiteral("f1"), Value("birch"));
     EXPECT_EQ(m_rs->editMode(), Recordset::EditMode::Add);
     m_rs->Update();
     EXPECT_EQ(m_rs->editMode(), Recordset::EditMode::None);
     EXPECT_EQ(m_rs->LastModified().key, 7);
     EXPECT_EQ(m_rs->Bookmark(), before);
-    EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("oak"));
-    EXPECT_EQ(m_file.scalar("SELECT f0 FROM SITLOG WHERE RECNO = 7").toString(), QStringLiteral("birch"));
+    EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), QStringLiteral("oak"));
+    EXPECT_EQ(m_file.scalar("SELECT f1 FROM SITLOG WHERE RECNO = 7").toString(), QStringLiteral("birch"));
 
     m_rs->SetBookmark(m_rs->LastModified());
-    EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("birch"));
+    EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), QStringLiteral("birch"));
     m_rs->MoveNext(); // index order from the new row
-    EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("oak"));
+    EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), QStringLiteral("oak"));
 
     m_rs->AddNew();
     EXPECT_THROW(m_rs->SetField(QStringLiteral("RECNO"), Value(100)), EngineError);
@@ -180,11 +180,11 @@ TEST_F(TableRecordset, AddNewKeepsTheCurrentRowAndNeverReusesRecno)
 
 TEST_F(TableRecordset, EditAndDeleteTheCurrentRow)
 {
-    m_rs->SetIndex(QStringLiteral("If0"));
+    m_rs->SetIndex(QStringLiteral("If1"));
     m_rs->Seek(QStringLiteral("="), Value("oak"));
     m_rs->Edit();
-    m_rs->SetField(QStringLiteral("f0"), Value("aspen"));
-    EXPECT_EQ(m_rs->Fields(QStringLiteral("f0")).toText(), QStringLiteral("aspen")); // the pending value
+    m_rs->SetField(QStringLiteral("f1"), Value("aspen"));
+    EXPECT_EQ(m_rs->Fields(QStringLiteral("f1")).toText(), QStringLiteral("aspen")); // the pending value
     m_rs->Update();
     EXPECT_EQ(m_rs->LastModified().key, 4);
     // The row stays current and the order around it follows its new value.
@@ -193,7 +193,7 @@ TEST_F(TableRecordset, EditAndDeleteTheCurrentRow)
     EXPECT_EQ(m_rs->Fields(QStringLiteral("RECNO")).toInteger(), 5);
 
     m_rs->Delete();
-    EXPECT_THROW(m_rs->Fields(QStringLiteral("f0")), EngineError); // no current row
+    EXPECT_THROW(m_rs->Fields(QStringLiteral("f1")), EngineError); // no current row
     m_rs->MoveNext(); // goes on from the deleted row's place
     EXPECT_EQ(m_rs->Fields(QStringLiteral("RECNO")).toInteger(), 4);
     EXPECT_EQ(m_file.count("SITLOG"), 5);
@@ -202,7 +202,7 @@ TEST_F(TableRecordset, EditAndDeleteTheCurrentRow)
 
 TEST_F(TableRecordset, MoveBySignedCountsStopsAtBofAndEof)
 {
-    m_rs->SetIndex(QStringLiteral("If0"));
+    m_rs->SetIndex(QStringLiteral("If1"));
     m_rs->MoveFirst();
     m_rs->Move(3);
     EXPECT_EQ(m_rs->Fields(0).toInteger(), 5);
@@ -234,7 +234,7 @@ TEST(TableRecordsetEmpty, AnEmptyTableIsAtBothEnds)
     vars->MoveLast();
     EXPECT_TRUE(vars->Eof());
     EXPECT_THROW(vars->MoveNext(), EngineError);
-    vars->Seek(QStringLiteral("="), Value("f1-0name"));
+    vars->Seek(QStringLiteral("="), Value("f0-0name"));
     EXPECT_TRUE(vars->NoMatch());
 }
 
