@@ -57,6 +57,14 @@ TEST_F(SingleInstanceTest, OnlyTheFirstCopyStartsUntilItEnds)
     EXPECT_TRUE(afterwards.tryStart());
 }
 
+// The tests run in a temporary folder of their own (TMPDIR), so the default lock is never that of an
+// Avilog32 running on the machine: the first start here always starts.
+TEST_F(SingleInstanceTest, TheDefaultLockIsTheTestsOwn)
+{
+    SingleInstance first;
+    EXPECT_TRUE(first.tryStart()) << SingleInstance::defaultLockPath().toStdString();
+}
+
 TEST_F(SingleInstanceTest, ALaterStartAsksTheRunningCopyForItsWindowsAndEnds)
 {
     SingleInstance running(lock);
