@@ -117,8 +117,9 @@ TEST_F(SingleInstanceTest, ACopyThatCannotBeReachedIsSaidToBeRunning)
         QLockFile held(lock);
         ASSERT_TRUE(held.tryLock(0));
         QLocalServer silent;
-        if (c.listening)
+        if (c.listening) {
             ASSERT_TRUE(silent.listen(socket));
+        }
 
         SingleInstance later(lock);
         auto box = answerMessageBox();
