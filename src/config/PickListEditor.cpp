@@ -2,6 +2,7 @@
 
 #include "core/data/Characters.h"
 #include "core/engine/EngineError.h"
+#include "core/engine/PendingEdit.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
@@ -192,13 +193,12 @@ void PickListEditor::addClicked()
         return;
     engine::Recordset& store = *m_app.VarsRs;
     try {
+        engine::PendingEdit pending(store);
         store.AddNew();
         store.SetField(QStringLiteral("VAR"), key);
         store.SetField(QStringLiteral("VAL"), characters::first(m_text->text(), kValueCharacters));
         store.Update();
     } catch (const std::exception& error) {
-        if (store.editMode() != engine::Recordset::EditMode::None)
-            store.CancelUpdate();
         showError(this, failureText(error));
         return;
     }
@@ -211,6 +211,7 @@ bool PickListEditor::changeChosenRow(bool remove)
     engine::Recordset& store = *m_app.VarsRs;
     BackOnVarIndex back(store);
     try {
+        engine::PendingEdit pending(store);
         store.SetIndex(kRecnoIndex);
         store.Seek(QStringLiteral("="), engine::Value(m_chosen));
         if (store.NoMatch()) {
@@ -225,8 +226,6 @@ bool PickListEditor::changeChosenRow(bool remove)
             store.Update();
         }
     } catch (const std::exception& error) {
-        if (store.editMode() != engine::Recordset::EditMode::None)
-            store.CancelUpdate();
         showError(this, failureText(error));
         return false;
     }

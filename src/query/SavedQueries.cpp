@@ -1,6 +1,7 @@
 #include "SavedQueries.h"
 
 #include "QueryCommands.h"
+#include "core/engine/PendingEdit.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
@@ -41,6 +42,8 @@ SaveOutcome saveAs(App& app, QWidget* parent, const TextFor& textFor)
 
     engine::Recordset& queries = *app.QueryRs;
     try {
+        // The pending row goes on failure, so no half-written query stays behind for the next write.
+        engine::PendingEdit pending(queries);
         if (result == 2) {
             queries.Edit();
             // An overwrite writes the text afresh: the chunks must not add to the old one.
@@ -54,12 +57,6 @@ SaveOutcome saveAs(App& app, QWidget* parent, const TextFor& textFor)
             queries.AppendChunk(kTextField, chunk);
         queries.Update();
     } catch (const std::exception& error) {
-        // The pending row goes, so no half-written query stays behind for the next write to pick up.
-        try {
-            if (queries.editMode() != engine::Recordset::EditMode::None)
-                queries.CancelUpdate();
-        } catch (const std::exception&) {
-        }
         showError(parent, failureText(error));
         return SaveOutcome::Failed;
     }

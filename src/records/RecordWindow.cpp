@@ -3,6 +3,7 @@
 #include "LayoutDrag.h"
 #include "RecordEdit.h"
 #include "SlotLayout.h"
+#include "core/engine/PendingEdit.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
 #include "core/gui/FrameStyle.h"
@@ -245,13 +246,8 @@ void RecordWindow::recordCommand(int i)
             break;
         }
     } catch (const std::exception& error) {
-        std::unique_ptr<engine::Recordset>& rs = *m_params.recordset;
-        if (rs && rs->editMode() != engine::Recordset::EditMode::None) {
-            try {
-                rs->CancelUpdate();
-            } catch (const std::exception&) {
-            }
-        }
+        // The command may have replaced the recordset: what is pending is the current one's.
+        engine::PendingEdit(m_params.recordset->get()).cancel();
         showError(this, failureText(error));
         settleAfterFailure();
         updateTabOrder();
@@ -338,6 +334,7 @@ bool RecordWindow::storeRecord(bool adding, const std::function<void()>& writeFi
     engine::Recordset& rs = **m_params.recordset;
     const QList<QWidget*> shown = shownAids();
     try {
+        engine::PendingEdit pending(rs);
         if (adding)
             rs.AddNew();
         else
@@ -346,12 +343,6 @@ bool RecordWindow::storeRecord(bool adding, const std::function<void()>& writeFi
         writeFields();
         rs.Update();
     } catch (const std::exception& error) {
-        if (rs.editMode() != engine::Recordset::EditMode::None) {
-            try {
-                rs.CancelUpdate();
-            } catch (const std::exception&) {
-            }
-        }
         showError(this, failureText(error));
         for (QWidget* aid : shown) {
             aid->raise();

@@ -3,6 +3,7 @@
 #include "ReferenceList.h"
 
 #include "core/engine/Database.h"
+#include "core/engine/PendingEdit.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
@@ -216,8 +217,7 @@ void ReferenceEditor::update()
 
 void ReferenceEditor::discardPending()
 {
-    if (m_speciesRs && m_speciesRs->editMode() != engine::Recordset::EditMode::None)
-        m_speciesRs->CancelUpdate();
+    engine::PendingEdit(m_speciesRs.get()).cancel();
 }
 
 bool ReferenceEditor::hasCurrentEntry() const

@@ -2,6 +2,7 @@
 
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
+#include "core/engine/PendingEdit.h"
 
 #include <utility>
 
@@ -15,21 +16,11 @@ FailureHandler& failureHandler()
     return handler;
 }
 
-// A failed read or write must not leave a half-made row behind: were the store left in AddNew or
-// Edit, the next PutVariable would fail too, and a later Update could write the refused value.
-void cancelPendingEdit(engine::Recordset& store)
-{
-    try {
-        if (store.editMode() != engine::Recordset::EditMode::None)
-            store.CancelUpdate();
-    } catch (const engine::EngineError&) {
-        // A closed store has nothing pending.
-    }
-}
-
 [[noreturn]] void fail(engine::Recordset& store, const QString& title, const engine::EngineError& error)
 {
-    cancelPendingEdit(store);
+    // A failed read or write must not leave a half-made row behind: were the store left in AddNew or
+    // Edit, the next PutVariable would fail too, and a later Update could write the refused value.
+    engine::PendingEdit(store).cancel();
     // The handler shows the message and ends the program; copied, so a handler that replaces
     // itself cannot pull the function from under the call.
     if (FailureHandler handler = failureHandler())

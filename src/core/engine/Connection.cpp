@@ -34,10 +34,10 @@ QString registryKey(const QString& path)
 
 } // namespace
 
-int TableInfo::column(const QString& name) const
+int TableInfo::column(const QString& columnName) const
 {
     for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (columns[i].compare(columnName, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -1084,7 +1084,8 @@ private:
     }
 
     // The translated text. Two tokens that stood side by side stay two tokens ("[a][b]" does not
-    // become the one name "a""b"), and "-" "-" never becomes SQLite's comment "--".
+    // become the one name "a""b"), "-" "-" never becomes SQLite's comment "--", nor "-" ">" its
+    // operator "->".
     QString joined() const
     {
         QString result;
@@ -1095,7 +1096,7 @@ private:
             if (!result.isEmpty()) {
                 const QChar a = result.back();
                 const QChar b = piece.front();
-                bool space = (a == u'-' && b == u'-') || (a == u'/' && b == u'*');
+                bool space = (a == u'-' && (b == u'-' || b == u'>')) || (a == u'/' && b == u'*');
                 if (!space && i > 0 && m_tokens[i].kind != TokenKind::Space && gluesTo(m_tokens[i - 1]) &&
                     gluesTo(m_tokens[i]))
                     space = true;

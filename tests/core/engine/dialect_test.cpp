@@ -150,6 +150,9 @@ const Translation kTranslations[] = {
      "(RECNO) ON DELETE CASCADE)"},
     {"create index", "CREATE UNIQUE INDEX SITLOG_IRECNO ON SITLOG (RECNO)",
      "CREATE UNIQUE INDEX SITLOG_IRECNO ON SITLOG (RECNO)"},
+    // Side by side they are two operators, never SQLite's comment "--" or its operator "->".
+    {"minus signs kept apart", "CREATE TABLE T (a CHECK (a->0), b CHECK (b--1))",
+     "CREATE TABLE T (a CHECK (a- >0), b CHECK (b- -1))"},
     {"insert with parameters", "INSERT INTO VARS (VAR, VAL) VALUES (?, ?)",
      "INSERT INTO VARS (VAR, VAL) VALUES (?, ?)"},
     {"non-ASCII names and texts", "SELECT fä AS [Größe] FROM T WHERE x = 'Ärger'",

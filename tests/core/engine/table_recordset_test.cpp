@@ -1,12 +1,14 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
+#include "core/engine/PendingEdit.h"
 #include "core/engine/Recordset.h"
 #include "support/TempDataFile.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 using engine::EngineError;
 using engine::Recordset;
@@ -239,3 +241,42 @@ TEST(TableRecordsetEmpty, AnEmptyTableIsAtBothEnds)
 }
 
 } // namespace
+
+TEST_F(TableRecordset, APendingEditGoesWithItsGuardAndAFinishedOneStays)
+{
+    // A write that fails half-way: the exception ends the guard's scope with the row still pending.
+    const auto failHalfWay = [&](bool adding) {
+        try {
+            engine::PendingEdit pending(*m_rs);
+            if (adding)
+                m_rs->AddNew();
+            else
+                m_rs->Edit();
+            m_rs->SetField(QStringLiteral("f0"), Value("half-written"));
+            throw std::runtime_error("the write failed");
+        } catch (const std::runtime_error&) {
+        }
+    };
+    m_rs->MoveFirst();
+    for (const bool adding : {true, false}) {
+        failHalfWay(adding);
+        EXPECT_EQ(m_rs->editMode(), Recordset::EditMode::None) << adding;
+    }
+    // Nothing pending is written by a later Update either.
+    {
+        engine::PendingEdit pending(*m_rs);
+        m_rs->AddNew();
+        m_rs->SetField(QStringLiteral("f0"), Value("written"));
+        m_rs->Update();
+    }
+    EXPECT_EQ(m_file.count("SITLOG"), 7);
+    EXPECT_EQ(m_file.scalar("SELECT COUNT(*) FROM SITLOG WHERE f0 = 'half-written'").toInt(), 0);
+    EXPECT_EQ(m_file.scalar("SELECT COUNT(*) FROM SITLOG WHERE f0 = 'written'").toInt(), 1);
+
+    // A cancel that cannot be made (the file was closed under the row) is swallowed; so is no recordset.
+    m_rs->AddNew();
+    m_db->Close();
+    EXPECT_THROW(m_rs->CancelUpdate(), EngineError);
+    EXPECT_NO_THROW(engine::PendingEdit(*m_rs).cancel());
+    EXPECT_NO_THROW(engine::PendingEdit(nullptr).cancel());
+}

@@ -57,6 +57,14 @@ TEST_F(SingleInstanceTest, OnlyTheFirstCopyStartsUntilItEnds)
     EXPECT_TRUE(afterwards.tryStart());
 }
 
+// The tests run in a temporary folder of their own (TMPDIR), so the default lock is never that of an
+// Avilog32 running on the machine: the first start here always starts.
+TEST_F(SingleInstanceTest, TheDefaultLockIsTheTestsOwn)
+{
+    SingleInstance first;
+    EXPECT_TRUE(first.tryStart()) << SingleInstance::defaultLockPath().toStdString();
+}
+
 TEST_F(SingleInstanceTest, ALaterStartAsksTheRunningCopyForItsWindowsAndEnds)
 {
     SingleInstance running(lock);
@@ -109,8 +117,9 @@ TEST_F(SingleInstanceTest, ACopyThatCannotBeReachedIsSaidToBeRunning)
         QLockFile held(lock);
         ASSERT_TRUE(held.tryLock(0));
         QLocalServer silent;
-        if (c.listening)
+        if (c.listening) {
             ASSERT_TRUE(silent.listen(socket));
+        }
 
         SingleInstance later(lock);
         auto box = answerMessageBox();
