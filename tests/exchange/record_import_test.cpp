@@ -2,6 +2,8 @@
 
 #include "core/exchange/SpeciesMatch.h"
 #include "core/exchange/ZipEntry.h"
+#include "core/csv/Csv.h"
+#include "core/engine/Dates.h"
 
 #include <QDir>
 #include <QProcess>
@@ -454,4 +456,78 @@ TEST(ImportReport, RowsForSavingListCountsCutsAndRejections)
     EXPECT_TRUE(rows.contains(QStringList{"Rows read", "", "", "5"}));
     EXPECT_TRUE(rows.contains(QStringList{"Rejected", "4", "", "the name \"X\" was skipped"}));
     EXPECT_TRUE(rows.contains(QStringList{"Cut", "2", "f1-1", "kept \"kept\", left out \"lost\""}));
+}
+
+// ---- round trip
+
+// Site and bird records written out in the shape of eBird's download (as eBird gives them back:
+// 12-hour times, ISO dates, X for a count of 0, the checklist ID) and imported into a new data
+// file come back as they were; the checklist ID lands in its slot.
+TEST(ImportRoundTrip, DownloadShapeBringsBackTheSameRecords)
+{
+    Fixture source;
+    const QList<species::Species> names = itest::referenceSpecies();
+    struct Site {
+        QDate date;
+        QString location, state, time, note;
+    };
+    const QList<Site> sites{{QDate(2021, 5, 3), "Pond, north shore", "US-NC", "18:08", "Windy"},
+                            {QDate(1931, 1, 2), "Wood", "US-NC", "00:15", ""},
+                            {QDate(2029, 12, 31), QStringLiteral("Étang de Thau"), "FR-OCC", "12:00", "Accents: é, ü"}};
+    for (int s = 0; s < sites.size(); ++s) {
+        source.db->Execute(QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f8) VALUES (?, ?, ?, ?, ?)"),
+                           {engine::dates::storedDate(sites[s].date), sites[s].location, sites[s].state, sites[s].time, sites[s].note});
+        for (int b = 0; b < 3; ++b) {
+            const species::Species& sp = names[(s * 3 + b) % names.size()];
+            source.db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f4, f5) VALUES (?, ?, ?, ?, ?)"),
+                               {qint64(s + 1), sp.english, sp.latin, double(b * 2), b == 1 ? QStringLiteral("perched, calling") : QString()});
+        }
+    }
+
+    // The download: one row per bird.
+    QFile out(source.file.filePath(QStringLiteral("MyEBirdData.csv")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    {
+        csv::Writer writer(&out, true);
+        writer.writeRow(itest::kDownloadHeader.split(QLatin1Char(',')));
+        const auto rows = source.file.query(QStringLiteral("SELECT s.RECNO, s.f0, s.f1, s.f2, s.f3, s.f8, b.f0, b.f1, b.f4, b.f5 "
+                                                           "FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
+        for (const QVariantList& r : rows) {
+            const QDate date = *engine::dates::parseUserDate(r[1].toString());
+            const QTime time = QTime::fromString(r[4].toString(), QStringLiteral("HH:mm"));
+            QStringList row(23);
+            row[0] = QStringLiteral("S%1").arg(r[0].toLongLong());
+            row[1] = r[6].toString();
+            row[2] = r[7].toString();
+            row[4] = r[8].toDouble() == 0 ? QStringLiteral("X") : QString::number(r[8].toDouble());
+            row[5] = r[3].toString();
+            row[8] = r[2].toString();
+            row[11] = date.toString(Qt::ISODate);
+            row[12] = QLocale(QLocale::English).toString(time, QStringLiteral("hh:mm AP"));
+            row[20] = r[9].toString();
+            row[21] = r[5].toString();
+            writer.writeRow(row);
+        }
+        ASSERT_TRUE(writer.ok());
+    }
+    out.close();
+
+    Fixture target;
+    const exchange::ImportReport report = target.import(out.fileName());
+    EXPECT_EQ(report.sitesAdded, 3);
+    EXPECT_EQ(report.birdsAdded, 9);
+    EXPECT_TRUE(report.cuts.isEmpty());
+    const QString records = QStringLiteral("SELECT s.f0, s.f1, s.f2, s.f3, s.f8, b.f0, b.f1, b.f4, b.f5 FROM SITLOG s "
+                                           "JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO");
+    const auto before = source.file.query(records);
+    const auto after = target.file.query(records);
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        for (int c = 0; c < before[i].size(); ++c)
+            EXPECT_EQ(after[i][c].toString(), before[i][c].toString()) << "row " << i << " column " << c;
+    }
+    // The ID is kept in its slot, so the same download a second time adds nothing.
+    EXPECT_EQ(target.file.scalar(QStringLiteral("SELECT f4 FROM SITLOG WHERE RECNO = 3")).toString(), "S3");
+    const exchange::ImportReport again = target.import(out.fileName());
+    EXPECT_EQ(again.sitesAdded + again.birdsAdded, 0);
 }
