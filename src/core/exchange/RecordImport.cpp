@@ -245,13 +245,35 @@ public:
     int countrySlot() const { return m_countrySlot; }
 
     // Converts one row. Throws InputFault for a bad date or count.
-    void convert(const QStringList& row, Outing& outing, BirdRow& bird) const
+    // The checklist a row belongs to: its ID, or all its checklist columns.
+    QString keyOf(const QStringList& row) const
+    {
+        QStringList keyParts;
+        for (const Column& c : m_columns) {
+            if (c.level != Level::Checklist)
+                continue;
+            const QString raw = c.index < row.size() ? row[c.index].trimmed() : QString();
+            if (c.kind == Kind::Id) {
+                if (!raw.isEmpty())
+                    return QStringLiteral("id:") + raw;
+            } else {
+                keyParts << raw;
+            }
+        }
+        return QStringLiteral("k:") + keyParts.join(QChar(0x1f));
+    }
+
+    // `rowOnly`: the checklist was met before, and only the row's own columns are converted.
+    void convert(const QStringList& row, Outing& outing, BirdRow& bird, bool rowOnly = false) const
     {
         outing = Outing();
         bird = BirdRow();
         QString genus, speciesWord;
         QStringList keyParts;
         for (const Column& c : m_columns) {
+            // Dates are still checked: a bad one is refused wherever it stands.
+            if (rowOnly && c.level == Level::Checklist && c.kind != Kind::Date)
+                continue;
             const QString raw = c.index < row.size() ? row[c.index].trimmed() : QString();
             if (c.level == Level::Checklist && c.kind != Kind::Id)
                 keyParts << raw;
@@ -260,12 +282,19 @@ public:
             QString value = raw;
             switch (c.kind) {
             case Kind::Date: {
+                if (m_hasLastDate && raw == m_lastDateText) { // the rows of one checklist repeat its date
+                    value = m_lastDate;
+                    break;
+                }
                 const std::optional<QDate> date = engine::dates::parseUserDate(raw);
                 if (!date)
                     fault(line(), c, QStringLiteral("\"%1\" is not a date.").arg(raw));
                 if (date->year() < 1930 || date->year() > 2029)
                     fault(line(), c, QStringLiteral("%1 is outside the years a data file keeps (1930 to 2029).").arg(raw));
                 value = engine::dates::storedDate(*date);
+                m_lastDateText = raw;
+                m_lastDate = value;
+                m_hasLastDate = true;
                 break;
             }
             case Kind::Time:
@@ -334,7 +363,9 @@ public:
         }
         if (!genus.isEmpty() || !speciesWord.isEmpty())
             bird.latin = QString(genus + QLatin1Char(' ') + speciesWord).trimmed();
-        outing.key = outing.id.isEmpty() ? QStringLiteral("k:") + keyParts.join(QChar(0x1f)) : QStringLiteral("id:") + outing.id;
+        outing.key = rowOnly ? QString()
+            : outing.id.isEmpty() ? QStringLiteral("k:") + keyParts.join(QChar(0x1f))
+                                  : QStringLiteral("id:") + outing.id;
     }
 
 private:
@@ -452,6 +483,9 @@ private:
     QStringList m_notKept;
     bool m_hasBirds = false;
     int m_countrySlot = -1;
+    mutable QString m_lastDateText; // the last date read, and its stored form
+    mutable QString m_lastDate;
+    mutable bool m_hasLastDate = false;
 };
 
 // Cuts texts longer than their field; each cut is listed.
@@ -758,8 +792,11 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
         while (source.next(row)) {
             ++analysis.rows;
             const qint64 line = source.line();
-            source.convert(row, outing, bird);
-            if (!checklists.contains(outing.key)) {
+            const QString key = source.keyOf(row);
+            const bool seen = checklists.contains(key);
+            source.convert(row, outing, bird, seen);
+            outing.key = key;
+            if (!seen) {
                 checklists.insert(outing.key);
                 ++analysis.checklists;
                 cutFields(outing.site, kSiteNote, line, siteLabels, &analysis.cuts);
@@ -842,8 +879,11 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
             if (report.rowsRead % kProgressEvery == 0)
                 reportProgress(progress, std::min(0.99, source.fraction()));
             const qint64 line = source.line();
-            source.convert(row, outing, bird);
-            auto it = sites.constFind(outing.key);
+            // The site columns of a checklist met before are not read again: its record is written.
+            const QString key = source.keyOf(row);
+            auto it = sites.constFind(key);
+            source.convert(row, outing, bird, it != sites.cend());
+            outing.key = key;
             if (it == sites.cend()) {
                 cutFields(outing.site, kSiteNote, line, siteLabels, &report.cuts);
                 qint64 recno = -1;
