@@ -186,3 +186,38 @@ TEST(ImportRecordsWizard, GenericColumnsAreMappedOnceAndRemembered)
     EXPECT_EQ(rows[1][2].toString(), QStringLiteral("Robin"));
     EXPECT_EQ(rows[1][3].toDouble(), 1.0);
 }
+
+TEST(ImportRecordsWizard, PossibleDuplicatesAreLeftOutUnlessTicked)
+{
+    Program program;
+    program.openQuietly(program.files.path());
+    // Record Format: no checklist IDs, so outings are compared by date, location and time.
+    const QString path = writeFile(program, QStringLiteral("upload.csv"),
+                                   {QStringLiteral("Mallard,Anas,platyrhynchos,2,,Pond,,,05/03/2021,07:30,NC,US,Traveling,1,30,Y,,,"),
+                                    QStringLiteral("Robin,Erithacus,rubecula,1,,Wood,,,05/04/2021,08:00,NC,US,Traveling,1,30,Y,,,")});
+    auto importOnce = [&](bool tickFirst) {
+        runWizard(program, [&](FormImportRecords* wizard) {
+            chooseFile(wizard, path);
+            if (tickFirst) {
+                ASSERT_EQ(wizard->currentPage(), FormImportRecords::DuplicatesPage);
+                auto* list = wizard->findChild<QListWidget*>(QStringLiteral("lstDuplicates"));
+                ASSERT_EQ(list->count(), 2);
+                EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("05/03/21"))) << list->item(0)->text().toStdString();
+                EXPECT_FALSE(wizard->findChild<QCheckBox*>(QStringLiteral("chkAddMissing"))->isEnabled());
+                list->item(0)->setCheckState(Qt::Checked);
+                button(wizard, 1)->click();
+            }
+            ASSERT_EQ(wizard->currentPage(), FormImportRecords::SummaryPage);
+            button(wizard, 1)->click();
+            ASSERT_EQ(wizard->currentPage(), FormImportRecords::ReportPage);
+            button(wizard, 1)->click();
+        });
+    };
+    importOnce(false);
+    EXPECT_EQ(program.files.count(QStringLiteral("SITLOG")), 2);
+    importOnce(true);
+    // Only the ticked outing came in a second time.
+    EXPECT_EQ(program.files.count(QStringLiteral("SITLOG")), 3);
+    EXPECT_EQ(program.files.count(QStringLiteral("BIRDS")), 3);
+    EXPECT_EQ(program.files.scalar(QStringLiteral("SELECT count(*) FROM SITLOG WHERE f0 = '05/03/21'")).toInt(), 2);
+}
