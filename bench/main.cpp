@@ -8,6 +8,7 @@
 #include "Bench.h"
 #include "DataFiles.h"
 #include "EngineRows.h"
+#include "ImportRows.h"
 #include "MaintenanceRows.h"
 #include "ReportRows.h"
 #include "Rows.h"
@@ -213,6 +214,16 @@ int main(int argc, char* argv[])
             {
                 bench::MaintenanceRows maintenance(file);
                 measureRows(options, maintenance.rows(), results);
+            }
+            {
+                bench::ImportRows imports(file, options.reference);
+                measureRows(options, imports.rows(), results);
+                const bench::MemoryRow memory = imports.memoryRow(
+                    QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("avilog32-bench-import")));
+                if (wanted(options, memory.operation)) {
+                    imports.prepare();
+                    measureRows(options, QList<bench::MemoryRow>{memory}, results);
+                }
             }
             measureProcesses(options, file, results);
             bench::EngineRows engineRows(file, options.rows);

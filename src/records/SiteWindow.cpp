@@ -4,6 +4,7 @@
 #include "IndexPanel.h"
 #include "RecordEdit.h"
 #include "config/ConfigCommands.h"
+#include "exchange/FormImportRecords.h"
 #include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
 #include "core/data/Schema.h"
@@ -121,6 +122,9 @@ void SiteWindow::buildMenus()
     file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFClose"), QStringLiteral("C&lose")), &QAction::triggered, this,
             &SiteWindow::closeDataFile);
+    file->addSeparator();
+    connect(menuItem(file, QStringLiteral("mFImportRecords"), QStringLiteral("&Import Records...")), &QAction::triggered,
+            this, &SiteWindow::importRecords);
     file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists")), &QAction::triggered, this,
             [this] { config::showPickLists(m_app, config::Side::Site, this); });
@@ -343,7 +347,7 @@ void SiteWindow::SetAppState(const QString& state)
     // Menus of the site window.
     for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack", "mFLanguage"})
         action(QLatin1String(name))->setEnabled(closed);
-    for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig"})
+    for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFImportRecords"})
         action(QLatin1String(name))->setEnabled(noData || data);
     action(QStringLiteral("mFExit"))->setEnabled(true);
     action(QStringLiteral("mReports"))->setEnabled(data);
@@ -465,6 +469,16 @@ void SiteWindow::closeDataFile()
 {
     m_app.closeFiles();
     emptyWindows();
+}
+
+void SiteWindow::importRecords()
+{
+    if (!m_app.DataDb || !m_app.VarsRs)
+        return;
+    FormImportRecords wizard(m_app, this);
+    wizard.exec();
+    if (wizard.recordsAdded() > 0)
+        indexPanel()->ReloadIndex();
 }
 
 void SiteWindow::emptyWindows()

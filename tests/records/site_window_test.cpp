@@ -79,6 +79,7 @@ TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
         {"mFile", "&File", true},          {"mFNew", "&New", true},
         {"mFOpen", "&Open", true},         {"mFCopy", "&Copy Wizard", true},
         {"mFMerge", "&Import Wizard", true}, {"mFClose", "C&lose", true},
+        {"mFImportRecords", "&Import Records...", true},
         {"mFLists", "Pic&k Lists", true},  {"mFConfig", "Con&figure", true},
         {"mFPack", "&Pack", true},         {"mFBirds", "&Birds", true},
         {"mFExit", "E&xit", true},         {"mReports", "&Reports", true},
@@ -159,7 +160,7 @@ TEST_P(SetAppStateTable, SwitchesEveryControlAndMenuOfItsColumn)
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.newOpen) << name;
         for (const char* name : {"mFCopy", "mFMerge", "mFPack"})
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.wizardsPack) << name;
-        for (const char* name : {"mFClose", "mFBirds"})
+        for (const char* name : {"mFClose", "mFBirds", "mFImportRecords"})
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.closeBirds) << name;
         for (const char* name : {"mFLists", "mFConfig"})
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.listsConfig) << name;

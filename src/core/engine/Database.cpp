@@ -197,6 +197,12 @@ qint64 Database::RecordsAffected() const
     return m_recordsAffected;
 }
 
+qint64 Database::lastInsertKey() const
+{
+    m_connection->checkOpen();
+    return qint64(sqlite3_last_insert_rowid(m_connection->handle()));
+}
+
 void Database::BeginTrans()
 {
     m_connection->begin();

@@ -38,6 +38,8 @@ public:
     void Execute(const QString& sql, const QList<Value>& params = {});
     // Rows changed by the last Execute.
     qint64 RecordsAffected() const;
+    // The key (RECNO) of the record the last INSERT added on this file.
+    qint64 lastInsertKey() const;
 
     // Transactions for bulk work. Prefer the Transaction guard below.
     void BeginTrans();

@@ -1,0 +1,43 @@
+// avilog32-bench-import [--import DATAFILE CSV REFERENCE] [--peak-file FILE]
+//
+// With --import, imports the eBird download CSV into DATAFILE as the Import Records wizard does
+// (ImportRows::importDownload); without it, only starts. With --peak-file it writes its peak
+// resident memory (kB) into that file as it ends: the benchmark holds the two against each other
+// to show that the import does not hold the file in memory.
+
+#include "../ImportRows.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    int code = 0;
+    const qsizetype at = arguments.indexOf(QStringLiteral("--import"));
+    if (at >= 0 && at + 3 < arguments.size()) {
+        try {
+            bench::ImportRows::importDownload(arguments.at(at + 1), arguments.at(at + 2), arguments.at(at + 3));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "avilog32-bench-import: %s\n", error.what());
+            code = 1;
+        }
+    }
+    const qsizetype peak = arguments.indexOf(QStringLiteral("--peak-file"));
+    if (peak >= 0 && peak + 1 < arguments.size()) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        QFile out(arguments.at(peak + 1));
+        if (status.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    out.write(line.mid(6).trimmed().split(' ').value(0) + '\n');
+            }
+        }
+    }
+    return code;
+}

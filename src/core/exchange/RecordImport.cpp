@@ -1,0 +1,1027 @@
+#include "RecordImport.h"
+
+#include "ZipEntry.h"
+#include "core/data/Characters.h"
+#include "core/data/Settings.h"
+#include "core/engine/Database.h"
+#include "core/engine/Dates.h"
+#include "core/engine/Recordset.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <optional>
+#include <stdexcept>
+
+namespace exchange {
+
+namespace {
+
+constexpr int kSiteSlots = 9;
+constexpr int kBirdSlots = 6;
+constexpr int kFieldSize = 40;
+constexpr int kNoteSize = 255;
+constexpr int kSiteNote = 8;
+constexpr int kBirdNote = 5;
+constexpr int kBirdCount = 4;
+constexpr int kRecordFormatColumns = 19;
+constexpr int kLinesKept = 5;          // lines listed per unmatched name
+constexpr qint64 kProgressEvery = 2000; // rows
+
+// Settings of the import: "im-a" + 16 hex digits of a name's hash (its remembered choice), and
+// "im-s<n>" / "im-b<n>" (the header name mapped to site or bird slot n of a generic file).
+const QString kAliasPrefix = QStringLiteral("im-a");
+const QString kSitePrefix = QStringLiteral("im-s");
+const QString kBirdPrefix = QStringLiteral("im-b");
+const QString kKeepValue = QStringLiteral("=");
+const QString kSkipValue = QStringLiteral("-");
+
+// How a column's text becomes a field.
+enum class Kind { Text, Id, Date, Time, Count, Complete, Miles, Acres, Common, Scientific, Genus, Species, State, Drop };
+enum class Level { Checklist, Row };
+
+struct ColumnSpec {
+    QStringList names; // the name and its aliases
+    Level level;
+    Kind kind;
+    Role role = Role::None;
+};
+
+// eBird's personal download, by header name (the current 23 columns and the older 21).
+const QList<ColumnSpec>& downloadColumns()
+{
+    static const QList<ColumnSpec> specs{
+        {{"Submission ID"}, Level::Checklist, Kind::Id, Role::ChecklistId},
+        {{"Common Name", "English Name"}, Level::Row, Kind::Common},
+        {{"Scientific Name", "Latin Name"}, Level::Row, Kind::Scientific},
+        {{"Taxonomic Order"}, Level::Row, Kind::Drop},
+        {{"Count", "Number"}, Level::Row, Kind::Count},
+        {{"State/Province", "State", "State Province", "State/Province Code"}, Level::Checklist, Kind::State, Role::State},
+        {{"County"}, Level::Checklist, Kind::Text, Role::County},
+        {{"Location ID"}, Level::Checklist, Kind::Text, Role::LocationId},
+        {{"Location", "Location Name"}, Level::Checklist, Kind::Text, Role::Location},
+        {{"Latitude"}, Level::Checklist, Kind::Text, Role::Latitude},
+        {{"Longitude"}, Level::Checklist, Kind::Text, Role::Longitude},
+        {{"Date", "Observation Date"}, Level::Checklist, Kind::Date},
+        {{"Time", "Start Time"}, Level::Checklist, Kind::Time, Role::Time},
+        {{"Protocol"}, Level::Checklist, Kind::Text, Role::Protocol},
+        {{"Duration (Min)", "Duration", "Duration (Minutes)"}, Level::Checklist, Kind::Text, Role::Duration},
+        {{"All Obs Reported", "All Observations Reported", "All observations reported?"}, Level::Checklist,
+         Kind::Complete, Role::Complete},
+        {{"Distance Traveled (km)", "Distance Traveled", "Distance (km)"}, Level::Checklist, Kind::Text, Role::Distance},
+        {{"Area Covered (ha)", "Area Covered", "Area (ha)"}, Level::Checklist, Kind::Text, Role::Area},
+        {{"Number of Observers", "Observers"}, Level::Checklist, Kind::Text, Role::Observers},
+        {{"Breeding Code"}, Level::Row, Kind::Text, Role::BreedingCode},
+        {{"Observation Details", "Species Comments"}, Level::Row, Kind::Text, Role::Comments},
+        {{"Checklist Comments", "Submission Comments"}, Level::Checklist, Kind::Text, Role::Comments},
+        {{"ML Catalog Numbers"}, Level::Row, Kind::Text},
+    };
+    return specs;
+}
+
+// eBird's Record Format, by position.
+const QList<ColumnSpec>& recordColumns()
+{
+    static const QList<ColumnSpec> specs{
+        {{"Common Name"}, Level::Row, Kind::Common},
+        {{"Genus"}, Level::Row, Kind::Genus},
+        {{"Species"}, Level::Row, Kind::Species},
+        {{"Number"}, Level::Row, Kind::Count},
+        {{"Species Comments"}, Level::Row, Kind::Text, Role::Comments},
+        {{"Location Name"}, Level::Checklist, Kind::Text, Role::Location},
+        {{"Latitude"}, Level::Checklist, Kind::Text, Role::Latitude},
+        {{"Longitude"}, Level::Checklist, Kind::Text, Role::Longitude},
+        {{"Date"}, Level::Checklist, Kind::Date},
+        {{"Start Time"}, Level::Checklist, Kind::Time, Role::Time},
+        {{"State/Province"}, Level::Checklist, Kind::Text, Role::State},
+        {{"Country Code"}, Level::Checklist, Kind::Text, Role::Country},
+        {{"Protocol"}, Level::Checklist, Kind::Text, Role::Protocol},
+        {{"Number of Observers"}, Level::Checklist, Kind::Text, Role::Observers},
+        {{"Duration"}, Level::Checklist, Kind::Text, Role::Duration},
+        {{"All observations reported?"}, Level::Checklist, Kind::Complete, Role::Complete},
+        {{"Effort Distance Miles"}, Level::Checklist, Kind::Miles, Role::Distance},
+        {{"Effort area acres"}, Level::Checklist, Kind::Acres, Role::Area},
+        {{"Submission Comments"}, Level::Checklist, Kind::Text, Role::Comments},
+    };
+    return specs;
+}
+
+// A column of the file as this import uses it.
+struct Column {
+    int index = -1;
+    QString label;
+    Level level = Level::Row;
+    Kind kind = Kind::Text;
+    int siteSlot = -1; // the slot it is written into
+    int birdSlot = -1;
+    bool toNote = false; // no slot: "label: value" is appended to the note of its level
+};
+
+// The fault of a row: thrown while reading, caught and turned into the analysis' sentence.
+struct InputFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fault(qint64 line, const Column& column, const QString& what)
+{
+    throw InputFault(QStringLiteral("Line %1, column %2 (\"%3\"): %4 Nothing was imported.")
+                         .arg(line)
+                         .arg(column.index + 1)
+                         .arg(column.label, what)
+                         .toStdString());
+}
+
+QString numberText(double value)
+{
+    QString text = QString::number(value, 'f', 3);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    return text;
+}
+
+std::optional<double> readNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// "06:08 PM" -> "18:08", "3:04 pm" -> "15:04", "14:05" stays; anything else is kept as given.
+QString convertTime(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp])?\\.?[Mm]?\\.?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return text.trimmed();
+    int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    const QString half = m.captured(4).toUpper();
+    if (minute > 59)
+        return text.trimmed();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return text.trimmed();
+        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+    } else if (hour > 23) {
+        return text.trimmed();
+    }
+    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+QString hashKey(const QString& key)
+{
+    return kAliasPrefix
+        + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+struct Outing {
+    std::array<std::optional<QString>, kSiteSlots> site;
+    QString id;  // the checklist ID, empty when the file has none
+    QString key; // the checklist within the file
+};
+
+struct BirdRow {
+    QString english, latin; // as given
+    std::optional<double> count;
+    std::array<std::optional<QString>, kBirdSlots> bird;
+    bool hasName() const { return !english.isEmpty() || !latin.isEmpty(); }
+};
+
+void append(std::optional<QString>& field, const QString& text, const QString& separator = QStringLiteral("; "))
+{
+    if (text.isEmpty())
+        return;
+    if (!field || field->isEmpty())
+        field = text;
+    else
+        *field += separator + text;
+}
+
+// Reads the rows of a file as the import sees them.
+class RowSource {
+public:
+    RowSource(const ImportFile& file, const ImportOptions& options) : m_file(file)
+    {
+        QString error;
+        m_device = openImportDevice(file.path, &error);
+        if (!m_device)
+            throw InputFault(error.toStdString());
+        m_reader = std::make_unique<csv::Reader>(m_device.get(), file.encoding);
+        if (file.hasHeader) {
+            QStringList header;
+            if (!m_reader->readRow(header))
+                throw InputFault(headerError().toStdString());
+        }
+        plan(options);
+    }
+
+    bool next(QStringList& row)
+    {
+        while (m_reader->readRow(row)) {
+            bool blank = true;
+            for (const QString& v : row)
+                blank = blank && v.trimmed().isEmpty();
+            if (!blank)
+                return true;
+        }
+        if (!m_reader->errorString().isEmpty())
+            throw InputFault(QString(m_reader->errorString() + QStringLiteral(" Nothing was imported.")).toStdString());
+        return false;
+    }
+    qint64 line() const { return m_reader->lineNumber(); }
+    double fraction() const
+    {
+        if (auto* zip = dynamic_cast<ZipEntryDevice*>(m_device.get()))
+            return zip->fractionRead();
+        const qint64 size = m_device->size();
+        return size > 0 ? double(m_device->pos()) / double(size) : 0.0;
+    }
+
+    const QList<Column>& columns() const { return m_columns; }
+    const QStringList& notKept() const { return m_notKept; }
+    bool hasBirds() const { return m_hasBirds; }
+    int countrySlot() const { return m_countrySlot; }
+
+    // Converts one row. Throws InputFault for a bad date or count.
+    // The checklist a row belongs to: its ID, or all its checklist columns.
+    QString keyOf(const QStringList& row) const
+    {
+        QStringList keyParts;
+        for (const Column& c : m_columns) {
+            if (c.level != Level::Checklist)
+                continue;
+            const QString raw = c.index < row.size() ? row[c.index].trimmed() : QString();
+            if (c.kind == Kind::Id) {
+                if (!raw.isEmpty())
+                    return QStringLiteral("id:") + raw;
+            } else {
+                keyParts << raw;
+            }
+        }
+        return QStringLiteral("k:") + keyParts.join(QChar(0x1f));
+    }
+
+    // `rowOnly`: the checklist was met before, and only the row's own columns are converted.
+    void convert(const QStringList& row, Outing& outing, BirdRow& bird, bool rowOnly = false) const
+    {
+        outing = Outing();
+        bird = BirdRow();
+        QString genus, speciesWord;
+        QStringList keyParts;
+        for (const Column& c : m_columns) {
+            // Dates are still checked: a bad one is refused wherever it stands.
+            if (rowOnly && c.level == Level::Checklist && c.kind != Kind::Date)
+                continue;
+            const QString raw = c.index < row.size() ? row[c.index].trimmed() : QString();
+            if (c.level == Level::Checklist && c.kind != Kind::Id)
+                keyParts << raw;
+            if (c.kind == Kind::Drop)
+                continue;
+            QString value = raw;
+            switch (c.kind) {
+            case Kind::Date: {
+                if (m_hasLastDate && raw == m_lastDateText) { // the rows of one checklist repeat its date
+                    value = m_lastDate;
+                    break;
+                }
+                const std::optional<QDate> date = engine::dates::parseUserDate(raw);
+                if (!date)
+                    fault(line(), c, QStringLiteral("\"%1\" is not a date.").arg(raw));
+                if (date->year() < 1930 || date->year() > 2029)
+                    fault(line(), c, QStringLiteral("%1 is outside the years a data file keeps (1930 to 2029).").arg(raw));
+                value = engine::dates::storedDate(*date);
+                m_lastDateText = raw;
+                m_lastDate = value;
+                m_hasLastDate = true;
+                break;
+            }
+            case Kind::Time:
+                value = convertTime(raw);
+                break;
+            case Kind::Count:
+                if (raw.isEmpty())
+                    break;
+                if (raw.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
+                    bird.count = 0.0;
+                } else if (const auto n = readNumber(raw); n && *n >= 0) {
+                    bird.count = *n;
+                } else {
+                    fault(line(), c, QStringLiteral("\"%1\" is not a number of birds (a number or X).").arg(raw));
+                }
+                continue;
+            case Kind::Complete:
+                if (raw == QLatin1String("1") || raw.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+                    value = QStringLiteral("Y");
+                else if (raw == QLatin1String("0") || raw.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
+                    value = QStringLiteral("N");
+                break;
+            case Kind::Miles:
+            case Kind::Acres:
+                if (const auto n = readNumber(raw))
+                    value = numberText(*n * (c.kind == Kind::Miles ? 1.609344 : 0.40468564224));
+                break;
+            case Kind::Id:
+                outing.id = raw;
+                break;
+            case Kind::Common:
+                bird.english = raw;
+                continue;
+            case Kind::Scientific:
+                bird.latin = raw;
+                continue;
+            case Kind::Genus:
+                genus = raw;
+                continue;
+            case Kind::Species:
+                speciesWord = raw;
+                continue;
+            case Kind::State:
+                if (m_countrySlot >= 0 && raw.contains(QLatin1Char('-')))
+                    append(outing.site[m_countrySlot], raw.section(QLatin1Char('-'), 0, 0));
+                break;
+            default:
+                break;
+            }
+            if (c.siteSlot >= 0) {
+                if (c.siteSlot == 0 || !value.isEmpty() || !outing.site[c.siteSlot])
+                    append(outing.site[c.siteSlot], value);
+                if (!outing.site[c.siteSlot])
+                    outing.site[c.siteSlot] = QString();
+            } else if (c.birdSlot >= 0) {
+                append(bird.bird[c.birdSlot], value);
+                if (!bird.bird[c.birdSlot])
+                    bird.bird[c.birdSlot] = QString();
+            } else if (c.toNote && !value.isEmpty()) {
+                const QString text = c.label + QStringLiteral(": ") + value;
+                if (c.level == Level::Checklist)
+                    append(outing.site[kSiteNote], text);
+                else
+                    append(bird.bird[kBirdNote], text);
+            }
+        }
+        if (!genus.isEmpty() || !speciesWord.isEmpty())
+            bird.latin = QString(genus + QLatin1Char(' ') + speciesWord).trimmed();
+        outing.key = rowOnly ? QString()
+            : outing.id.isEmpty() ? QStringLiteral("k:") + keyParts.join(QChar(0x1f))
+                                  : QStringLiteral("id:") + outing.id;
+    }
+
+private:
+    QString headerError() const
+    {
+        if (!m_reader->errorString().isEmpty())
+            return m_reader->errorString() + QStringLiteral(" Nothing was imported.");
+        return QStringLiteral("Line 1: the file is empty. Nothing was imported.");
+    }
+
+    void plan(const ImportOptions& options)
+    {
+        auto site = [&](Role role) { return options.siteSlotOf && role != Role::None ? options.siteSlotOf(role) : -1; };
+        auto bird = [&](Role role) { return options.birdSlotOf && role != Role::None ? options.birdSlotOf(role) : -1; };
+
+        if (m_file.format == ImportFormat::Generic) {
+            const ColumnMapping& map = options.mapping;
+            m_hasBirds = map.bird[0] >= 0 || map.bird[1] >= 0;
+            for (int i = 0; i < m_file.header.size(); ++i) {
+                Column c;
+                c.index = i;
+                c.label = m_file.header[i].trimmed();
+                if (c.label.isEmpty())
+                    c.label = QStringLiteral("Column %1").arg(i + 1);
+                for (int n = 0; n < kSiteSlots && c.siteSlot < 0 && c.birdSlot < 0; ++n)
+                    if (map.site[n] == i)
+                        c.siteSlot = n;
+                for (int n = 0; n < kBirdSlots && c.siteSlot < 0 && c.birdSlot < 0; ++n)
+                    if (map.bird[n] == i)
+                        c.birdSlot = n;
+                if (c.siteSlot >= 0) {
+                    c.level = Level::Checklist;
+                    c.kind = c.siteSlot == 0 ? Kind::Date : Kind::Text;
+                } else if (c.birdSlot >= 0) {
+                    c.level = Level::Row;
+                    c.kind = c.birdSlot == 0 ? Kind::Common
+                        : c.birdSlot == 1 ? Kind::Scientific
+                        : c.birdSlot == kBirdCount ? Kind::Count
+                                                   : Kind::Text;
+                } else {
+                    // Without bird columns every row is an outing of its own; with them, what no
+                    // slot holds stays with its row, in the bird record's note.
+                    c.level = m_hasBirds ? Level::Row : Level::Checklist;
+                    c.toNote = true;
+                }
+                m_columns << c;
+            }
+            return;
+        }
+
+        const bool download = m_file.format == ImportFormat::EbirdDownload;
+        const QList<ColumnSpec>& specs = download ? downloadColumns() : recordColumns();
+        csv::HeaderMap header(m_file.header);
+        QSet<int> known;
+        bool hasCountry = false;
+        for (int s = 0; s < specs.size(); ++s) {
+            const ColumnSpec& spec = specs[s];
+            Column c;
+            c.index = download ? header.column(spec.names) : s;
+            if (c.index < 0)
+                continue;
+            known.insert(c.index);
+            c.label = spec.names.first();
+            c.level = spec.level;
+            c.kind = spec.kind;
+            if (spec.role == Role::Country)
+                hasCountry = true;
+            switch (spec.kind) {
+            case Kind::Date:
+                c.siteSlot = 0;
+                break;
+            case Kind::Common:
+            case Kind::Scientific:
+            case Kind::Genus:
+            case Kind::Species:
+                break;
+            case Kind::Count:
+                c.birdSlot = kBirdCount;
+                break;
+            case Kind::Drop:
+                m_notKept << QStringLiteral("%1 (a sort number of one year's taxonomy, not a lasting key)").arg(c.label);
+                break;
+            default:
+                if (spec.level == Level::Checklist)
+                    c.siteSlot = site(spec.role);
+                else
+                    c.birdSlot = bird(spec.role);
+                if (c.siteSlot == 0 || c.birdSlot == 0 || c.birdSlot == 1 || c.birdSlot == kBirdCount)
+                    c.siteSlot = c.birdSlot = -1; // those slots hold the date, the names and the count
+                c.toNote = c.siteSlot < 0 && c.birdSlot < 0;
+            }
+            m_columns << c;
+        }
+        m_countrySlot = hasCountry ? -1 : site(Role::Country);
+        if (m_countrySlot == 0)
+            m_countrySlot = -1;
+        m_hasBirds = true;
+        // Columns the import does not know stay with their rows, in the bird record's note.
+        for (int i = 0; download && i < m_file.header.size(); ++i) {
+            if (known.contains(i) || m_file.header[i].trimmed().isEmpty())
+                continue;
+            Column c;
+            c.index = i;
+            c.label = m_file.header[i].trimmed();
+            c.level = Level::Row;
+            c.toNote = true;
+            m_columns << c;
+        }
+    }
+
+    const ImportFile& m_file;
+    std::unique_ptr<QIODevice> m_device;
+    std::unique_ptr<csv::Reader> m_reader;
+    QList<Column> m_columns;
+    QStringList m_notKept;
+    bool m_hasBirds = false;
+    int m_countrySlot = -1;
+    mutable QString m_lastDateText; // the last date read, and its stored form
+    mutable QString m_lastDate;
+    mutable bool m_hasLastDate = false;
+};
+
+// Cuts texts longer than their field; each cut is listed.
+template <std::size_t N>
+void cutFields(std::array<std::optional<QString>, N>& fields, int noteSlot, qint64 line, const QStringList& labels,
+               QList<Cut>* cuts)
+{
+    for (int n = 0; n < int(N); ++n) {
+        if (!fields[n])
+            continue;
+        const int size = n == noteSlot ? kNoteSize : kFieldSize;
+        const QString kept = characters::first(*fields[n], size);
+        if (kept.size() == fields[n]->size())
+            continue;
+        if (cuts)
+            cuts->append({line, labels.value(n), kept, fields[n]->mid(kept.size())});
+        fields[n] = kept;
+    }
+}
+
+QStringList slotLabels(engine::Recordset& store, const QString& prefix, int slots)
+{
+    QStringList labels;
+    for (int n = 0; n < slots; ++n) {
+        const engine::Value v = settings::GetVariable(store, prefix + QString::number(n) + QStringLiteral("name"));
+        labels << (v.isNull() || v.toText().isEmpty() ? QStringLiteral("%1%2").arg(prefix).arg(n) : v.toText());
+    }
+    return labels;
+}
+
+// What the data file already holds: the checklist IDs, and the outings by date, location and time.
+struct HeldRecords {
+    QHash<QString, qint64> ids;
+    QHash<QString, qint64> outings;
+    int locationSlot = -1;
+    int timeSlot = -1;
+
+    QString outingKey(const std::array<std::optional<QString>, kSiteSlots>& site) const
+    {
+        QStringList parts;
+        if (locationSlot > 0) {
+            parts << site[0].value_or(QString()) << site[locationSlot].value_or(QString())
+                  << (timeSlot > 0 ? site[timeSlot].value_or(QString()) : QString());
+        } else {
+            for (const auto& f : site)
+                parts << f.value_or(QString());
+        }
+        return parts.join(QChar(0x1f)).toLower();
+    }
+
+    void load(engine::Database& data, const ImportOptions& options)
+    {
+        auto slot = [&](Role role) {
+            const int n = options.siteSlotOf ? options.siteSlotOf(role) : -1;
+            return n > 0 && n < kSiteSlots ? n : -1;
+        };
+        const int idSlot = slot(Role::ChecklistId);
+        locationSlot = slot(Role::Location);
+        timeSlot = slot(Role::Time);
+        static const QRegularExpression noteId(QStringLiteral("Submission ID: (\\S+?)(;|$)"));
+        auto rs = data.OpenRecordset(QStringLiteral("select RECNO, f0, f1, f2, f3, f4, f5, f6, f7, f8 from SITLOG"));
+        if (rs->RecordCount() > 0)
+            rs->MoveFirst();
+        while (!rs->Eof()) {
+            const qint64 recno = rs->Fields(0).toInteger();
+            std::array<std::optional<QString>, kSiteSlots> site;
+            for (int n = 0; n < kSiteSlots; ++n) {
+                const engine::Value v = rs->Fields(n + 1);
+                if (!v.isNull())
+                    site[n] = v.toText();
+            }
+            if (idSlot > 0 && site[idSlot] && !site[idSlot]->isEmpty())
+                ids.insert(*site[idSlot], recno);
+            if (site[kSiteNote]) {
+                const QRegularExpressionMatch m = noteId.match(*site[kSiteNote]);
+                if (m.hasMatch())
+                    ids.insert(m.captured(1), recno);
+            }
+            outings.insert(outingKey(site), recno);
+            rs->MoveNext();
+        }
+    }
+};
+
+QString nameOfKey(const BirdRow& bird)
+{
+    return nameKey(bird.english, bird.latin);
+}
+
+// The names of the file, each matched once.
+class NameBook {
+public:
+    NameBook(engine::Recordset& store, const SpeciesMatcher& matcher, const ImportOptions& options)
+        : m_store(store), m_matcher(matcher), m_options(options)
+    {
+    }
+
+    struct Entry {
+        NameMatch match;
+        NameChoice choice; // for names not matched: the user's choice, or the remembered one
+    };
+
+    const Entry& lookup(const BirdRow& bird)
+    {
+        const QString key = nameOfKey(bird);
+        auto it = m_entries.find(key);
+        if (it != m_entries.end())
+            return it.value();
+        Entry entry;
+        const QString remembered = rememberedAlias(m_store, key);
+        const bool rememberedSpecies = !remembered.isEmpty() && remembered != kKeepValue && remembered != kSkipValue;
+        entry.match = m_matcher.match(bird.english, bird.latin, rememberedSpecies ? remembered : QString());
+        if (remembered == kKeepValue)
+            entry.choice.kind = NameChoice::Kind::Keep;
+        else if (remembered == kSkipValue)
+            entry.choice.kind = NameChoice::Kind::Skip;
+        const auto chosen = m_options.names.constFind(key);
+        if (chosen != m_options.names.cend() && chosen->kind != NameChoice::Kind::Undecided)
+            entry.choice = chosen.value();
+        return m_entries.insert(key, entry).value();
+    }
+
+private:
+    engine::Recordset& m_store;
+    const SpeciesMatcher& m_matcher;
+    const ImportOptions& m_options;
+    QHash<QString, Entry> m_entries;
+};
+
+void reportProgress(const engine::Progress& progress, double fraction)
+{
+    if (progress)
+        progress(qBound(0.0, fraction, 1.0));
+}
+
+QString birdKey(const QString& english, const QString& latin)
+{
+    return (english + QChar(0x1f) + latin).toLower();
+}
+
+} // namespace
+
+bool ColumnMapping::isEmpty() const
+{
+    for (int c : site)
+        if (c >= 0)
+            return false;
+    for (int c : bird)
+        if (c >= 0)
+            return false;
+    return true;
+}
+
+QString nameKey(const QString& english, const QString& latin)
+{
+    return english.trimmed().toLower() + QChar(0x1f) + latin.trimmed().toLower();
+}
+
+std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error)
+{
+    std::unique_ptr<QIODevice> device;
+    if (looksLikeZip(path))
+        device = std::make_unique<ZipEntryDevice>(path, QStringLiteral("MyEBirdData.csv"));
+    else
+        device = std::make_unique<QFile>(path);
+    if (!device->open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("\"%1\" cannot be read: %2").arg(QFileInfo(path).fileName(), device->errorString());
+        return nullptr;
+    }
+    return device;
+}
+
+ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
+{
+    ImportFile file;
+    file.path = path;
+    file.encoding = encoding;
+    QString error;
+    auto device = openImportDevice(path, &error);
+    if (!device) {
+        file.error = error;
+        return file;
+    }
+    csv::Reader reader(device.get(), encoding);
+    QStringList first;
+    if (!reader.readRow(first)) {
+        file.error = reader.errorString().isEmpty() ? QStringLiteral("Line 1: the file is empty; there is nothing to import.")
+                                                   : reader.errorString();
+        return file;
+    }
+    file.encoding = reader.encoding();
+    csv::HeaderMap header(first);
+    if (header.column({QStringLiteral("Submission ID")}) >= 0) {
+        file.format = ImportFormat::EbirdDownload;
+        file.header = first;
+    } else if (header.column({QStringLiteral("Common Name")}) >= 0 && header.column({QStringLiteral("Scientific Name")}) >= 0
+               && header.column({QStringLiteral("Date")}) >= 0) {
+        // A download without its checklist IDs: checklists are told apart by their columns.
+        file.format = ImportFormat::EbirdDownload;
+        file.header = first;
+    } else if (first.size() <= kRecordFormatColumns && first.size() >= 9
+               && engine::dates::parseUserDate(first.value(8)).has_value()) {
+        file.format = ImportFormat::EbirdRecord;
+        file.hasHeader = false;
+    } else if (first.size() == kRecordFormatColumns && header.column({QStringLiteral("Genus")}) == 1
+               && header.column({QStringLiteral("Species")}) == 2) {
+        file.format = ImportFormat::EbirdRecord; // the template's header row
+    } else {
+        file.format = ImportFormat::Generic;
+        file.header = first;
+    }
+    if (file.format == ImportFormat::EbirdRecord) {
+        for (const ColumnSpec& spec : recordColumns())
+            file.header << spec.names.first();
+    }
+    if (file.format == ImportFormat::EbirdDownload) {
+        for (const QStringList& needed : {QStringList{"Date", "Observation Date"}, QStringList{"Location", "Location Name"}}) {
+            if (header.column(needed) < 0) {
+                file.error = QStringLiteral("Line 1: the header has no column \"%1\", which an eBird download needs; "
+                                            "nothing was imported.")
+                                 .arg(needed.first());
+                return file;
+            }
+        }
+        if (header.column({"Common Name", "English Name"}) < 0 && header.column({"Scientific Name", "Latin Name"}) < 0) {
+            file.error = QStringLiteral("Line 1: the header has no column \"Common Name\" or \"Scientific Name\"; nothing was imported.");
+            return file;
+        }
+    }
+    return file;
+}
+
+void useSettingsRoles(ImportOptions& options, engine::Recordset& store)
+{
+    const FieldRoles roles = FieldRoles::load(store);
+    options.siteSlotOf = [roles](Role role) { return roles.siteSlotOf(role); };
+    options.birdSlotOf = [roles](Role role) { return roles.birdSlotOf(role); };
+}
+
+QString rememberedAlias(engine::Recordset& store, const QString& key)
+{
+    const engine::Value v = settings::GetVariable(store, hashKey(key));
+    return v.isNull() ? QString() : v.toText();
+}
+
+ColumnMapping rememberedMapping(engine::Recordset& store, const QStringList& header)
+{
+    ColumnMapping mapping;
+    csv::HeaderMap map(header);
+    for (int n = 0; n < kSiteSlots; ++n) {
+        const engine::Value v = settings::GetVariable(store, kSitePrefix + QString::number(n));
+        if (!v.isNull() && !v.toText().isEmpty())
+            mapping.site[n] = map.column({v.toText()});
+    }
+    for (int n = 0; n < kBirdSlots; ++n) {
+        const engine::Value v = settings::GetVariable(store, kBirdPrefix + QString::number(n));
+        if (!v.isNull() && !v.toText().isEmpty())
+            mapping.bird[n] = map.column({v.toText()});
+    }
+    return mapping;
+}
+
+void loadRememberedChoices(engine::Recordset& store, const ImportFile& file, ImportOptions& options,
+                           const QList<UnmatchedName>& names)
+{
+    if (file.format == ImportFormat::Generic && options.mapping.isEmpty())
+        options.mapping = rememberedMapping(store, file.header);
+    for (const UnmatchedName& name : names) {
+        if (options.names.contains(name.key))
+            continue;
+        const QString remembered = rememberedAlias(store, name.key);
+        NameChoice choice;
+        if (remembered == kKeepValue)
+            choice.kind = NameChoice::Kind::Keep;
+        else if (remembered == kSkipValue)
+            choice.kind = NameChoice::Kind::Skip;
+        if (choice.kind != NameChoice::Kind::Undecided)
+            options.names.insert(name.key, choice);
+    }
+}
+
+ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                             const SpeciesMatcher& matcher, const ImportOptions& options, const engine::Progress& progress)
+{
+    ImportAnalysis analysis;
+    if (!file.error.isEmpty()) {
+        analysis.error = file.error;
+        return analysis;
+    }
+    try {
+        RowSource source(file, options);
+        analysis.notKept = source.notKept();
+        HeldRecords held;
+        held.load(data, options);
+        NameBook names(store, matcher, options);
+        const QStringList siteLabels = slotLabels(store, QStringLiteral("f1-"), kSiteSlots);
+        const QStringList birdLabels = slotLabels(store, QStringLiteral("f4-"), kBirdSlots);
+        QSet<QString> checklists;
+        QHash<QString, int> unmatchedAt;
+        QStringList row;
+        Outing outing;
+        BirdRow bird;
+        while (source.next(row)) {
+            ++analysis.rows;
+            const qint64 line = source.line();
+            const QString key = source.keyOf(row);
+            const bool seen = checklists.contains(key);
+            source.convert(row, outing, bird, seen);
+            outing.key = key;
+            if (!seen) {
+                checklists.insert(outing.key);
+                ++analysis.checklists;
+                cutFields(outing.site, kSiteNote, line, siteLabels, &analysis.cuts);
+                if (!outing.id.isEmpty() && held.ids.contains(outing.id)) {
+                    ++analysis.heldChecklists;
+                } else if (outing.id.isEmpty()) {
+                    if (held.outings.contains(held.outingKey(outing.site))) {
+                        analysis.possibleDuplicates.append({outing.key, line, outing.site[0].value_or(QString()),
+                                                            held.locationSlot > 0 ? outing.site[held.locationSlot].value_or(QString()) : QString(),
+                                                            held.timeSlot > 0 ? outing.site[held.timeSlot].value_or(QString()) : QString()});
+                    }
+                }
+            }
+            if (source.hasBirds() && bird.hasName()) {
+                cutFields(bird.bird, kBirdNote, line, birdLabels, &analysis.cuts);
+                const NameBook::Entry& entry = names.lookup(bird);
+                if (entry.match.matched()) {
+                    ++analysis.matchedRows;
+                } else {
+                    const QString key = nameOfKey(bird);
+                    auto at = unmatchedAt.find(key);
+                    if (at == unmatchedAt.end()) {
+                        UnmatchedName name;
+                        name.english = bird.english;
+                        name.latin = bird.latin;
+                        name.key = key;
+                        name.notSpecies = entry.match.kind == MatchKind::NotSpecies;
+                        name.suggestion = entry.match.suggestion;
+                        analysis.unmatched.append(name);
+                        at = unmatchedAt.insert(key, int(analysis.unmatched.size()) - 1);
+                    }
+                    UnmatchedName& name = analysis.unmatched[at.value()];
+                    ++name.rows;
+                    if (name.lines.size() < kLinesKept)
+                        name.lines << line;
+                }
+            }
+            if (analysis.rows % kProgressEvery == 0)
+                reportProgress(progress, std::min(0.99, source.fraction()));
+        }
+        if (analysis.rows == 0)
+            analysis.error = file.hasHeader ? QStringLiteral("Line 2: the file has a header but no records; there is nothing to import.")
+                                            : QStringLiteral("Line 1: the file is empty; there is nothing to import.");
+    } catch (const InputFault& e) {
+        analysis.error = QString::fromStdString(e.what());
+    }
+    reportProgress(progress, 1.0);
+    return analysis;
+}
+
+ImportReport importRecords(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                           const SpeciesMatcher& matcher, const ImportOptions& options, const engine::Progress& progress)
+{
+    if (!file.error.isEmpty())
+        throw std::runtime_error(file.error.toStdString());
+    ImportReport report;
+    engine::Transaction transaction(data);
+    try {
+        RowSource source(file, options);
+        HeldRecords held;
+        held.load(data, options);
+        NameBook names(store, matcher, options);
+        const QStringList siteLabels = slotLabels(store, QStringLiteral("f1-"), kSiteSlots);
+        const QStringList birdLabels = slotLabels(store, QStringLiteral("f4-"), kBirdSlots);
+        const QString addSite = QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QString addBird = QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
+
+        // The site record of each checklist of the file: its key, or -1 when its rows are skipped.
+        // `adding` marks checklists already held whose missing birds are added.
+        QHash<QString, qint64> sites;
+        QSet<QString> adding;
+        QHash<qint64, QSet<QString>> heldBirds;
+        QSet<QString> importAnyway = options.importAnyway;
+        QStringList row;
+        Outing outing;
+        BirdRow bird;
+        QList<engine::Value> params;
+        while (source.next(row)) {
+            ++report.rowsRead;
+            if (report.rowsRead % kProgressEvery == 0)
+                reportProgress(progress, std::min(0.99, source.fraction()));
+            const qint64 line = source.line();
+            // The site columns of a checklist met before are not read again: its record is written.
+            const QString key = source.keyOf(row);
+            auto it = sites.constFind(key);
+            source.convert(row, outing, bird, it != sites.cend());
+            outing.key = key;
+            if (it == sites.cend()) {
+                cutFields(outing.site, kSiteNote, line, siteLabels, &report.cuts);
+                qint64 recno = -1;
+                if (!outing.id.isEmpty() && held.ids.contains(outing.id)) {
+                    ++report.checklistsSkipped;
+                    if (options.addMissingBirds) {
+                        recno = held.ids.value(outing.id);
+                        adding.insert(outing.key);
+                    }
+                } else if (outing.id.isEmpty() && held.outings.contains(held.outingKey(outing.site))
+                           && !importAnyway.contains(outing.key)) {
+                    ++report.checklistsSkipped;
+                } else {
+                    params.clear();
+                    for (const auto& f : outing.site)
+                        params << (f ? engine::Value(*f) : engine::Value());
+                    data.Execute(addSite, params);
+                    recno = data.lastInsertKey();
+                    ++report.sitesAdded;
+                }
+                it = sites.insert(outing.key, recno);
+            }
+            const qint64 link = it.value();
+            if (!source.hasBirds())
+                continue;
+            if (link < 0) {
+                ++report.rowsSkipped;
+                continue;
+            }
+            if (!bird.hasName()) {
+                report.rejected.append({line, QStringLiteral("no species name")});
+                continue;
+            }
+            const NameBook::Entry& entry = names.lookup(bird);
+            QString english = bird.english, latin = bird.latin;
+            if (entry.match.matched()) {
+                english = entry.match.species.english;
+                latin = entry.match.species.latin;
+            } else if (entry.choice.kind == NameChoice::Kind::Species) {
+                english = entry.choice.species.english;
+                latin = entry.choice.species.latin;
+            } else if (entry.choice.kind == NameChoice::Kind::Skip) {
+                report.rejected.append({line, QStringLiteral("the name \"%1\" was skipped")
+                                                  .arg(bird.english.isEmpty() ? bird.latin : bird.english)});
+                continue;
+            } else {
+                ++report.keptUnmatched;
+            }
+            if (!bird.english.isEmpty() && bird.english.compare(english, Qt::CaseInsensitive) != 0)
+                append(bird.bird[kBirdNote], QStringLiteral("Name in the file: ") + bird.english);
+            bird.bird[0] = english;
+            bird.bird[1] = latin;
+            cutFields(bird.bird, kBirdNote, line, birdLabels, &report.cuts);
+            if (adding.contains(outing.key)) {
+                auto birdsOf = heldBirds.find(link);
+                if (birdsOf == heldBirds.end()) {
+                    QSet<QString> keys;
+                    auto rs = data.OpenRecordset(QStringLiteral("select f0, f1 from BIRDS where LINK = ?"), {engine::Value(link)});
+                    if (rs->RecordCount() > 0)
+                        rs->MoveFirst();
+                    while (!rs->Eof()) {
+                        keys.insert(birdKey(rs->Fields(0).toText(), rs->Fields(1).toText()));
+                        rs->MoveNext();
+                    }
+                    birdsOf = heldBirds.insert(link, keys);
+                }
+                const QString key = birdKey(*bird.bird[0], *bird.bird[1]);
+                if (birdsOf->contains(key)) {
+                    ++report.rowsSkipped;
+                    continue;
+                }
+                birdsOf->insert(key);
+            }
+            params.clear();
+            params << engine::Value(link);
+            for (int n = 0; n < kBirdSlots; ++n) {
+                if (n == kBirdCount)
+                    params << (bird.count ? engine::Value(*bird.count) : engine::Value());
+                else
+                    params << (bird.bird[n] ? engine::Value(*bird.bird[n]) : engine::Value());
+            }
+            data.Execute(addBird, params);
+            ++report.birdsAdded;
+        }
+        if (report.rowsRead == 0)
+            throw InputFault("Line 1: the file is empty; there is nothing to import.");
+
+        // The choices are remembered for the next import.
+        for (auto c = options.names.cbegin(); c != options.names.cend(); ++c) {
+            switch (c->kind) {
+            case NameChoice::Kind::Species:
+                settings::PutVariable(store, hashKey(c.key()), characters::first(c->species.latin, kFieldSize));
+                break;
+            case NameChoice::Kind::Keep:
+                settings::PutVariable(store, hashKey(c.key()), kKeepValue);
+                break;
+            case NameChoice::Kind::Skip:
+                settings::PutVariable(store, hashKey(c.key()), kSkipValue);
+                break;
+            default:
+                break;
+            }
+        }
+        if (file.format == ImportFormat::Generic) {
+            for (int n = 0; n < kSiteSlots; ++n)
+                settings::PutVariable(store, kSitePrefix + QString::number(n),
+                                      characters::first(file.header.value(options.mapping.site[n]), kFieldSize));
+            for (int n = 0; n < kBirdSlots; ++n)
+                settings::PutVariable(store, kBirdPrefix + QString::number(n),
+                                      characters::first(file.header.value(options.mapping.bird[n]), kFieldSize));
+        }
+    } catch (const InputFault& e) {
+        throw std::runtime_error(e.what());
+    }
+    transaction.commit();
+    reportProgress(progress, 1.0);
+    return report;
+}
+
+QList<QStringList> reportRows(const ImportReport& report)
+{
+    QList<QStringList> rows;
+    rows << QStringList{QStringLiteral("What"), QStringLiteral("Line"), QStringLiteral("Field"), QStringLiteral("Detail")};
+    auto count = [&](const QString& what, qint64 n) { rows << QStringList{what, QString(), QString(), QString::number(n)}; };
+    count(QStringLiteral("Rows read"), report.rowsRead);
+    count(QStringLiteral("Site records added"), report.sitesAdded);
+    count(QStringLiteral("Bird records added"), report.birdsAdded);
+    count(QStringLiteral("Checklists already held"), report.checklistsSkipped);
+    count(QStringLiteral("Rows skipped"), report.rowsSkipped);
+    count(QStringLiteral("Names kept as given"), report.keptUnmatched);
+    count(QStringLiteral("Texts cut"), report.cuts.size());
+    count(QStringLiteral("Rows rejected"), report.rejected.size());
+    for (const Cut& cut : report.cuts)
+        rows << QStringList{QStringLiteral("Cut"), QString::number(cut.line), cut.column,
+                            QStringLiteral("kept \"%1\", left out \"%2\"").arg(cut.kept, cut.lost)};
+    for (const ImportReport::Rejected& r : report.rejected)
+        rows << QStringList{QStringLiteral("Rejected"), QString::number(r.line), QString(), r.reason};
+    return rows;
+}
+
+} // namespace exchange

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/exchange/RecordImport.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
+
+class App;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QTextBrowser;
+
+// The Import Records wizard (FormImportRecords): adds the checklists of an eBird download, an eBird
+// Record Format file or any CSV to the open data file. Pages: the file, the columns (a generic CSV
+// only), the names not matched, the duplicates, the summary, and the report. Nothing is written
+// before the summary's Import; the import is one transaction that Cancel undoes whole.
+// Buttons: Command1(0) Back, Command1(1) Next / Import / Close, Command1(2) Cancel.
+class FormImportRecords : public QDialog {
+    Q_OBJECT
+
+public:
+    enum Page { FilePage, ColumnsPage, NamesPage, DuplicatesPage, SummaryPage, ReportPage };
+
+    explicit FormImportRecords(App& app, QWidget* parent = nullptr);
+    ~FormImportRecords() override;
+
+    Page currentPage() const;
+    void Command1Click(int index);
+    // Rows written by the last import (0 when none).
+    qint64 recordsAdded() const;
+    const exchange::ImportReport* report() const { return m_report ? &*m_report : nullptr; }
+
+    // Names of the choice combos' fixed entries.
+    static const QString kKeepEntry;
+    static const QString kSkipEntry;
+
+private:
+    QWidget* buildFilePage();
+    QWidget* buildColumnsPage();
+    QWidget* buildNamesPage();
+    QWidget* buildDuplicatesPage();
+    QWidget* buildSummaryPage();
+    QWidget* buildReportPage();
+    void showPage(Page page);
+    void next();
+    void back();
+    bool readFile();
+    bool readColumns();
+    bool analyse();
+    bool readNames();
+    void readDuplicates();
+    void fillNames();
+    void fillDuplicates();
+    void fillSummary();
+    void runImport();
+    void saveReport();
+    void browse();
+
+    App& m_app;
+    QStackedWidget* m_pages = nullptr;
+    std::vector<QPushButton*> m_buttons;
+    QLineEdit* m_fileBox = nullptr;
+    QComboBox* m_encoding = nullptr;
+    std::vector<QComboBox*> m_siteColumns;
+    std::vector<QComboBox*> m_birdColumns;
+    QTableWidget* m_names = nullptr;
+    QLabel* m_heldLabel = nullptr;
+    QCheckBox* m_addMissing = nullptr;
+    QListWidget* m_duplicates = nullptr;
+    QTextBrowser* m_summary = nullptr;
+    QTextBrowser* m_reportText = nullptr;
+    std::vector<Page> m_history;
+
+    exchange::ImportFile m_file;
+    exchange::ImportOptions m_options;
+    exchange::ImportAnalysis m_analysis;
+    std::optional<exchange::SpeciesMatcher> m_matcher;
+    std::optional<exchange::ImportReport> m_report;
+};

@@ -1,0 +1,533 @@
+#include "ImportTestKit.h"
+
+#include "core/exchange/SpeciesMatch.h"
+#include "core/exchange/ZipEntry.h"
+#include "core/csv/Csv.h"
+#include "core/engine/Dates.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using exchange::ImportFormat;
+using exchange::MatchKind;
+using itest::Fixture;
+
+namespace {
+
+// Two checklists of a download: S1 with three species (one a spuh), S2 with one; S1's location is
+// longer than a field.
+const QString kLongLocation = QStringLiteral("Jordan Lake State Recreation Area, Ebenezer Church, boat ramp");
+QStringList downloadRows()
+{
+    return {
+        itest::kDownloadHeader,
+        QStringLiteral("S1,Northern Cardinal,Cardinalis cardinalis,30000,2,US-NC,Chatham,L1,\"%1\",35.7,-79.0,"
+                       "2021-05-03,06:08 PM,Traveling,45,1,2.5,,1,,singing,\"Windy, cold\",")
+            .arg(kLongLocation),
+        QStringLiteral("S1,Carolina Wren,Thryothorus ludovicianus,31000,X,US-NC,Chatham,L1,\"%1\",35.7,-79.0,"
+                       "2021-05-03,06:08 PM,Traveling,45,1,2.5,,1,FL,,\"Windy, cold\",")
+            .arg(kLongLocation),
+        QStringLiteral("S1,swift sp.,Apodidae sp.,9000,1,US-NC,Chatham,L1,\"%1\",35.7,-79.0,"
+                       "2021-05-03,06:08 PM,Traveling,45,1,2.5,,1,,,\"Windy, cold\",")
+            .arg(kLongLocation),
+        QStringLiteral("S2,Rock Dove (Feral Pigeon),Columba livia (Feral Pigeon),100,12,US-NC,Wake,L2,Raleigh,35.8,-78.6,"
+                       "2021-05-04,3:04 AM,Stationary,10,0,,,2,,,,ML123"),
+    };
+}
+
+QStringList recordRows()
+{
+    return {
+        QStringLiteral("Northern Cardinal,Cardinalis,cardinalis,2,singing,Raleigh,35.8,-78.6,05/03/2021,07:30,NC,US,"
+                       "Traveling,1,45,Y,1.5,,Nice morning"),
+        QStringLiteral("Carolina Wren,Thryothorus,ludovicianus,X,,Raleigh,35.8,-78.6,05/03/2021,07:30,NC,US,"
+                       "Traveling,1,45,Y,1.5,,Nice morning"),
+        QStringLiteral("Mallard,Anas,platyrhynchos,4,,Durham,,,5/4/2021,18:00,NC,US,Incidental,1,,N,,,"),
+    };
+}
+
+} // namespace
+
+// ---- format detection
+
+TEST(ImportDetect, FormatsAreToldByHeaderAndShape)
+{
+    Fixture f;
+    QStringList old21 = downloadRows();
+    old21[0] = QStringLiteral("Submission ID,Common Name,Scientific Name,Taxonomic Order,Count,State/Province,County,"
+                              "Location,Latitude,Longitude,Date,Time,Protocol,Duration (Min),All Obs Reported,"
+                              "Distance Traveled (km),Area Covered (ha),Number of Observers,Breeding Code,"
+                              "Species Comments,Checklist Comments");
+    const struct {
+        const char* name;
+        QStringList lines;
+        ImportFormat format;
+        bool header;
+    } cases[] = {
+        {"download23.csv", downloadRows(), ImportFormat::EbirdDownload, true},
+        {"download21.csv", old21, ImportFormat::EbirdDownload, true},
+        {"reordered.csv", {QStringLiteral("date,LOCATION,common name,count,submission id"), QStringLiteral("2021-05-03,Here,Mallard,2,S9")},
+         ImportFormat::EbirdDownload, true},
+        {"noid.csv", {QStringLiteral("Common Name,Scientific Name,Count,Location,Date"), QStringLiteral("Mallard,Anas platyrhynchos,2,Here,2021-05-03")},
+         ImportFormat::EbirdDownload, true},
+        {"record.csv", recordRows(), ImportFormat::EbirdRecord, false},
+        {"generic.csv", {QStringLiteral("When,Where,Bird,How many"), QStringLiteral("2021-05-03,Here,Mallard,2")},
+         ImportFormat::Generic, true},
+    };
+    for (const auto& c : cases) {
+        const exchange::ImportFile file = exchange::detectImportFile(f.writeLines(QString::fromLatin1(c.name), c.lines));
+        EXPECT_TRUE(file.error.isEmpty()) << c.name << " " << file.error.toStdString();
+        EXPECT_EQ(file.format, c.format) << c.name;
+        EXPECT_EQ(file.hasHeader, c.header) << c.name;
+    }
+}
+
+TEST(ImportDetect, ZipOfTheDownloadIsReadLikeTheCsvInside)
+{
+    Fixture f;
+    const QString csv = f.writeLines(QStringLiteral("MyEBirdData.csv"), downloadRows());
+    for (const char* method : {"-9", "-0"}) { // deflated and stored
+        const QString zip = f.file.filePath(QStringLiteral("ebird%1.zip").arg(QLatin1String(method)));
+        QProcess zipper;
+        zipper.setWorkingDirectory(QFileInfo(csv).absolutePath());
+        zipper.start(QStringLiteral("zip"), {QString::fromLatin1(method), QStringLiteral("-q"), zip, QStringLiteral("MyEBirdData.csv")});
+        ASSERT_TRUE(zipper.waitForFinished()) << method;
+        ASSERT_EQ(zipper.exitCode(), 0) << method;
+        const exchange::ImportFile file = exchange::detectImportFile(zip);
+        ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+        EXPECT_EQ(file.format, ImportFormat::EbirdDownload);
+        exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher, itest::testOptions());
+        EXPECT_TRUE(analysis.error.isEmpty()) << analysis.error.toStdString();
+        EXPECT_EQ(analysis.rows, 4) << method;
+        EXPECT_EQ(analysis.checklists, 2) << method;
+    }
+}
+
+// ---- bad input: a sentence naming line and column, and nothing written
+
+TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
+{
+    QStringList badDate = downloadRows();
+    badDate[3].replace(QStringLiteral("2021-05-03"), QStringLiteral("2021-02-30"));
+    QStringList badCount = downloadRows();
+    badCount[4].replace(QStringLiteral(",12,"), QStringLiteral(",a dozen,"));
+    QStringList oldYear = downloadRows();
+    oldYear[4].replace(QStringLiteral("2021-05-04"), QStringLiteral("1925-05-04"));
+    const QByteArray big = "Submission ID,Common Name,Count,Location,Date\r\nS1,Mallard,1,\"" + QByteArray(10 * 1024 * 1024 + 10, 'a') + "\",2021-05-03\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList wanted; // parts of the sentence
+    } cases[] = {
+        {"empty.csv", QByteArray(), {"Line 1", "empty"}},
+        {"headeronly.csv", (itest::kDownloadHeader + "\r\n").toUtf8(), {"Line 2", "no records"}},
+        {"nodate.csv", "Submission ID,Common Name,Count,Location\r\nS1,Mallard,1,Here\r\n", {"Line 1", "\"Date\""}},
+        {"baddate.csv", (badDate.join("\r\n") + "\r\n").toUtf8(), {"Line 4", "column 12", "2021-02-30", "not a date"}},
+        {"oldyear.csv", (oldYear.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 12", "1930 to 2029"}},
+        {"badcount.csv", (badCount.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 5", "a dozen"}},
+        {"quote.csv", (itest::kDownloadHeader + "\r\nS1,Mallard,Anas platyrhynchos,1,2,US-NC,,,\"Open quote,1,2\r\n").toUtf8(), {"3"}},
+        {"binary.csv", QByteArray("Submission ID,Common Name,Location,Date\r\nS1,Mal\0lard,Here,2021-05-03\r\n", 70), {"2"}},
+        {"big.csv", big, {"2"}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const QString path = f.write(QString::fromLatin1(c.name), c.bytes);
+        f.close();
+        const QByteArray before = testsupport::TempDataFile::bytes(f.file.path());
+        f.open();
+        const exchange::ImportFile file = exchange::detectImportFile(path);
+        const exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher, itest::testOptions());
+        ASSERT_FALSE(analysis.error.isEmpty()) << c.name;
+        for (const QString& part : c.wanted)
+            EXPECT_TRUE(analysis.error.contains(part)) << c.name << ": " << part.toStdString() << " in " << analysis.error.toStdString();
+        EXPECT_THROW(exchange::importRecords(file, *f.db, *f.store, f.matcher, itest::testOptions()), std::exception) << c.name;
+        f.close();
+        EXPECT_EQ(testsupport::TempDataFile::bytes(f.file.path()), before) << c.name;
+    }
+}
+
+// ---- conversions and where each column goes
+
+TEST(ImportDownload, ChecklistsBecomeSiteRecordsWithTheirValuesConverted)
+{
+    Fixture f;
+    exchange::ImportAnalysis analysis;
+    const exchange::ImportReport report = f.import(f.writeLines(QStringLiteral("d.csv"), downloadRows()), itest::testOptions(), &analysis);
+    EXPECT_EQ(analysis.checklists, 2);
+    EXPECT_EQ(analysis.rows, 4);
+    EXPECT_EQ(report.sitesAdded, 2);
+    EXPECT_EQ(report.birdsAdded, 4);
+    EXPECT_EQ(report.keptUnmatched, 1); // swift sp.
+    ASSERT_TRUE(analysis.notKept.join(QString()).contains(QStringLiteral("Taxonomic Order")));
+
+    const auto sites = f.file.query(QStringLiteral("SELECT f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM SITLOG ORDER BY RECNO"));
+    ASSERT_EQ(sites.size(), 2);
+    const QStringList s1{"05/03/21", kLongLocation.left(40), "US-NC", "18:08", "S1", "US", "Traveling", "Y"};
+    for (int n = 0; n < s1.size(); ++n)
+        EXPECT_EQ(sites[0][n].toString(), s1[n]) << "slot " << n;
+    // Checklist comments and the columns no slot holds are in the note.
+    const QString note = sites[0][8].toString();
+    for (const char* part : {"Windy, cold", "County: Chatham", "Location ID: L1", "Latitude: 35.7", "Duration (Min): 45",
+                             "Distance Traveled (km): 2.5", "Number of Observers: 1"})
+        EXPECT_TRUE(note.contains(QString::fromLatin1(part))) << part << " in " << note.toStdString();
+    EXPECT_EQ(sites[1][0].toString(), "05/04/21");
+    EXPECT_EQ(sites[1][3].toString(), "03:04");
+    EXPECT_EQ(sites[1][7].toString(), "N");
+
+    // The location cut is listed once, for its checklist.
+    ASSERT_EQ(analysis.cuts.size(), 1);
+    EXPECT_EQ(analysis.cuts[0].line, 2);
+    EXPECT_EQ(analysis.cuts[0].kept + analysis.cuts[0].lost, kLongLocation);
+    EXPECT_EQ(report.cuts.size(), 1);
+
+    const auto birds = f.file.query(QStringLiteral("SELECT f0, f1, f2, f4, f5 FROM BIRDS ORDER BY RECNO"));
+    ASSERT_EQ(birds.size(), 4);
+    EXPECT_EQ(birds[0][0].toString(), "Northern Cardinal");
+    EXPECT_EQ(birds[0][3].toDouble(), 2.0);
+    EXPECT_EQ(birds[0][4].toString(), "singing");
+    EXPECT_EQ(birds[1][2].toString(), "FL");   // breeding code
+    EXPECT_EQ(birds[1][3].toDouble(), 0.0);    // X
+    EXPECT_EQ(birds[2][0].toString(), "swift sp."); // kept as given
+    EXPECT_EQ(birds[3][0].toString(), "Rock Pigeon"); // by its Latin name
+    EXPECT_EQ(birds[3][1].toString(), "Columba livia");
+    EXPECT_TRUE(birds[3][4].toString().contains(QStringLiteral("Rock Dove (Feral Pigeon)")));
+    EXPECT_TRUE(birds[3][4].toString().contains(QStringLiteral("ML Catalog Numbers: ML123")));
+}
+
+TEST(ImportRecordFormat, RowsGroupIntoOutingsAndUnitsAreConverted)
+{
+    Fixture f;
+    const exchange::ImportReport report = f.import(f.writeLines(QStringLiteral("r.csv"), recordRows()));
+    EXPECT_EQ(report.sitesAdded, 2);
+    EXPECT_EQ(report.birdsAdded, 3);
+    const auto sites = f.file.query(QStringLiteral("SELECT f0, f1, f2, f3, f5, f6, f7, f8 FROM SITLOG ORDER BY RECNO"));
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[0][0].toString(), "05/03/21");
+    EXPECT_EQ(sites[0][1].toString(), "Raleigh");
+    EXPECT_EQ(sites[0][2].toString(), "NC");
+    EXPECT_EQ(sites[0][3].toString(), "07:30");
+    EXPECT_EQ(sites[0][4].toString(), "US");
+    // 1.5 miles in kilometres, in the note as no slot holds the distance.
+    EXPECT_TRUE(sites[0][7].toString().contains(QStringLiteral("Effort Distance Miles: 2.414"))) << sites[0][7].toString().toStdString();
+    EXPECT_TRUE(sites[0][7].toString().contains(QStringLiteral("Nice morning")));
+    EXPECT_EQ(sites[1][0].toString(), "05/04/21");
+    EXPECT_EQ(sites[1][6].toString(), "N");
+}
+
+TEST(ImportValues, TimesAndCountsTable)
+{
+    const struct {
+        const char* time;
+        const char* stored;
+        const char* count;
+        QVariant number;
+    } cases[] = {
+        {"06:08 PM", "18:08", "X", 0.0},  {"3:04 PM", "15:04", "x", 0.0},   {"12:15 AM", "00:15", "7", 7.0},
+        {"12:15 PM", "12:15", "2.5", 2.5}, {"14:05", "14:05", "", QVariant()}, {"dawn", "dawn", "0", 0.0},
+    };
+    Fixture f;
+    QStringList lines{QStringLiteral("Submission ID,Common Name,Count,Location,Date,Time")};
+    int i = 0;
+    for (const auto& c : cases)
+        lines << QStringLiteral("S%1,Mallard,%2,Here,2021-05-03,%3").arg(++i).arg(QLatin1String(c.count), QLatin1String(c.time));
+    f.import(f.writeLines(QStringLiteral("t.csv"), lines));
+    const auto rows = f.file.query(QStringLiteral("SELECT s.f3, b.f4 FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY s.RECNO"));
+    ASSERT_EQ(rows.size(), int(std::size(cases)));
+    for (int n = 0; n < rows.size(); ++n) {
+        EXPECT_EQ(rows[n][0].toString(), QLatin1String(cases[n].stored)) << cases[n].time;
+        EXPECT_EQ(rows[n][1].isNull(), !cases[n].number.isValid()) << cases[n].count;
+        if (cases[n].number.isValid())
+            EXPECT_EQ(rows[n][1].toDouble(), cases[n].number.toDouble()) << cases[n].count;
+    }
+}
+
+// ---- names
+
+TEST(ImportNames, MatchingTable)
+{
+    const exchange::SpeciesMatcher matcher(itest::referenceSpecies());
+    const struct {
+        const char* english;
+        const char* latin;
+        MatchKind kind;
+        const char* species;    // matched (or suggested) English name
+    } cases[] = {
+        {"Australian Magpie", "Gymnorhina tibicen", MatchKind::English, "Australian Magpie"},
+        {"australian magpie", "", MatchKind::English, "Australian Magpie"},
+        {"Rock Dove (Feral Pigeon)", "Columba livia (Feral Pigeon)", MatchKind::Latin, "Rock Pigeon"},
+        {"Australian Golden Whistler", "Pachycephala pectoralis [pectoralis Group]", MatchKind::Latin, "Golden Whistler"},
+        {"Blue-headed Wagtail", "Motacilla flava flava", MatchKind::Latin, "Western Yellow Wagtail"},
+        {"Black-bellied Whistling-Duck", "Dendrocygna autumnalis", MatchKind::Latin, "Black-bellied Whistling Duck"},
+        {"Grey Fantail", "Rhipidura albiscapa", MatchKind::Unmatched, "Gray Fantail"},
+        {"Eastern Cattle-Egret", "Ardea coromanda", MatchKind::Unmatched, "Eastern Cattle Egret"},
+        {"swift sp.", "Apodidae sp.", MatchKind::NotSpecies, ""},
+        {"Egretta/Ardea sp.", "Egretta/Ardea sp.", MatchKind::NotSpecies, ""},
+        {"Muscovy Duck x Mallard (hybrid)", "Cairina moschata x Anas platyrhynchos", MatchKind::NotSpecies, ""},
+        {"Mallard x Pacific Black Duck (hybrid)", "", MatchKind::NotSpecies, ""},
+        {"Pink Robin", "Petroica rodinogaster", MatchKind::Unmatched, ""},
+    };
+    for (const auto& c : cases) {
+        const exchange::NameMatch m = matcher.match(QString::fromUtf8(c.english), QString::fromUtf8(c.latin));
+        EXPECT_EQ(m.kind, c.kind) << c.english;
+        const QString name = m.matched() ? m.species.english : m.suggestion.english;
+        EXPECT_EQ(name, QString::fromUtf8(c.species)) << c.english;
+    }
+    // A remembered alias wins, even for a name that is not one species.
+    const exchange::NameMatch alias = matcher.match(QStringLiteral("swift sp."), QStringLiteral("Apodidae sp."), QStringLiteral("Columba livia"));
+    EXPECT_EQ(alias.kind, MatchKind::Alias);
+    EXPECT_EQ(alias.species.english, "Rock Pigeon");
+}
+
+TEST(ImportNames, ChoicesAreAppliedAndRemembered)
+{
+    Fixture f;
+    const QStringList lines{QStringLiteral("Submission ID,Common Name,Scientific Name,Count,Location,Date"),
+                            QStringLiteral("S1,Grey Fantail,Rhipidura albiscapa,1,Here,2021-05-03"),
+                            QStringLiteral("S1,Pink Robin,Petroica rodinogaster,1,Here,2021-05-03"),
+                            QStringLiteral("S1,Eastern Cattle-Egret,Ardea coromanda,3,Here,2021-05-03"),
+                            QStringLiteral("S2,Grey Fantail,Rhipidura albiscapa,2,There,2021-05-04")};
+    const QString path = f.writeLines(QStringLiteral("n.csv"), lines);
+    const exchange::ImportFile file = exchange::detectImportFile(path);
+    exchange::ImportOptions options = itest::testOptions();
+    exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher, options);
+    ASSERT_EQ(analysis.unmatched.size(), 3);
+    EXPECT_EQ(analysis.unmatched[0].rows, 2);
+    EXPECT_EQ(analysis.unmatched[0].lines, (QList<qint64>{2, 5}));
+    EXPECT_EQ(analysis.unmatched[0].suggestion.english, "Gray Fantail");
+
+    using Kind = exchange::NameChoice::Kind;
+    options.names[analysis.unmatched[0].key] = {Kind::Species, {"Gray Fantail", "Rhipidura fuliginosa"}};
+    options.names[analysis.unmatched[1].key] = {Kind::Keep, {}};
+    options.names[analysis.unmatched[2].key] = {Kind::Skip, {}};
+    const exchange::ImportReport report = exchange::importRecords(file, *f.db, *f.store, f.matcher, options);
+    EXPECT_EQ(report.birdsAdded, 3);
+    EXPECT_EQ(report.keptUnmatched, 1);
+    ASSERT_EQ(report.rejected.size(), 1);
+    EXPECT_EQ(report.rejected[0].line, 4);
+    const auto birds = f.file.query(QStringLiteral("SELECT f0, f1 FROM BIRDS ORDER BY RECNO"));
+    ASSERT_EQ(birds.size(), 3);
+    EXPECT_EQ(birds[0][0].toString(), "Gray Fantail");
+    EXPECT_EQ(birds[1][0].toString(), "Pink Robin");
+    EXPECT_EQ(birds[2][1].toString(), "Rhipidura fuliginosa");
+
+    // The next import of names like these needs no choices: the alias matches, keep and skip stand.
+    const QString next = f.writeLines(QStringLiteral("n2.csv"), {lines[0], QStringLiteral("S3,Grey Fantail,Rhipidura albiscapa,1,Else,2021-05-05"),
+                                                               QStringLiteral("S3,Pink Robin,Petroica rodinogaster,1,Else,2021-05-05"),
+                                                               QStringLiteral("S3,Eastern Cattle-Egret,Ardea coromanda,3,Else,2021-05-05")});
+    const exchange::ImportFile file2 = exchange::detectImportFile(next);
+    exchange::ImportOptions fresh = itest::testOptions();
+    analysis = exchange::analyseImport(file2, *f.db, *f.store, f.matcher, fresh);
+    ASSERT_EQ(analysis.unmatched.size(), 2); // the fantail is matched by its alias
+    exchange::loadRememberedChoices(*f.store, file2, fresh, analysis.unmatched);
+    const exchange::ImportReport second = exchange::importRecords(file2, *f.db, *f.store, f.matcher, fresh);
+    EXPECT_EQ(second.birdsAdded, 2);
+    EXPECT_EQ(second.rejected.size(), 1);
+}
+
+// ---- duplicates
+
+TEST(ImportDuplicates, ImportingTheSameFileTwiceAddsNothing)
+{
+    for (const bool record : {false, true}) {
+        Fixture f;
+        const QString path = f.writeLines(QStringLiteral("twice.csv"), record ? recordRows() : downloadRows());
+        const exchange::ImportReport first = f.import(path);
+        EXPECT_GT(first.birdsAdded, 0);
+        const qint64 sites = f.count("SITLOG"), birds = f.count("BIRDS");
+        exchange::ImportAnalysis analysis;
+        const exchange::ImportReport second = f.import(path, itest::testOptions(), &analysis);
+        EXPECT_EQ(second.sitesAdded + second.birdsAdded, 0) << record;
+        EXPECT_EQ(f.count("SITLOG"), sites);
+        EXPECT_EQ(f.count("BIRDS"), birds);
+        if (record) {
+            EXPECT_EQ(analysis.possibleDuplicates.size(), 2); // shown to the user, left out unless asked
+            EXPECT_EQ(analysis.possibleDuplicates[0].date, "05/03/21");
+            EXPECT_EQ(analysis.possibleDuplicates[0].location, "Raleigh");
+        } else {
+            EXPECT_EQ(analysis.heldChecklists, 2);
+        }
+    }
+}
+
+TEST(ImportDuplicates, HeldChecklistGetsOnlyItsMissingBirdsWhenAsked)
+{
+    Fixture f;
+    QStringList rows = downloadRows();
+    const QString wren = rows.takeAt(2);
+    f.import(f.writeLines(QStringLiteral("first.csv"), rows));
+    EXPECT_EQ(f.count("BIRDS"), 3);
+    exchange::ImportOptions options = itest::testOptions();
+    options.addMissingBirds = true;
+    rows.insert(2, wren);
+    const exchange::ImportReport report = f.import(f.writeLines(QStringLiteral("all.csv"), rows), options);
+    EXPECT_EQ(report.sitesAdded, 0);
+    EXPECT_EQ(report.birdsAdded, 1);
+    EXPECT_EQ(f.count("SITLOG"), 2);
+    EXPECT_EQ(f.file.scalar(QStringLiteral("SELECT count(*) FROM BIRDS WHERE f0 = 'Carolina Wren' AND LINK = 1")).toInt(), 1);
+}
+
+TEST(ImportDuplicates, ChecklistIdWithoutSlotIsKeptInTheNoteAndStillFound)
+{
+    Fixture f;
+    exchange::ImportOptions options = itest::testOptions();
+    options.siteSlotOf = [](exchange::Role role) { return role == exchange::Role::ChecklistId ? -1 : itest::testSiteSlot(role); };
+    const QString path = f.writeLines(QStringLiteral("d.csv"), downloadRows());
+    f.import(path, options);
+    EXPECT_TRUE(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG WHERE RECNO = 2")).toString().contains(QStringLiteral("Submission ID: S2")));
+    const exchange::ImportReport again = f.import(path, options);
+    EXPECT_EQ(again.sitesAdded + again.birdsAdded, 0);
+}
+
+// ---- one transaction
+
+TEST(ImportTransaction, CancelPartWayLeavesTheFileByteIdentical)
+{
+    Fixture f;
+    QStringList lines{itest::kDownloadHeader};
+    for (int i = 0; i < 6000; ++i)
+        lines << QStringLiteral("S%1,Mallard,Anas platyrhynchos,,%2,US-NC,,,Pond %1,,,2021-05-03,,,,,,,,,,,").arg(i / 3).arg(i % 7);
+    const QString path = f.writeLines(QStringLiteral("big.csv"), lines);
+    f.import(f.writeLines(QStringLiteral("small.csv"), downloadRows()));
+    f.close();
+    const QByteArray before = testsupport::TempDataFile::bytes(f.file.path());
+    f.open();
+    int calls = 0;
+    const engine::Progress cancel = [&calls](double fraction) {
+        if (fraction < 1.0 && ++calls == 2)
+            throw std::runtime_error("Cancelled");
+    };
+    EXPECT_THROW(f.import(path, itest::testOptions(), nullptr, cancel), std::runtime_error);
+    EXPECT_EQ(calls, 2);
+    f.close();
+    EXPECT_EQ(testsupport::TempDataFile::bytes(f.file.path()), before);
+}
+
+// ---- generic CSV
+
+TEST(ImportGeneric, MappedColumnsGoToTheirSlotsAndTheMappingIsRemembered)
+{
+    Fixture f;
+    const QStringList lines{QStringLiteral("When,Where,Bird,How many,Weather"),
+                            QStringLiteral("5/3/2021,Pond,Mallard,2,sunny"),
+                            QStringLiteral("5/3/2021,Pond,Carolina Wren,1,rain later"),
+                            QStringLiteral("5/4/2021,Wood,Mallard,X,")};
+    const QString path = f.writeLines(QStringLiteral("g.csv"), lines);
+    const exchange::ImportFile file = exchange::detectImportFile(path);
+    ASSERT_EQ(file.format, ImportFormat::Generic);
+    exchange::ImportOptions options = itest::testOptions();
+    options.mapping.site[0] = 0;
+    options.mapping.site[1] = 1;
+    options.mapping.bird[0] = 2;
+    options.mapping.bird[4] = 3;
+    const exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher, options);
+    ASSERT_TRUE(analysis.error.isEmpty()) << analysis.error.toStdString();
+    EXPECT_EQ(analysis.checklists, 2);
+    const exchange::ImportReport report = exchange::importRecords(file, *f.db, *f.store, f.matcher, options);
+    EXPECT_EQ(report.sitesAdded, 2);
+    EXPECT_EQ(report.birdsAdded, 3);
+    const auto birds = f.file.query(QStringLiteral("SELECT s.f0, s.f1, b.f0, b.f1, b.f4, b.f5 FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
+    ASSERT_EQ(birds.size(), 3);
+    EXPECT_EQ(birds[0][0].toString(), "05/03/21");
+    EXPECT_EQ(birds[0][3].toString(), "Anas platyrhynchos"); // matched by the English name
+    EXPECT_EQ(birds[1][5].toString(), "Weather: rain later"); // no slot: kept in the note
+    EXPECT_EQ(birds[2][4].toDouble(), 0.0);
+
+    const exchange::ColumnMapping remembered = exchange::rememberedMapping(*f.store, QStringList{"Bird", "when", "Where", "How many"});
+    EXPECT_EQ(remembered.site[0], 1);
+    EXPECT_EQ(remembered.site[1], 2);
+    EXPECT_EQ(remembered.bird[0], 0);
+    EXPECT_EQ(remembered.bird[4], 3);
+    EXPECT_EQ(remembered.bird[1], -1);
+}
+
+// ---- the report
+
+TEST(ImportReport, RowsForSavingListCountsCutsAndRejections)
+{
+    exchange::ImportReport report;
+    report.rowsRead = 5;
+    report.birdsAdded = 4;
+    report.cuts.append({2, QStringLiteral("f1-1"), QStringLiteral("kept"), QStringLiteral("lost")});
+    report.rejected.append({4, QStringLiteral("the name \"X\" was skipped")});
+    const QList<QStringList> rows = exchange::reportRows(report);
+    EXPECT_EQ(rows[0], (QStringList{"What", "Line", "Field", "Detail"}));
+    EXPECT_TRUE(rows.contains(QStringList{"Rows read", "", "", "5"}));
+    EXPECT_TRUE(rows.contains(QStringList{"Rejected", "4", "", "the name \"X\" was skipped"}));
+    EXPECT_TRUE(rows.contains(QStringList{"Cut", "2", "f1-1", "kept \"kept\", left out \"lost\""}));
+}
+
+// ---- round trip
+
+// Site and bird records written out in the shape of eBird's download (as eBird gives them back:
+// 12-hour times, ISO dates, X for a count of 0, the checklist ID) and imported into a new data
+// file come back as they were; the checklist ID lands in its slot.
+TEST(ImportRoundTrip, DownloadShapeBringsBackTheSameRecords)
+{
+    Fixture source;
+    const QList<species::Species> names = itest::referenceSpecies();
+    struct Site {
+        QDate date;
+        QString location, state, time, note;
+    };
+    const QList<Site> sites{{QDate(2021, 5, 3), "Pond, north shore", "US-NC", "18:08", "Windy"},
+                            {QDate(1931, 1, 2), "Wood", "US-NC", "00:15", ""},
+                            {QDate(2029, 12, 31), QStringLiteral("Étang de Thau"), "FR-OCC", "12:00", "Accents: é, ü"}};
+    for (int s = 0; s < sites.size(); ++s) {
+        source.db->Execute(QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f8) VALUES (?, ?, ?, ?, ?)"),
+                           {engine::dates::storedDate(sites[s].date), sites[s].location, sites[s].state, sites[s].time, sites[s].note});
+        for (int b = 0; b < 3; ++b) {
+            const species::Species& sp = names[(s * 3 + b) % names.size()];
+            source.db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f4, f5) VALUES (?, ?, ?, ?, ?)"),
+                               {qint64(s + 1), sp.english, sp.latin, double(b * 2), b == 1 ? QStringLiteral("perched, calling") : QString()});
+        }
+    }
+
+    // The download: one row per bird.
+    QFile out(source.file.filePath(QStringLiteral("MyEBirdData.csv")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    {
+        csv::Writer writer(&out, true);
+        writer.writeRow(itest::kDownloadHeader.split(QLatin1Char(',')));
+        const auto rows = source.file.query(QStringLiteral("SELECT s.RECNO, s.f0, s.f1, s.f2, s.f3, s.f8, b.f0, b.f1, b.f4, b.f5 "
+                                                           "FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
+        for (const QVariantList& r : rows) {
+            const QDate date = *engine::dates::parseUserDate(r[1].toString());
+            const QTime time = QTime::fromString(r[4].toString(), QStringLiteral("HH:mm"));
+            QStringList row(23);
+            row[0] = QStringLiteral("S%1").arg(r[0].toLongLong());
+            row[1] = r[6].toString();
+            row[2] = r[7].toString();
+            row[4] = r[8].toDouble() == 0 ? QStringLiteral("X") : QString::number(r[8].toDouble());
+            row[5] = r[3].toString();
+            row[8] = r[2].toString();
+            row[11] = date.toString(Qt::ISODate);
+            row[12] = QLocale(QLocale::English).toString(time, QStringLiteral("hh:mm AP"));
+            row[20] = r[9].toString();
+            row[21] = r[5].toString();
+            writer.writeRow(row);
+        }
+        ASSERT_TRUE(writer.ok());
+    }
+    out.close();
+
+    Fixture target;
+    const exchange::ImportReport report = target.import(out.fileName());
+    EXPECT_EQ(report.sitesAdded, 3);
+    EXPECT_EQ(report.birdsAdded, 9);
+    EXPECT_TRUE(report.cuts.isEmpty());
+    const QString records = QStringLiteral("SELECT s.f0, s.f1, s.f2, s.f3, s.f8, b.f0, b.f1, b.f4, b.f5 FROM SITLOG s "
+                                           "JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO");
+    const auto before = source.file.query(records);
+    const auto after = target.file.query(records);
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        for (int c = 0; c < before[i].size(); ++c)
+            EXPECT_EQ(after[i][c].toString(), before[i][c].toString()) << "row " << i << " column " << c;
+    }
+    // The ID is kept in its slot, so the same download a second time adds nothing.
+    EXPECT_EQ(target.file.scalar(QStringLiteral("SELECT f4 FROM SITLOG WHERE RECNO = 3")).toString(), "S3");
+    const exchange::ImportReport again = target.import(out.fileName());
+    EXPECT_EQ(again.sitesAdded + again.birdsAdded, 0);
+}
