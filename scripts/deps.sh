@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
-          libgtest-dev libbenchmark-dev ccache fonts-dejavu-core xauth xvfb imagemagick poppler-utils ca-certificates)
+          libgtest-dev libbenchmark-dev ccache node-csv-spectrum fonts-dejavu-core xauth xvfb imagemagick poppler-utils ca-certificates)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

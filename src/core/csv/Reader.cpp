@@ -1,0 +1,360 @@
+#include "Csv.h"
+
+#include <QIODevice>
+
+namespace csv {
+
+namespace {
+
+constexpr qint64 kBlock = 256 * 1024;
+
+// Checks UTF-8 a block at a time (a sequence may run from one block into the next): only the
+// shortest forms, no surrogates, nothing past U+10FFFF.
+class Utf8Check {
+public:
+    bool feed(const char* data, qsizetype size)
+    {
+        const auto* p = reinterpret_cast<const uchar*>(data);
+        const auto* end = p + size;
+        while (p < end && !m_bad) {
+            const uchar c = *p++;
+            if (m_need == 0) {
+                if (c < 0x80)
+                    continue;
+                if (c >= 0xC2 && c <= 0xDF)
+                    start(1, 0x80, 0xBF);
+                else if (c == 0xE0)
+                    start(2, 0xA0, 0xBF);
+                else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+                    start(2, 0x80, 0xBF);
+                else if (c == 0xED)
+                    start(2, 0x80, 0x9F);
+                else if (c == 0xF0)
+                    start(3, 0x90, 0xBF);
+                else if (c >= 0xF1 && c <= 0xF3)
+                    start(3, 0x80, 0xBF);
+                else if (c == 0xF4)
+                    start(3, 0x80, 0x8F);
+                else
+                    m_bad = true;
+            } else {
+                if (c < m_lower || c > m_upper) {
+                    m_bad = true;
+                } else {
+                    --m_need;
+                    m_lower = 0x80;
+                    m_upper = 0xBF;
+                }
+            }
+        }
+        return !m_bad;
+    }
+    bool complete() const { return !m_bad && m_need == 0; }
+    bool bad() const { return m_bad; }
+
+private:
+    void start(int need, uchar lower, uchar upper)
+    {
+        m_need = need;
+        m_lower = lower;
+        m_upper = upper;
+    }
+    int m_need = 0;
+    uchar m_lower = 0x80;
+    uchar m_upper = 0xBF;
+    bool m_bad = false;
+};
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes stay the C1
+// controls of the same number.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromWindows1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char b : bytes) {
+        const auto c = static_cast<uchar>(b);
+        *out++ = QChar(c >= 0x80 && c <= 0x9F ? kWindows1252High[c - 0x80] : char16_t(c));
+    }
+    return text;
+}
+
+} // namespace
+
+QString encodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case Encoding::Detect:
+        break;
+    }
+    return QStringLiteral("detect");
+}
+
+Reader::Reader(QIODevice* device, Encoding encoding)
+    : m_device(device)
+    , m_encoding(encoding)
+{
+    const qint64 start = device->isSequential() ? 0 : device->pos();
+    if (!fill())
+        return;
+    if (m_buffer.startsWith("\xEF\xBB\xBF") && encoding != Encoding::Windows1252) {
+        m_hadBom = true;
+        m_pos = 3;
+        m_encoding = Encoding::Utf8;
+        m_checkFields = true; // the mark says UTF-8; a wrong byte later is still an error
+    } else if (m_buffer.startsWith("\xFF\xFE") || m_buffer.startsWith("\xFE\xFF")) {
+        fail(1, 1, QStringLiteral("the file is UTF-16 text, which is not read here; save it as UTF-8 or "
+                                  "Windows-1252 text"));
+        return;
+    } else if (encoding == Encoding::Utf8) {
+        m_checkFields = true;
+    } else if (encoding == Encoding::Detect) {
+        Utf8Check check;
+        check.feed(m_buffer.constData(), m_buffer.size());
+        if (!device->isSequential()) {
+            // The rest of the file, a block at a time, then back to the end of the first block.
+            QByteArray block(kBlock, Qt::Uninitialized);
+            while (!check.bad()) {
+                const qint64 n = device->read(block.data(), kBlock);
+                if (n <= 0)
+                    break;
+                check.feed(block.constData(), n);
+            }
+            m_encoding = check.complete() ? Encoding::Utf8 : Encoding::Windows1252;
+            if (!device->seek(start + m_buffer.size())) {
+                m_error = QStringLiteral("The file could not be read again after its encoding was checked.");
+                return;
+            }
+        } else {
+            // Only the first block is known; the fields after it are checked as they come.
+            m_encoding = check.bad() ? Encoding::Windows1252 : Encoding::Utf8;
+            m_checkFields = m_encoding == Encoding::Utf8;
+        }
+    }
+    skipLineBreaks();
+}
+
+void Reader::skipLineBreaks()
+{
+    // Blank lines are no row; skipping them after each row also lets atEnd() see the end.
+    while (m_pos < m_buffer.size() || fill()) {
+        const char c = m_buffer.at(m_pos);
+        if (c != '\r' && c != '\n')
+            break;
+        ++m_pos;
+        if (c == '\r' || !m_afterCr) {
+            ++m_line;
+            m_column = 1;
+        }
+        m_afterCr = c == '\r';
+    }
+}
+
+bool Reader::fill()
+{
+    if (m_eof || !m_error.isEmpty())
+        return false;
+    m_buffer.resize(kBlock);
+    const qint64 n = m_device->read(m_buffer.data(), kBlock);
+    if (n < 0) {
+        m_buffer.clear();
+        m_eof = true;
+        m_error = QStringLiteral("The file could not be read: %1").arg(m_device->errorString());
+        return false;
+    }
+    m_buffer.resize(n);
+    m_pos = 0;
+    if (n == 0) {
+        m_eof = true;
+        return false;
+    }
+    return true;
+}
+
+bool Reader::atEnd() const
+{
+    return !m_error.isEmpty() || (m_eof && m_pos >= m_buffer.size());
+}
+
+void Reader::fail(qint64 line, qint64 column, const QString& what)
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("Line %1, column %2: %3.").arg(line).arg(column).arg(what);
+}
+
+QString Reader::decode(const QByteArray& bytes, qint64 line, qint64 column)
+{
+    if (m_encoding == Encoding::Windows1252)
+        return fromWindows1252(bytes);
+    if (m_checkFields) {
+        Utf8Check check;
+        check.feed(bytes.constData(), bytes.size());
+        if (!check.complete()) {
+            fail(line, column, QStringLiteral("the text is not valid UTF-8; read the file as Windows-1252"));
+            return QString();
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
+
+bool Reader::readRow(QStringList& row)
+{
+    row.clear();
+    if (!m_error.isEmpty())
+        return false;
+
+    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+    State state = State::FieldStart;
+    bool rowStarted = false;
+    qint64 fieldLine = m_line;
+    qint64 fieldColumn = m_column;
+    const bool utf8 = m_encoding == Encoding::Utf8;
+
+    auto endField = [&]() {
+        row.append(decode(m_field, fieldLine, fieldColumn));
+        m_field.truncate(0);
+        return m_error.isEmpty();
+    };
+    auto endRow = [&]() {
+        if (!endField())
+            return false;
+        skipLineBreaks();
+        return true;
+    };
+
+    for (;;) {
+        if (m_pos >= m_buffer.size() && !fill()) {
+            if (!m_error.isEmpty())
+                return false;
+            if (state == State::Quoted) {
+                fail(fieldLine, fieldColumn, QStringLiteral("the quoted field that begins here has no closing quote"));
+                return false;
+            }
+            if (!rowStarted)
+                return false;
+            return endField(); // the last row, without a line break after it
+        }
+        const char* data = m_buffer.constData();
+        const qsizetype size = m_buffer.size();
+        while (m_pos < size) {
+            // Inside a field, the run of bytes up to the next one that matters is taken at once.
+            if (state == State::Quoted || state == State::Unquoted) {
+                const bool quoted = state == State::Quoted;
+                const qsizetype start = m_pos;
+                qint64 characters = 0;
+                while (m_pos < size) {
+                    const auto b = static_cast<uchar>(data[m_pos]);
+                    if (b == '\r' || b == '\n' || b == '\0' || b == (quoted ? '"' : ','))
+                        break;
+                    if (!utf8 || (b & 0xC0) != 0x80)
+                        ++characters;
+                    ++m_pos;
+                }
+                if (m_pos > start) {
+                    m_field.append(data + start, m_pos - start);
+                    m_column += characters;
+                    m_afterCr = false;
+                    if (m_field.size() > kMaxFieldBytes) {
+                        fail(fieldLine, fieldColumn, QStringLiteral("the field that begins here is longer than 10 MB"));
+                        return false;
+                    }
+                    continue;
+                }
+            }
+            const char c = data[m_pos++];
+            const qint64 line = m_line;
+            const qint64 column = m_column;
+            // Where the next byte is: every CR, LF or CRLF is one line break.
+            if (c == '\r') {
+                ++m_line;
+                m_column = 1;
+                m_afterCr = true;
+            } else if (c == '\n') {
+                if (!m_afterCr) {
+                    ++m_line;
+                    m_column = 1;
+                }
+                m_afterCr = false;
+            } else {
+                m_afterCr = false;
+                if (!utf8 || (static_cast<uchar>(c) & 0xC0) != 0x80)
+                    ++m_column;
+                if (c == '\0') {
+                    fail(line, column, QStringLiteral("the file holds a NUL byte, so it is not a text file "
+                                                      "(save it from the spreadsheet as CSV)"));
+                    return false;
+                }
+            }
+
+            switch (state) {
+            case State::FieldStart:
+                if (!rowStarted) {
+                    if (c == '\r' || c == '\n')
+                        continue; // a blank line
+                    rowStarted = true;
+                    m_rowLine = line;
+                }
+                fieldLine = line;
+                fieldColumn = column;
+                if (c == '"') {
+                    state = State::Quoted;
+                } else if (c == ',') {
+                    if (!endField())
+                        return false;
+                } else if (c == '\r' || c == '\n') {
+                    return endRow();
+                } else {
+                    m_field.append(c);
+                    state = State::Unquoted;
+                }
+                break;
+            case State::Unquoted:
+                if (c == ',') {
+                    if (!endField())
+                        return false;
+                    state = State::FieldStart;
+                } else if (c == '\r' || c == '\n') {
+                    return endRow();
+                } else {
+                    m_field.append(c); // a quote inside an unquoted field is kept as it stands
+                }
+                break;
+            case State::Quoted:
+                if (c == '"')
+                    state = State::QuoteInQuoted;
+                else
+                    m_field.append(c);
+                break;
+            case State::QuoteInQuoted:
+                if (c == '"') {
+                    m_field.append('"');
+                    state = State::Quoted;
+                } else if (c == ',') {
+                    if (!endField())
+                        return false;
+                    state = State::FieldStart;
+                } else if (c == '\r' || c == '\n') {
+                    return endRow();
+                } else {
+                    m_field.append(c); // text after the closing quote is kept
+                    state = State::Unquoted;
+                }
+                break;
+            }
+            if (m_field.size() > kMaxFieldBytes) {
+                fail(fieldLine, fieldColumn, QStringLiteral("the field that begins here is longer than 10 MB"));
+                return false;
+            }
+        }
+    }
+}
+
+} // namespace csv
