@@ -4,6 +4,8 @@
 #include "IndexPanel.h"
 #include "RecordEdit.h"
 #include "config/ConfigCommands.h"
+#include "exchange/EbirdExportDialog.h"
+#include "exchange/ExchangeFieldsDialog.h"
 #include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
 #include "core/data/Schema.h"
@@ -126,6 +128,10 @@ void SiteWindow::buildMenus()
             [this] { config::showPickLists(m_app, config::Side::Site, this); });
     connect(menuItem(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
             [this] { config::showConfigure(m_app, *this, config::Side::Site, this); });
+    connect(menuItem(file, QStringLiteral("mFExchange"), QStringLiteral("E&xchange Fields...")), &QAction::triggered,
+            this, [this] { exchange::showExchangeFields(m_app, this); });
+    connect(menuItem(file, QStringLiteral("mFEbird"), QStringLiteral("&Export to eBird...")), &QAction::triggered, this,
+            [this] { exchange::showEbirdExport(m_app, this); });
     file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFPack"), QStringLiteral("&Pack")), &QAction::triggered, this,
             [this] { maintenance::packDatabase(m_app, this); });
@@ -343,10 +349,11 @@ void SiteWindow::SetAppState(const QString& state)
     // Menus of the site window.
     for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack", "mFLanguage"})
         action(QLatin1String(name))->setEnabled(closed);
-    for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig"})
+    for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFExchange"})
         action(QLatin1String(name))->setEnabled(noData || data);
     action(QStringLiteral("mFExit"))->setEnabled(true);
     action(QStringLiteral("mReports"))->setEnabled(data);
+    action(QStringLiteral("mFEbird"))->setEnabled(data);
     action(QStringLiteral("mWindow"))->setEnabled(!addEdit);
     action(QStringLiteral("mHelp"))->setEnabled(true);
 
