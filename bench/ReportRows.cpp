@@ -4,6 +4,7 @@
 #include "core/engine/Dates.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
+#include "core/exchange/CsvExport.h"
 #include "core/gui/App.h"
 #include "query/ReportPrint.h"
 #include "query/ReportWindow.h"
@@ -11,6 +12,8 @@
 #include "query/WizardQuery.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -122,6 +125,33 @@ QList<InProcessRow> ReportRows::rows()
     print.shellSetup = setup;
     print.shell = [](int) { return ShellStep{{}, QStringLiteral("select LINK, f0, f1, f4 from BIRDS limit 10000;")}; };
     rows << print;
+
+    // Exporting every site record joined with its bird records to CSV for a spreadsheet, as Export
+    // to eBird's spreadsheet choice writes it (read a row at a time, written through a temporary
+    // file put in place at the end), against the shell writing the same joined select as CSV.
+    InProcessRow exportCsv;
+    exportCsv.operation = QStringLiteral("export every site and bird record joined to CSV");
+    exportCsv.target = 1.5;
+    exportCsv.program = [this](int) {
+        QTemporaryDir folder;
+        QStringList site;
+        QStringList bird;
+        const auto outcome = exchange::exportJoinedRecords(*m_app->DataDb, site, bird,
+                                                           folder.filePath(QStringLiteral("all.csv")));
+        require(outcome.state == exchange::ExportOutcome::State::Done, "The CSV export failed.");
+    };
+    exportCsv.shellSetup = setup;
+    // The shell writes into the same temporary folder as the program.
+    const QString shellOut = QDir::temp().filePath(QStringLiteral("avilog32-bench-export.csv"));
+    exportCsv.after = [shellOut] { QFile::remove(shellOut); };
+    exportCsv.shell = [shellOut](int) {
+        return ShellStep{{}, QStringLiteral(".headers on\n.mode csv\n.once ") + shellOut + QStringLiteral("\n"
+                                            "SELECT SITLOG.F0, SITLOG.F1, SITLOG.F2, SITLOG.F3, SITLOG.F4, SITLOG.F5, "
+                                            "SITLOG.F6, SITLOG.F7, SITLOG.F8, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, "
+                                            "BIRDS.F4, BIRDS.F5 FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "
+                                            "ORDER BY SITLOG.RECNO, BIRDS.RECNO;\n.mode list")};
+    };
+    rows << exportCsv;
 
     return rows;
 }

@@ -8,8 +8,10 @@
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
 #include "core/gui/Twips.h"
+#include "exchange/ExportRun.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFontDialog>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -105,6 +107,7 @@ void ReportWindow::buildMenus()
         return action;
     };
     item(QStringLiteral("mFFont"), QStringLiteral("Printer &Font"), &ReportWindow::choosePrinterFont);
+    item(QStringLiteral("mFCsv"), QStringLiteral("Export &CSV..."), &ReportWindow::exportCsv);
     item(QStringLiteral("mFPrint"), QStringLiteral("&Print"), &ReportWindow::printReport);
     item(QStringLiteral("mFPreview"), QStringLiteral("Print Pre&view"), &ReportWindow::previewReport);
     file->addSeparator();
@@ -327,4 +330,19 @@ void ReportWindow::printReport()
 void ReportWindow::previewReport()
 {
     reportprint::preview(m_app, this, *m_app.ReportRs, m_colChars, QueryName);
+}
+
+void ReportWindow::exportCsv()
+{
+    const QString title = QStringLiteral("Export CSV");
+    const QString path = exchange::chooseExportFile(this, QStringLiteral("dlgExportCsv"), title,
+                                                    QStringLiteral("CSV Files (*.csv);;All Files (*)"), QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    const exchange::ExportOutcome outcome = exchange::runExport(this, title, [&](const exchange::ExportProgress& progress) {
+        return exchange::exportRecordset(*m_app.ReportRs, path, progress);
+    });
+    if (outcome.state == exchange::ExportOutcome::State::Done)
+        showMessage(this, QStringLiteral("%1 records were written to %2.").arg(outcome.rows).arg(QDir::toNativeSeparators(path)),
+                    title, QMessageBox::Ok, QMessageBox::Information);
 }

@@ -18,7 +18,7 @@ class QWidget;
 // columns and as many as the result has fields; vs1 reaches every record however many there are.
 // The columns lie in an area that ends where vs1 begins, so a column that runs past it is cut
 // there, never covered by the scroll bar. Its File menu prints the whole result and chooses the
-// printer font. The height is fixed; the place and width are kept under the "f11-" settings of the
+// printer font, and exports the whole result as CSV. The height is fixed; the place and width are kept under the "f11-" settings of the
 // data file, and a report opens at least as wide as its columns need, as far as the screen allows.
 class ReportWindow : public QDialog {
     Q_OBJECT
@@ -60,6 +60,8 @@ public:
 
     // The File menu.
     void choosePrinterFont();
+    // Export CSV: the whole result, every record, to a CSV file the user names.
+    void exportCsv();
     void printReport();
     void previewReport();
 

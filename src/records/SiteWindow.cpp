@@ -4,6 +4,8 @@
 #include "IndexPanel.h"
 #include "RecordEdit.h"
 #include "config/ConfigCommands.h"
+#include "exchange/EbirdExportDialog.h"
+#include "exchange/ExchangeFieldsDialog.h"
 #include "exchange/FormImportRecords.h"
 #include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
@@ -130,6 +132,10 @@ void SiteWindow::buildMenus()
             [this] { config::showPickLists(m_app, config::Side::Site, this); });
     connect(menuItem(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
             [this] { config::showConfigure(m_app, *this, config::Side::Site, this); });
+    connect(menuItem(file, QStringLiteral("mFExchange"), QStringLiteral("E&xchange Fields...")), &QAction::triggered,
+            this, [this] { exchange::showExchangeFields(m_app, this); });
+    connect(menuItem(file, QStringLiteral("mFEbird"), QStringLiteral("&Export to eBird...")), &QAction::triggered, this,
+            [this] { exchange::showEbirdExport(m_app, this); });
     file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFPack"), QStringLiteral("&Pack")), &QAction::triggered, this,
             [this] { maintenance::packDatabase(m_app, this); });
@@ -347,10 +353,11 @@ void SiteWindow::SetAppState(const QString& state)
     // Menus of the site window.
     for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack", "mFLanguage"})
         action(QLatin1String(name))->setEnabled(closed);
-    for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFImportRecords"})
+    for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFExchange", "mFImportRecords"})
         action(QLatin1String(name))->setEnabled(noData || data);
     action(QStringLiteral("mFExit"))->setEnabled(true);
     action(QStringLiteral("mReports"))->setEnabled(data);
+    action(QStringLiteral("mFEbird"))->setEnabled(data);
     action(QStringLiteral("mWindow"))->setEnabled(!addEdit);
     action(QStringLiteral("mHelp"))->setEnabled(true);
 

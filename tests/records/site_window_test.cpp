@@ -82,6 +82,7 @@ TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
         {"mFImportRecords", "&Import Records...", true},
         {"mFLists", "Pic&k Lists", true},  {"mFConfig", "Con&figure", true},
         {"mFPack", "&Pack", true},         {"mFBirds", "&Birds", true},
+        {"mFExchange", "E&xchange Fields...", true}, {"mFEbird", "&Export to eBird...", true},
         {"mFExit", "E&xit", true},         {"mReports", "&Reports", true},
         {"mRQuer", "&Run Query", true},    {"mREdit", "&Edit Query", true},
         {"mRWizard", "&Query Wizard", true}, {"mWindow", "&Window", true},
@@ -162,10 +163,11 @@ TEST_P(SetAppStateTable, SwitchesEveryControlAndMenuOfItsColumn)
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.wizardsPack) << name;
         for (const char* name : {"mFClose", "mFBirds", "mFImportRecords"})
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.closeBirds) << name;
-        for (const char* name : {"mFLists", "mFConfig"})
+        for (const char* name : {"mFLists", "mFConfig", "mFExchange"})
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.listsConfig) << name;
         EXPECT_TRUE(program.siteAction("mFExit")->isEnabled());
         EXPECT_EQ(program.siteAction("mReports")->isEnabled(), column.reports);
+        EXPECT_EQ(program.siteAction("mFEbird")->isEnabled(), column.reports);
         EXPECT_EQ(program.siteAction("mWindow")->isEnabled(), column.window);
         EXPECT_TRUE(program.siteAction("mHelp")->isEnabled());
         for (const char* name : {"mFLists", "mFConfig"})

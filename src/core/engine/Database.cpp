@@ -176,6 +176,30 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
     return std::make_unique<Snapshot>(m_connection, source, select, fieldNames, params);
 }
 
+void Database::ForEachRow(const QString& sql, const QList<Value>& params,
+                          const std::function<bool(const QList<Value>& values)>& row, QStringList* names)
+{
+    m_connection->checkOpen();
+    auto statement = m_connection->prepareDialect(sql);
+    if (!statement->isReadOnly() || statement->columnCount() == 0)
+        refuseAction(*m_connection);
+    const int count = statement->columnCount();
+    if (names) {
+        names->clear();
+        for (int i = 0; i < count; ++i)
+            names->append(statement->columnName(i));
+    }
+    Statement::Use use(*statement);
+    statement->bind(params);
+    QList<Value> values(count);
+    while (statement->step()) {
+        for (int i = 0; i < count; ++i)
+            values[i] = statement->column(i);
+        if (!row(values))
+            break;
+    }
+}
+
 void Database::Execute(const QString& sql, const QList<Value>& params)
 {
     auto statement = m_connection->prepareDialect(sql);

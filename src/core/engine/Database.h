@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -33,6 +34,13 @@ public:
     // are accepted. Parameters bind to "?" placeholders: text typed by a user is always bound,
     // never pasted into the statement.
     std::unique_ptr<Recordset> OpenRecordset(const QString& source, const QList<Value>& params = {});
+
+    // Reads the rows of a statement in the program's SQL dialect one at a time, in order, and
+    // passes each to `row` (its values in select-list order, the field names first to `names`
+    // when given). Nothing of the result is kept, so any number of rows takes the memory of one;
+    // `row` returns false to stop.
+    void ForEachRow(const QString& sql, const QList<Value>& params,
+                    const std::function<bool(const QList<Value>& values)>& row, QStringList* names = nullptr);
 
     // Runs an action statement (or DDL) in the program's SQL dialect; any failure is an EngineError.
     void Execute(const QString& sql, const QList<Value>& params = {});

@@ -65,6 +65,10 @@ const QHash<QString, QString>& siteTexts()
         {"mFBirds", "Birds: the reference list of species from which bird names are picked."},
         {"mFLanguage", "Species Language: the language of the names in the reference list; with no data file open, "
                        "writes the list in another language of the species data supplied with Avilog32."},
+        {"mFExchange", "Exchange Fields: which slot holds the location, the time, the eBird checklist ID and so on "
+                       "when records are exported to eBird or a spreadsheet, and defaults for what no slot holds."},
+        {"mFEbird", "Export to eBird: writes site and bird records as files to upload to eBird, or as one CSV "
+                    "file of every record for a spreadsheet."},
         {"mFExit", "Exit: ends Avilog32; the places of both record windows are kept in the data file."},
         {"mReports", "Reports menu: run, write and build queries over the records."},
         {"mRQuer", "Run Query: runs a saved query and shows its result as a report."},

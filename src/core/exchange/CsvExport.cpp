@@ -1,0 +1,201 @@
+#include "CsvExport.h"
+
+#include "core/engine/Database.h"
+#include "core/engine/EngineError.h"
+#include "core/engine/Recordset.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <exception>
+
+namespace exchange {
+
+namespace {
+
+constexpr qint64 kProgressEvery = 1000;
+
+ExportOutcome failed(const QString& error)
+{
+    ExportOutcome outcome;
+    outcome.state = ExportOutcome::State::Failed;
+    outcome.error = error;
+    return outcome;
+}
+
+ExportOutcome cancelled()
+{
+    ExportOutcome outcome;
+    outcome.state = ExportOutcome::State::Cancelled;
+    return outcome;
+}
+
+} // namespace
+
+SafeCsvFile::SafeCsvFile(const QString& path, bool withBom)
+    : m_path(path)
+    , m_withBom(withBom)
+    , m_file(path)
+{
+}
+
+QString SafeCsvFile::failure(const QString& reason) const
+{
+    return QStringLiteral("%1 could not be written: %2. Nothing was written; choose another folder, or free some "
+                          "space on the disk.")
+        .arg(QDir::toNativeSeparators(m_path), reason);
+}
+
+QString SafeCsvFile::reason() const
+{
+    // The file's own message can be "Unknown error" for a write that found the disk full; the
+    // disk itself tells. Asked while the unfinished file still takes its space.
+    const QStorageInfo disk(QFileInfo(m_path).absolutePath());
+    if (disk.isValid() && disk.isReady()) {
+        if (disk.isReadOnly())
+            return QStringLiteral("the disk is read-only");
+        if (m_file.error() != QFileDevice::OpenError && disk.bytesAvailable() < 1024 * 1024)
+            return QStringLiteral("the disk is full");
+    }
+    return m_file.errorString();
+}
+
+bool SafeCsvFile::open()
+{
+    if (QFileInfo(m_path).isDir()) {
+        m_error = failure(QStringLiteral("it is a folder"));
+        return false;
+    }
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        m_error = failure(reason());
+        return false;
+    }
+    m_writer = std::make_unique<csv::Writer>(&m_file, m_withBom);
+    return true;
+}
+
+bool SafeCsvFile::commit()
+{
+    if (!m_writer->ok() || m_file.error() != QFileDevice::NoError) {
+        m_error = failure(reason());
+        m_file.cancelWriting();
+        m_file.commit(); // removes the temporary file
+        return false;
+    }
+    if (!m_file.commit()) {
+        m_error = failure(reason());
+        return false;
+    }
+    return true;
+}
+
+void SafeCsvFile::cancel()
+{
+    if (!m_file.isOpen())
+        return;
+    m_file.cancelWriting();
+    m_file.commit();
+}
+
+ExportOutcome exportRecordset(engine::Recordset& rs, const QString& path, const ExportProgress& progress)
+{
+    SafeCsvFile file(path, true);
+    if (!file.open())
+        return failed(file.error());
+    ExportOutcome outcome;
+    const bool onRow = !rs.Eof() && !rs.Bof();
+    try {
+        const engine::Position remembered = onRow ? rs.Bookmark() : engine::Position{};
+        const int count = rs.FieldCount();
+        QStringList row;
+        for (int i = 0; i < count; ++i)
+            row << rs.FieldName(i);
+        file.writer().writeRow(row);
+        const qint64 total = rs.RecordCount();
+        rs.MoveFirst();
+        while (!rs.Eof()) {
+            row.clear();
+            for (int i = 0; i < count; ++i)
+                row << rs.Fields(i).toText();
+            file.writer().writeRow(row);
+            if (!file.writer().ok())
+                break;
+            ++outcome.rows;
+            if (progress && outcome.rows % kProgressEvery == 0 && !progress(outcome.rows, total)) {
+                file.cancel();
+                if (remembered.isValid())
+                    rs.SetBookmark(remembered);
+                return cancelled();
+            }
+            rs.MoveNext();
+        }
+        if (remembered.isValid())
+            rs.SetBookmark(remembered);
+    } catch (const std::exception& error) {
+        file.cancel();
+        return failed(QString::fromUtf8(error.what()));
+    }
+    if (!file.commit())
+        return failed(file.error());
+    outcome.files << path;
+    return outcome;
+}
+
+ExportOutcome exportJoinedRecords(engine::Database& db, const QStringList& siteLabels, const QStringList& birdLabels,
+                                  const QString& path, const ExportProgress& progress)
+{
+    SafeCsvFile file(path, true);
+    if (!file.open())
+        return failed(file.error());
+    ExportOutcome outcome;
+    try {
+        QStringList header;
+        for (int n = 0; n < 9; ++n)
+            header << siteLabels.value(n, QStringLiteral("f1-%1").arg(n));
+        for (int n = 0; n < 6; ++n)
+            header << birdLabels.value(n, QStringLiteral("f4-%1").arg(n));
+        file.writer().writeRow(header);
+        qint64 total = 0;
+        db.ForEachRow(QStringLiteral("SELECT Count(*) FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO"), {},
+                      [&total](const QList<engine::Value>& values) {
+                          total = values.at(0).toInteger();
+                          return false;
+                      });
+        QStringList row;
+        bool stopped = false;
+        db.ForEachRow(
+            QStringLiteral("SELECT SITLOG.F0, SITLOG.F1, SITLOG.F2, SITLOG.F3, SITLOG.F4, SITLOG.F5, SITLOG.F6, "
+                           "SITLOG.F7, SITLOG.F8, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, BIRDS.F4, BIRDS.F5 "
+                           "FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "
+                           "ORDER BY SITLOG.RECNO, BIRDS.RECNO"),
+            {},
+            [&](const QList<engine::Value>& values) {
+                row.clear();
+                for (const engine::Value& value : values)
+                    row << value.toText();
+                file.writer().writeRow(row);
+                if (!file.writer().ok())
+                    return false;
+                ++outcome.rows;
+                if (progress && outcome.rows % kProgressEvery == 0 && !progress(outcome.rows, total)) {
+                    stopped = true;
+                    return false;
+                }
+                return true;
+            });
+        if (stopped) {
+            file.cancel();
+            return cancelled();
+        }
+    } catch (const std::exception& error) {
+        file.cancel();
+        return failed(QString::fromUtf8(error.what()));
+    }
+    if (!file.commit())
+        return failed(file.error());
+    outcome.files << path;
+    return outcome;
+}
+
+} // namespace exchange

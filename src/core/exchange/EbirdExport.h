@@ -1,0 +1,80 @@
+#pragma once
+
+#include "CsvExport.h"
+#include "FieldRoles.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace engine {
+class Database;
+}
+
+namespace exchange {
+
+// Which site records go to eBird.
+struct EbirdExportOptions {
+    enum class Scope { All, DateRange, Records };
+    Scope scope = Scope::All;
+    QDate from; // DateRange, both days included
+    QDate to;
+    QSet<qint64> records; // Records: the RECNOs of the site records the user listed
+    // Site records whose checklist ID slot holds an eBird ID were uploaded before: left out unless
+    // this is set.
+    bool includeSubmitted = false;
+    // eBird takes files of at most 1,000,000 bytes; a file is split between checklists.
+    qint64 maxFileBytes = 1000000;
+};
+
+// A site record that was not exported, and why.
+struct RefusedRecord {
+    qint64 recno = 0;
+    QString date;
+    QString location;
+    QString why;
+};
+
+struct EbirdExportResult : ExportOutcome {
+    qint64 checklists = 0;
+    qint64 submittedLeftOut = 0; // site records left out because they hold an eBird ID
+    QList<RefusedRecord> refused;
+};
+
+// Writes the site records chosen by `options` in eBird's Record Format: one row per bird record,
+// 19 columns, no header, no double quotes or line breaks inside values, CRLF, UTF-8 without a
+// byte order mark. Slots are found by `roles`, and what no slot holds comes from its defaults. The
+// Latin name of a bird record, or the reference list's (`reference`, may be null) for its English
+// name, gives Genus and Species; a number of 0 or none is "X"; dates have four-digit years;
+// distances go from km to miles and areas from hectares to acres; a state "US-NC" is "NC" (and
+// gives the country when none is set). Site records without a location or with a date that does
+// not read, and those without bird records, are refused and listed. `path` is the first file;
+// further ones are "name-2.csv", "name-3.csv" beside it. All files are put in place only when every
+// one is complete.
+EbirdExportResult exportToEbird(engine::Database& data, engine::Database* reference, const FieldRoles& roles,
+                                const QString& path, const EbirdExportOptions& options,
+                                const ExportProgress& progress = {});
+
+// The helpers of the rules above, for tests and for the import's round trip.
+namespace ebird {
+// A value as eBird takes it: double quotes become single ones, line breaks and tabs blanks.
+QString clean(const QString& value);
+// "Turdus migratorius" from "Turdus migratorius", "Columba livia (Feral Pigeon)",
+// "Pachycephala pectoralis [pectoralis Group]", "Motacilla alba alba": genus and species, or two
+// empty texts when the name has fewer than two words.
+QPair<QString, QString> genusAndSpecies(const QString& latin);
+// "X" for 0, none or a text that is no number; whole numbers without decimals.
+QString count(const QString& number);
+// "18:08" from "18:08", "6:08 PM", "06:08 pm", "1808"; empty when the text is no time of day.
+QString time24(const QString& text);
+// Miles from km, acres from hectares: at most three decimals, empty for an empty or bad value.
+QString kmToMiles(const QString& km);
+QString hectaresToAcres(const QString& hectares);
+// "NC" from "US-NC" (the country "US" to `country` when given), unchanged otherwise.
+QString stateCode(const QString& state, QString* country = nullptr);
+// "Y" or "N" from a flag as users type it (Y, yes, 1, -1, true, complete...).
+QString yesNo(const QString& flag);
+} // namespace ebird
+
+} // namespace exchange
