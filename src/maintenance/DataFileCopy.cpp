@@ -6,6 +6,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
+#include "core/engine/FileSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,9 +17,9 @@ namespace maintenance {
 
 namespace {
 
-// The whole source is copied first; the last compact only copies the schema and what is kept.
+// The whole source is copied first; emptying and compacting the copy is quick.
 constexpr double kFirstCompactEnd = 0.8;
-constexpr double kEmptyEnd = 0.9;
+constexpr double kEmptyEnd = 0.99;
 
 // The scratch file of this copy: "~temp.mdb" when it is free or can be freed.
 QString chooseScratch(const QString& source, const QString& destination)
@@ -57,10 +58,7 @@ QString copyScratchPath(const QString& destination)
 engine::RecordCounts copyDataFile(const QString& source, const QString& destination, const CopyChoices& choices,
                   const engine::Progress& progress)
 {
-    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
-        throw engine::EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(destination)));
-    if (!QFileInfo(destination).absoluteDir().exists())
-        throw engine::EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quotedPath(destination)));
+    engine::refuseNewFileName(destination);
 
     const QString scratch = chooseScratch(source, destination);
     ScratchFile removeAtEnd(scratch);
@@ -71,16 +69,17 @@ engine::RecordCounts copyDataFile(const QString& source, const QString& destinat
         tables << QStringLiteral("VARS");
     if (!choices.keepQueries)
         tables << QStringLiteral("QUERY");
-    {
-        auto db = engine::OpenDatabase(scratch, engine::FileKind::DataFile);
-        engine::emptyTables(*db, tables);
-        db->Close();
-    }
+    const engine::RecordCounts counts = engine::emptyAndCompact(scratch, tables);
     if (progress)
         progress(kEmptyEnd);
 
+    // The new file takes its name only complete: a copy stopped before leaves at most the scratch
+    // file, which the next copy removes.
     removeOrphanJournals(destination);
-    return engine::compactDataFile(scratch, destination, stepProgress(progress, kEmptyEnd, 1.0));
+    engine::moveIntoPlace(scratch, destination);
+    if (progress)
+        progress(1.0);
+    return counts;
 }
 
 } // namespace maintenance

@@ -4,7 +4,10 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
+#include "core/engine/FileSupport.h"
 #include "core/gui/App.h"
+
+#include <QFileInfo>
 
 #include <memory>
 
@@ -12,10 +15,15 @@ namespace maintenance {
 
 namespace {
 
+// Refusals before either file is opened: the same file twice, a destination the user may not write.
 void refuseSameFile(const QString& destination, const QString& source)
 {
     if (sameFile(destination, source))
         throw engine::EngineError(sameFileText(destination));
+    engine::refuseReadOnlyFile(destination);
+    // The change goes through a journal beside the file.
+    if (QFileInfo(destination).isFile())
+        engine::refuseReadOnlyFolder(destination);
 }
 
 // Closes the program's two files when the import ends.

@@ -9,10 +9,6 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace maintenance {
 
@@ -25,38 +21,7 @@ std::filesystem::path fsPath(const QString& path)
 
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
-// Flushes a file or a folder to the disk.
-void syncPath(const QString& path)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(path);
-#endif
-}
-
 } // namespace
-
-QString quotedPath(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    std::error_code failure;
-    const bool same = std::filesystem::equivalent(fsPath(a), fsPath(b), failure);
-    if (!failure)
-        return same;
-    // One of them does not exist: the same file only if both spell the same place.
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
-}
 
 QString realFilePath(const QString& path)
 {
@@ -89,7 +54,7 @@ void replaceFile(const QString& replacement, const QString& target)
                                                      "try again. The file was left as it was.")
                                           .arg(quotedPath(target)));
     }
-    syncPath(replacement);
+    engine::syncFile(replacement);
     std::error_code failure;
     std::filesystem::rename(fsPath(replacement), fsPath(target), failure);
     if (failure)
@@ -97,7 +62,7 @@ void replaceFile(const QString& replacement, const QString& target)
                                                  "as it was.")
                                       .arg(quotedPath(replacement), quotedPath(target),
                                            QString::fromStdString(failure.message())));
-    syncPath(QFileInfo(target).absolutePath());
+    engine::syncFile(QFileInfo(target).absolutePath());
 }
 
 } // namespace maintenance

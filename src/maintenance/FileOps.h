@@ -1,15 +1,15 @@
 #pragma once
 
+#include "core/engine/FileSupport.h"
+
 #include <QString>
 
 // Plain file operations of the maintenance commands.
 namespace maintenance {
 
-// A path as messages show it: in double quotes, with the system's separators.
-QString quotedPath(const QString& path);
-
-// True when the two paths name one file, also by different spellings, links or folders.
-bool sameFile(const QString& a, const QString& b);
+// A path as messages show it, and whether two paths name one file: the engine's answers.
+using engine::quotedPath;
+using engine::sameFile;
 
 // The file the path names, with links followed; the path itself when it names no file.
 QString realFilePath(const QString& path);

@@ -2,13 +2,17 @@
 
 #include "FileOps.h"
 #include "WorkProgress.h"
+#include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
+#include "core/engine/FileSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace maintenance {
 
@@ -42,11 +46,26 @@ QStringList compactAndCheck(const QString& path, const QString& packed, const QS
     return {};
 }
 
+// The file must open as a data file of ours; a file too damaged to be opened at all cannot be
+// repaired by pack, and is not sent back to pack for its repair.
+void refuseUnopenable(const QString& path, const QString& chosenPath)
+{
+    try {
+        engine::OpenDatabase(path, engine::FileKind::DataFile)->Close();
+    } catch (const engine::EngineError& error) {
+        if (error.cause() == engine::EngineError::Cause::Damaged)
+            throw engine::EngineError(engine::unrepairableText(chosenPath, QString()));
+        throw;
+    }
+}
+
 } // namespace
 
 QString packedCopyPath(const QString& path)
 {
-    return QFileInfo(path).absoluteDir().filePath(QStringLiteral("PACKED.MDB"));
+    // A file that is itself called PACKED.MDB is packed under another name.
+    const bool named = QFileInfo(path).fileName().compare(QLatin1String("PACKED.MDB"), Qt::CaseInsensitive) == 0;
+    return QFileInfo(path).absoluteDir().filePath(named ? QStringLiteral("~PACKED.MDB") : QStringLiteral("PACKED.MDB"));
 }
 
 PackResult packDataFile(const QString& chosenPath, const engine::Progress& progress)
@@ -58,6 +77,19 @@ PackResult packDataFile(const QString& chosenPath, const engine::Progress& progr
         throw engine::EngineError(QStringLiteral("The file %1 already exists, perhaps from an earlier pack that failed. "
                                                  "Move or delete it, then pack again; %2 was left as it was.")
                                       .arg(quotedPath(packed), quotedPath(chosenPath)));
+
+    // Refusals that change nothing, before any file is made: the file open here, not ours, damaged
+    // beyond what pack repairs, or one the user may not write (or in a folder that takes no file).
+    engine::refuseOpenFile(path, QStringLiteral("packing"));
+    engine::refuseReadOnlyFile(path);
+    refuseUnopenable(path, chosenPath);
+    engine::refuseReadOnlyFolder(packed);
+
+    // No other program may commit a change from now until the packed copy has taken the file's
+    // place: such a change would not be in the copy and would be lost. A program writing now makes
+    // pack refuse; one that tries later is refused ("busy") until pack ends.
+    std::optional<engine::WriteLock> lock;
+    lock.emplace(path);
 
     PackResult result;
     result.bytesBefore = QFileInfo(path).size();
@@ -91,17 +123,26 @@ PackResult packDataFile(const QString& chosenPath, const engine::Progress& progr
         removeScratchFile(packed);
         engine::RepairDatabase(path);
         result.repaired = true;
+        // The repaired file is a new file under the old name: its lock is taken anew.
+        lock.reset();
+        lock.emplace(path);
         problems = compactAndCheck(path, packed, chosenPath, watched);
         if (!problems.isEmpty()) {
             removeScratchFile(packed);
-            throw engine::EngineError(QStringLiteral("The file %1 could not be repaired: %2")
-                                          .arg(quotedPath(chosenPath), problems.constFirst()));
+            throw engine::EngineError(engine::unrepairableText(chosenPath, problems.constFirst()));
         }
     }
 
     QFile::setPermissions(packed, QFile::permissions(path));
     result.bytesAfter = QFileInfo(packed).size();
-    replaceFile(packed, path);
+    try {
+        replaceFile(packed, path);
+    } catch (...) {
+        // The file is as it was; a copy left behind would only block the next pack.
+        removeScratchFile(packed);
+        throw;
+    }
+    lock.reset();
     if (progress)
         progress(1.0);
     return result;

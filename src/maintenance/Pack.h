@@ -24,9 +24,12 @@ QString packedCopyPath(const QString& path);
 // sound and hold the same records. When it is not (or the file cannot be compacted and a full
 // check finds it damaged), the copy is removed, the engine repairs the file in place, and it is
 // compacted and checked again. Only then does it take the file's name, in one step. Until that step the file is as it
-// was; a failure before it removes a copy that failed its check, and a failure of the step itself
-// leaves the complete copy as "PACKED.MDB". An existing "PACKED.MDB" is refused before anything is
-// read, and the file then stays unchanged to the byte. Failures are engine::EngineError.
+// was; any failure removes the copy. An existing "PACKED.MDB" is refused before anything is read,
+// and the file then stays unchanged to the byte, as it does for a file the user may not write, a
+// folder that takes no new file, and a file another program is writing. From the start to the end
+// of the pack no other program can commit a change to the file (its write gets "busy"), so no
+// change is lost. A file itself called "PACKED.MDB" is packed under the name "~PACKED.MDB".
+// Failures are engine::EngineError.
 PackResult packDataFile(const QString& path, const engine::Progress& progress = {});
 
 } // namespace maintenance

@@ -8,8 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
 
 using testsupport::TempDataFile;
 
@@ -178,4 +186,134 @@ TEST(PackRefusals, MissingFileIsReported)
     const QString text = failureOf(files.filePath(QStringLiteral("gone.mdb")));
     EXPECT_TRUE(text.contains(QStringLiteral("does not exist"))) << text.toStdString();
     EXPECT_EQ(folderEntries(files.path()), QStringList{QStringLiteral("here.mdb")});
+}
+
+namespace {
+
+// Another program that changes the file when told. Forked before the pack starts, it waits for a
+// byte on a pipe, then changes site record 1 the way a quick command-line tool does (its own
+// connection, no waiting for a lock) and answers '1' when the change was committed, '0' when it was
+// refused.
+class OtherWriter {
+public:
+    explicit OtherWriter(const QString& file)
+    {
+        if (::pipe(m_ask) != 0 || ::pipe(m_answer) != 0)
+            throw std::runtime_error("no pipe");
+        m_child = ::fork();
+        if (m_child == 0)
+            serve(file);
+    }
+    ~OtherWriter()
+    {
+        ::close(m_ask[1]); // the child ends when its pipe closes
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+    }
+    OtherWriter(const OtherWriter&) = delete;
+    OtherWriter& operator=(const OtherWriter&) = delete;
+
+    // Writes `text` into field f1 of site record 1; true when the change was committed.
+    bool write(char text)
+    {
+        char answer = '?';
+        if (::write(m_ask[1], &text, 1) != 1 || ::read(m_answer[0], &answer, 1) != 1)
+            ADD_FAILURE() << "the writer did not answer";
+        return answer == '1';
+    }
+
+private:
+    [[noreturn]] void serve(const QString& file)
+    {
+        char text = 0;
+        while (::read(m_ask[0], &text, 1) == 1) {
+            char answer = '0';
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+                db.setDatabaseName(file);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                if (db.open()) {
+                    QSqlQuery query(db);
+                    if (query.exec(QStringLiteral("UPDATE SITLOG SET f1 = 'changed %1' WHERE RECNO = 1").arg(QLatin1Char(text)))
+                        && query.numRowsAffected() == 1)
+                        answer = '1';
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+            if (::write(m_answer[1], &answer, 1) != 1)
+                break;
+        }
+        ::_exit(0);
+    }
+
+    int m_ask[2] = {-1, -1};
+    int m_answer[2] = {-1, -1};
+    pid_t m_child = -1;
+};
+
+} // namespace
+
+// A change another program commits while pack runs is never lost: until the packed copy has taken
+// the file's place, the other program's change is refused ("busy"); afterwards it goes into the
+// packed file.
+TEST_F(PackTest, AChangeAnotherProgramTriesDuringThePackIsRefusedNotLost)
+{
+    // Within the compact, within the full check of the copy, just before the copy takes the file's
+    // place, and once it has.
+    for (const double at : {0.0, 0.1, 0.5, 0.99, 1.0}) {
+        SCOPED_TRACE(at);
+        OtherWriter writer(files.path());
+        const char text = char('a' + int(at * 10));
+        std::optional<bool> committed;
+        maintenance::packDataFile(files.path(), [&](double fraction) {
+            if (fraction >= at && !committed)
+                committed = writer.write(text);
+        });
+        ASSERT_TRUE(committed.has_value());
+        EXPECT_EQ(*committed, at >= 1.0) << "a change during the pack was committed";
+        const QString f1 = files.scalar(QStringLiteral("SELECT f1 FROM SITLOG WHERE RECNO = 1")).toString();
+        if (*committed)
+            EXPECT_EQ(f1, QStringLiteral("changed %1").arg(QLatin1Char(text))) << "a committed change was lost";
+        else
+            EXPECT_NE(f1, QStringLiteral("changed %1").arg(QLatin1Char(text)));
+        EXPECT_EQ(mtest::integrity(files, files.path()), QStringLiteral("ok"));
+        EXPECT_EQ(folderEntries(files.path()), QStringList{QStringLiteral("birds.mdb")});
+
+        // Once the pack has ended, the other program writes again.
+        EXPECT_TRUE(writer.write('z'));
+        EXPECT_EQ(files.scalar(QStringLiteral("SELECT f1 FROM SITLOG WHERE RECNO = 1")).toString(), QStringLiteral("changed z"));
+    }
+}
+
+// A program in the middle of writing when pack starts: pack refuses at once, says the file is in
+// use, and leaves no PACKED.MDB behind to block the next pack.
+TEST_F(PackTest, FileAnotherProgramIsWritingIsInUseAndTheNextPackWorks)
+{
+    const QByteArray bytes = TempDataFile::bytes(files.path());
+    {
+        TempDataFile::PlainLock writing(files.path(), TempDataFile::PlainLock::Hold::Writing);
+        EXPECT_EQ(failureOf(files.path()),
+                  QStringLiteral("The data file \"%1\" is in use by another program: try again when it is free.")
+                      .arg(QDir::toNativeSeparators(files.path())));
+        EXPECT_EQ(TempDataFile::bytes(files.path()), bytes);
+        EXPECT_EQ(folderEntries(files.path()), QStringList{QStringLiteral("birds.mdb")});
+    }
+    maintenance::packDataFile(files.path());
+    EXPECT_EQ(mtest::records(files, files.path()), before);
+    EXPECT_LT(QFileInfo(files.path()).size(), bytes.size());
+}
+
+// A file called PACKED.MDB is packed like any other, under a name of its own meanwhile.
+TEST_F(PackTest, FileCalledPackedMdbIsPacked)
+{
+    const QString named = files.filePath(QStringLiteral("PACKED.MDB"));
+    ASSERT_TRUE(QFile::rename(files.path(), named));
+    const qint64 size = QFileInfo(named).size();
+
+    maintenance::packDataFile(named);
+
+    EXPECT_LT(QFileInfo(named).size(), size);
+    EXPECT_EQ(mtest::records(files, named), before);
+    EXPECT_EQ(folderEntries(named), QStringList{QStringLiteral("PACKED.MDB")});
 }

@@ -20,6 +20,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace windowtest;
 
 namespace {
@@ -409,4 +412,64 @@ TEST(OpenCommand, AFileAnotherProgramIsWritingIsInUseNotForeignAndOpensOnceItIsF
     lock.reset();
     program.openQuietly(program.files.path());
     EXPECT_EQ(program.app->AppState, "NODATA");
+}
+
+namespace {
+
+// While it lives, this process may not make a file larger than `bytes`, as if the disk took no more:
+// a write past them fails with a disk error instead of ending the program.
+class DiskLimit {
+public:
+    explicit DiskLimit(qint64 bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    DiskLimit(const DiskLimit&) = delete;
+    DiskLimit& operator=(const DiskLimit&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
+} // namespace
+
+// A file with an empty settings table gets the default settings when it is opened. When the disk
+// takes no more, that is the open's failure: the box says so, the program goes on with no file
+// open, and nothing of the defaults is left half-written in the file.
+TEST(OpenCommand, DiskFailureWhileTheDefaultSettingsAreWrittenLeavesTheProgramRunningWithTheFileClosed)
+{
+    Program program;
+    ASSERT_EQ(program.files.count("VARS"), 0);
+    // Small pages: the default rows need new ones at the end of the file.
+    program.files.exec("PRAGMA page_size = 1024; VACUUM");
+    const QByteArray bytes = testsupport::TempDataFile::bytes(program.files.path());
+    auto box = answerMessageBox();
+    {
+        // The file may not grow: its journal fits below the limit, the new rows do not.
+        DiskLimit limit(bytes.size());
+        program.open(program.files.path());
+    }
+    ASSERT_TRUE(box->shown);
+    EXPECT_EQ(box->title, "Error");
+    EXPECT_EQ(box->text, QStringLiteral("The data file \"%1\" could not be read or written (disk error).")
+                             .arg(QDir::toNativeSeparators(program.files.path())));
+    expectClosed(program);
+
+    EXPECT_EQ(testsupport::TempDataFile::bytes(program.files.path()), bytes);
+    EXPECT_FALSE(QFile::exists(program.files.path() + "-journal"));
+    EXPECT_EQ(program.files.count("VARS"), 0);
+
+    // With room on the disk, the same file opens with its defaults.
+    program.openQuietly(program.files.path());
+    EXPECT_EQ(program.files.count("VARS"), 120);
 }

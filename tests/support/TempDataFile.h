@@ -7,6 +7,14 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <ostream>
+
+// Failed comparisons of texts show the texts, not their characters as numbers.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace testsupport {
 
 // A new data file (schema::createDataFile) in a temporary folder of its own, and plain SQL on it

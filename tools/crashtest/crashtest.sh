@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Stops pack and import with kill -9 at random moments and checks the files afterwards.
+# Stops pack, copy and import with kill -9 at random moments and checks the files afterwards.
 #
 #   tools/crashtest/crashtest.sh BUILD_DIR [RUNS] [SITES]
 #
-# For each of RUNS runs (default 20) of pack and of import, on a data file of SITES site records
+# For each of RUNS runs (default 20) of pack, copy and import, on a data file of SITES site records
 # with ten birds each (default 20000), avilog32-maintain is started on a fresh copy of the files
 # and killed with SIGKILL after a random part of the time an undisturbed run takes. Then, with the
 # sqlite3 shell (which also rolls back a change the killed program left unfinished):
 #   - PRAGMA integrity_check must say ok for every data file;
 #   - pack: the file is either byte for byte as before, or packed (the same records, no free
 #     pages); a PACKED.MDB left behind is reported as complete or partial;
+#   - copy: the new file is either absent or complete (the settings and saved queries of the
+#     source, no records); nothing but "~temp.mdb" (and its journal) is left beside it, and the
+#     next copy to the same name works and leaves no scratch file;
 #   - import: the destination holds either exactly its records from before or exactly those of a
 #     complete import; the source is unchanged.
 # Prints one line per run and a summary; exits 1 if any run breaks a rule.
@@ -104,6 +107,53 @@ for run in $(seq 1 "$runs"); do
     printf 'pack   %2d: %-8s after %6ss at %4s: %s%s\n' "$run" "$how" "$after" "${at:-0%}" "$state" "$left"
 done
 
+# ---- copy
+# The source gets large saved queries, so that writing the new file takes a while.
+cp "$work/big.mdb" "$work/copysource.mdb"
+sqlite3 "$work/copysource.mdb" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
+    INSERT INTO QUERY (NAME, SQL) SELECT 'long ' || i, 'select * from SITLOG where f1 = ''' || hex(randomblob(50000)) || '''' FROM n;"
+# What a new file must hold: no site or bird records, the settings and saved queries of the source.
+kept() { sqlite3 "$1" "SELECT 'S', count(*) FROM SITLOG; SELECT 'B', count(*) FROM BIRDS; SELECT * FROM VARS; SELECT * FROM QUERY;" | sha256sum | cut -d' ' -f1; }
+copy_expected=$(sqlite3 "$work/copysource.mdb" "SELECT 'S', 0; SELECT 'B', 0; SELECT * FROM VARS; SELECT * FROM QUERY;" | sha256sum | cut -d' ' -f1)
+copy_source_bytes=$(bytes "$work/copysource.mdb")
+mkdir -p "$work/copy"
+start=$(now)
+"$maintain" copy "$work/copysource.mdb" "$work/copy/new.mdb" --progress >/dev/null 2>&1
+copy_seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
+[ "$(kept "$work/copy/new.mdb")" = "$copy_expected" ] || { echo "crashtest: an undisturbed copy is not what it should be" >&2; exit 2; }
+echo "An undisturbed copy takes $copy_seconds s."
+
+declare -A copy_outcomes=()
+for run in $(seq 1 "$runs"); do
+    rm -rf "$work/copy" && mkdir -p "$work/copy"
+    after=$(moment "$copy_seconds")
+    how=$(run_and_kill "$after" "$work/copy.log" "$maintain" copy "$work/copysource.mdb" "$work/copy/new.mdb")
+    at=$(reached "$work/copy.log")
+    file="$work/copy/new.mdb"
+    if [ ! -e "$file" ]; then
+        state="no new file"
+    elif [ "$(integrity "$file")" != ok ]; then
+        state="BROKEN (integrity: $(integrity "$file"))"
+    elif [ "$(kept "$file")" = "$copy_expected" ]; then
+        state="complete"
+    else
+        state="BROKEN (a part of a file under the new name)"
+    fi
+    others=$(cd "$work/copy" && ls -A | grep -v -x -e new.mdb -e '~temp.mdb' -e '~temp.mdb-journal' | tr '\n' ' ' || true)
+    [ -n "$others" ] && state="$state; BROKEN: also left: $others"
+    # The next copy to the same name works and leaves no scratch file.
+    rm -f "$file"
+    if ! "$maintain" copy "$work/copysource.mdb" "$file" >/dev/null 2>&1 || [ "$(kept "$file")" != "$copy_expected" ]; then
+        state="$state; BROKEN: the next copy failed"
+    elif [ "$(cd "$work/copy" && ls -A | tr '\n' ' ')" != "new.mdb " ]; then
+        state="$state; BROKEN: the next copy left $(cd "$work/copy" && ls -A | tr '\n' ' ')"
+    fi
+    [ "$(bytes "$work/copysource.mdb")" = "$copy_source_bytes" ] || state="$state; BROKEN source"
+    case $state in *BROKEN*) failures=$((failures + 1)) ;; esac
+    copy_outcomes[$state]=$(( ${copy_outcomes[$state]:-0} + 1 ))
+    printf 'copy   %2d: %-8s after %6ss at %4s: %s\n' "$run" "$how" "$after" "${at:-0%}" "$state"
+done
+
 # ---- import
 source_records=$(records "$work/big.mdb")
 before_records=$(records "$work/dest.mdb")
@@ -149,6 +199,7 @@ done
 echo
 echo "Summary ($runs runs each):"
 for state in "${!pack_outcomes[@]}"; do echo "  pack:   ${pack_outcomes[$state]} x $state"; done
+for state in "${!copy_outcomes[@]}"; do echo "  copy:   ${copy_outcomes[$state]} x $state"; done
 for state in "${!import_outcomes[@]}"; do echo "  import: ${import_outcomes[$state]} x $state"; done
 if [ "$failures" -gt 0 ]; then
     echo "$failures runs broke a rule."

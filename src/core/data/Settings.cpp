@@ -47,7 +47,10 @@ engine::Value GetVariable(engine::Recordset& store, const QString& key)
     }
 }
 
-void PutVariable(engine::Recordset& store, const QString& key, const QString& value)
+namespace {
+
+// Stores one row; an EngineError leaves no pending edit behind and is passed on.
+void storeVariable(engine::Recordset& store, const QString& key, const QString& value)
 {
     try {
         store.Seek(QStringLiteral("="), key);
@@ -58,6 +61,18 @@ void PutVariable(engine::Recordset& store, const QString& key, const QString& va
         store.SetField(QStringLiteral("VAR"), key);
         store.SetField(QStringLiteral("VAL"), value);
         store.Update();
+    } catch (const engine::EngineError&) {
+        cancelPendingEdit(store);
+        throw;
+    }
+}
+
+} // namespace
+
+void PutVariable(engine::Recordset& store, const QString& key, const QString& value)
+{
+    try {
+        storeVariable(store, key, value);
     } catch (const engine::EngineError& error) {
         fail(store, QStringLiteral("Put Variable"), error);
     }
@@ -149,9 +164,11 @@ void writeDefaultSettings(engine::Database& db, engine::Recordset& store, const 
 {
     // One transaction: 120 rows commit at once, and a failure part way leaves the store empty, so
     // the next open writes the defaults again instead of taking a partial table as complete.
+    // A failure here (a full disk, a read-only file) is the open's failure: it is passed on to the
+    // caller, which closes the file, and does not end the program as a failed PutVariable does.
     engine::Transaction transaction(db);
     for (const auto& [key, value] : defaultSettings(metrics))
-        PutVariable(store, key, value);
+        storeVariable(store, key, value);
     transaction.commit();
 }
 

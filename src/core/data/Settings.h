@@ -43,8 +43,9 @@ struct ScreenMetrics {
 // The 120 default rows, in the order they are written.
 QList<QPair<QString, QString>> defaultSettings(const ScreenMetrics& metrics);
 
-// Writes the defaults with PutVariable (used when the store has no rows), in one transaction on
-// `db`, the data file that holds the store: all 120 rows land, or none.
+// Writes the defaults (used when the store has no rows), in one transaction on `db`, the data file
+// that holds the store: all 120 rows land, or none. A failure is an EngineError for the caller,
+// which is opening the file; it does not end the program as a failed PutVariable does.
 void writeDefaultSettings(engine::Database& db, engine::Recordset& store, const ScreenMetrics& metrics);
 // The same row by row, each row committed on its own; slower, and a failure part way leaves a
 // partial store. Prefer the form above.

@@ -13,8 +13,6 @@ namespace engine {
 
 namespace {
 
-// How long a statement waits for a file that another program holds, in milliseconds.
-constexpr int kBusyTimeout = 3000;
 // Prepared statements kept per file: the engine's own and the most recent Execute texts.
 constexpr int kCacheSize = 96;
 

@@ -16,6 +16,9 @@ struct sqlite3;
 
 namespace engine {
 
+// How long a statement waits for a file that another program holds, in milliseconds.
+constexpr int kBusyTimeout = 3000;
+
 // The fields of one table as the engine needs them.
 struct TableInfo {
     QString name;         // as the file spells it

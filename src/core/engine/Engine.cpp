@@ -39,18 +39,54 @@ void checkExists(const QString& path)
         throw EngineError(QStringLiteral("The file %1 does not exist.").arg(quotedPath(path)));
 }
 
-// Looks at the first bytes without SQLite, so that a file of another kind is never opened as a
-// database at all.
+quint32 bigEndian(const QByteArray& bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+// Looks at the file without SQLite, so that a file of another kind or of another program is never
+// opened as a database at all (SQLite would merge another program's write-ahead log on closing
+// it). The header of a database tells its application id, its version and how long it must be.
 void checkHeader(const QString& path, FileKind kind)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw EngineError(QStringLiteral("%1 is a folder, not an Avilog32 %2.").arg(quotedPath(path), kindName(kind)));
+    if (!info.isFile())
         notOurs(path, kind);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(QStringLiteral("The file %1 could not be read: %2.").arg(quotedPath(path), file.errorString()));
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+    if (!info.isReadable())
+        throw EngineError(QStringLiteral("The file %1 could not be read.").arg(quotedPath(path)));
+    const QByteArray header = RawFile(path).read(0, 100);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    // Empty, or not even the start of a database: a file of another kind.
+    if (header.isEmpty() || !magic.startsWith(header.left(16)))
         notOurs(path, kind);
+    if (header.size() < 100)
+        throw damaged(path, kind);
+    if (bigEndian(header, 68, 4) != quint32(kApplicationId))
+        throw EngineError(QStringLiteral("The file %1 is a database of another program, not an Avilog32 %2.")
+                              .arg(quotedPath(path), kindName(kind)));
+    if (bigEndian(header, 60, 4) > quint32(kSchemaVersion))
+        throw EngineError(QStringLiteral("The file %1 was made by a newer version of Avilog32 and cannot be opened.")
+                              .arg(quotedPath(path)));
+    // A page size is a power of two from 512 to 65536 (stored as 1); the file holds whole pages,
+    // as many as the header counts when that count is known to be current. A change a stopped
+    // program left unfinished (its journal or log beside the file) may be cut off in the middle;
+    // SQLite undoes it, so the file is not judged by its length then.
+    for (const char* suffix : {"-journal", "-wal"}) {
+        if (QFileInfo(path + QLatin1String(suffix)).size() > 0)
+            return;
+    }
+    const quint32 stored = bigEndian(header, 16, 2);
+    const qint64 pageSize = stored == 1 ? 65536 : stored;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || info.size() % pageSize != 0)
+        throw damaged(path, kind);
+    const quint32 pages = bigEndian(header, 28, 4);
+    if (pages > 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4) && info.size() < pages * pageSize)
+        throw damaged(path, kind);
 }
 
 qint64 pragmaNumber(Connection& connection, const QString& pragma)
@@ -68,10 +104,11 @@ void checkMark(Connection& connection, FileKind kind)
         applicationId = pragmaNumber(connection, QStringLiteral("application_id"));
         version = pragmaNumber(connection, QStringLiteral("user_version"));
     } catch (const EngineError& error) {
-        // A file another program holds is not known to be foreign: it is only busy.
-        if (error.cause() == EngineError::Cause::InUse)
-            throw;
-        notOurs(connection.path(), kind);
+        // The header, read before, is ours: a first page that cannot be read as a database is
+        // damage. Anything else (a file another program holds, a disk error) says what it is.
+        if (error.cause() == EngineError::Cause::Damaged)
+            throw damaged(connection.path(), kind);
+        throw;
     }
     if (applicationId != kApplicationId)
         throw EngineError(QStringLiteral("The file %1 is a database of another program, not an Avilog32 %2.")
@@ -109,10 +146,25 @@ void upgradeDataFile(Connection& connection)
 void checkTables(Connection& connection, FileKind kind)
 {
     if (kind == FileKind::DataFile) {
-        for (const char* name : {"SITLOG", "BIRDS", "VARS", "QUERY"}) {
+        static const QList<QPair<const char*, QStringList>> tables{
+            {"SITLOG", {"RECNO", "f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"}},
+            {"BIRDS", {"RECNO", "LINK", "f0", "f1", "f2", "f3", "f4", "f5"}},
+            {"VARS", {"RECNO", "VAR", "VAL"}},
+            {"QUERY", {"RECNO", "NAME", "SQL"}},
+        };
+        for (const auto& [name, fields] : tables) {
             if (!connection.table(QLatin1String(name)))
                 throw EngineError(QStringLiteral("The file %1 is not a complete Avilog32 data file: it has no table %2.")
                                       .arg(quotedPath(connection.path()), QLatin1String(name)));
+        }
+        for (const auto& [name, fields] : tables) {
+            const TableInfo* table = connection.table(QLatin1String(name));
+            for (const QString& field : fields) {
+                if (table->column(field) < 0)
+                    throw EngineError(QStringLiteral("The file %1 is not a complete Avilog32 data file: its table %2 "
+                                                     "has no field %3.")
+                                          .arg(quotedPath(connection.path()), QLatin1String(name), field));
+            }
         }
         return;
     }
@@ -178,8 +230,7 @@ private:
 void copyFile(const QString& from, const QString& to)
 {
     QFile::remove(to);
-    if (!QFile::copy(from, to))
-        throw EngineError(QStringLiteral("The file %1 could not be copied for its repair; is the disk full?").arg(quotedPath(from)));
+    copyWholeFile(from, to);
 }
 
 // Mends the indexes of the copy in place; true when the copy is then sound.
@@ -226,10 +277,7 @@ QString rebuildCopy(const QString& path, ScratchFiles& scratch)
                 if (!unusedPage.match(problem).hasMatch() && !problem.startsWith(QLatin1String("Freelist:")))
                     return QString();
             }
-            auto vacuum = connection->prepareOnce(QStringLiteral("VACUUM INTO ?"));
-            vacuum->bind({Value(rebuilt)});
-            vacuum->run();
-            vacuum.reset();
+            vacuumInto(*connection, rebuilt);
             connection->close();
         }
         auto connection = Connection::open(rebuilt, FileKind::DataFile, SQLITE_OPEN_READWRITE);
@@ -251,10 +299,27 @@ std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
 {
     checkExists(path);
     checkHeader(path, kind);
-    // Read-write, never create; the checks below only read.
-    auto connection = Connection::open(path, kind, SQLITE_OPEN_READWRITE);
-    checkMark(*connection, kind);
-    checkTables(*connection, kind);
+    // The tables are looked at through a connection that cannot write: nothing of the file changes
+    // until it is known to be ours. A change a stopped program left unfinished needs a writer to
+    // undo it, so such a file, marked as ours, is looked at by the writer below.
+    bool checked = false;
+    try {
+        auto reader = Connection::open(path, kind, SQLITE_OPEN_READONLY);
+        checkMark(*reader, kind);
+        checkTables(*reader, kind);
+        reader->close();
+        checked = true;
+    } catch (const EngineError& error) {
+        if (error.cause() != EngineError::Cause::Unfinished)
+            throw;
+    }
+    // Never created; a file the user may not write is opened for reading only, so that a change
+    // is refused as SQLite refuses it on a read-only file.
+    auto connection = Connection::open(path, kind, mayWrite(path) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    if (!checked) {
+        checkMark(*connection, kind);
+        checkTables(*connection, kind);
+    }
     if (kind == FileKind::DataFile)
         upgradeDataFile(*connection);
     return std::make_shared<Database>(connection);
@@ -291,23 +356,13 @@ QString siteDateIndexStatement()
 void CompactDatabase(const QString& source, const QString& destination)
 {
     checkClosedFileOfOurs(source, QStringLiteral("compacting"));
-    if (QFileInfo::exists(destination))
-        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(destination)));
-    if (!QFileInfo(destination).absoluteDir().exists())
-        throw EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quotedPath(destination)));
+    refuseNewFileName(destination);
 
     // Read-write, so that a change left unfinished by a program that was killed is rolled back
     // first (a read-only connection cannot, and fails on such a file).
     auto connection = Connection::open(source, FileKind::DataFile, SQLITE_OPEN_READWRITE);
     checkMark(*connection, FileKind::DataFile);
-    try {
-        auto vacuum = connection->prepareOnce(QStringLiteral("VACUUM INTO ?"));
-        vacuum->bind({Value(destination)});
-        vacuum->run();
-    } catch (const EngineError&) {
-        QFile::remove(destination); // only a part of a copy: it did not exist before
-        throw;
-    }
+    vacuumInto(*connection, destination);
     connection->close();
     syncFile(destination);
 }
@@ -333,8 +388,7 @@ void RepairDatabase(const QString& path)
     if (!reindexCopy(repaired))
         repaired = rebuildCopy(path, scratch);
     if (repaired.isEmpty())
-        throw EngineError(errors::sentence(
-            QStringLiteral("The file %1 cannot be repaired and was left as it was: %2").arg(quotedPath(path), problems.first())));
+        throw EngineError(unrepairableText(path, problems.first()), EngineError::Cause::Damaged);
 
     QFile::setPermissions(repaired, QFile::permissions(path));
     syncFile(repaired);

@@ -13,7 +13,9 @@ public:
     // What the caller may want to tell apart from other failures.
     enum class Cause {
         Other,
-        InUse, // another program holds the file: the same work may succeed later
+        InUse,      // another program holds the file: the same work may succeed later
+        Unfinished, // a change a stopped program left behind must be undone first, which reading cannot
+        Damaged,    // a file of ours whose pages cannot be read as they should
     };
 
     explicit EngineError(const QString& text, Cause cause = Cause::Other)

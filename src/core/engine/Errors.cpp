@@ -126,7 +126,7 @@ QString fromSqlite(int code, const QString& message, const QString& file)
     case SQLITE_FULL:
         return sentence(QStringLiteral("The disk that holds %1 is full: nothing was written").arg(file));
     case SQLITE_CORRUPT:
-        return sentence(QStringLiteral("%1 is damaged: repair it, then try again").arg(file));
+        return sentence(QStringLiteral("%1 is damaged. Pack (File menu) can try to repair it").arg(file));
     case SQLITE_NOTADB:
         return sentence(QStringLiteral("%1 is not an Avilog32 file").arg(file));
     case SQLITE_IOERR:
@@ -156,8 +156,14 @@ QString fromSqlite(int code, const QString& message, const QString& file)
 EngineError errorFromSqlite(int code, const QString& message, const QString& file)
 {
     const int primary = code & 0xff;
-    const bool inUse = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-    return EngineError(fromSqlite(code, message, file), inUse ? EngineError::Cause::InUse : EngineError::Cause::Other);
+    EngineError::Cause cause = EngineError::Cause::Other;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        cause = EngineError::Cause::InUse;
+    else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        cause = EngineError::Cause::Damaged;
+    else if (code == SQLITE_READONLY_ROLLBACK)
+        cause = EngineError::Cause::Unfinished;
+    return EngineError(fromSqlite(code, message, file), cause);
 }
 
 } // namespace engine::errors

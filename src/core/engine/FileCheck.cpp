@@ -158,10 +158,7 @@ RecordCounts compactDataFile(const QString& source, const QString& destination, 
 {
     refuseOpenFile(source, QStringLiteral("compacting"));
     openAndClose(source);
-    if (QFileInfo::exists(destination))
-        throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(destination)));
-    if (!QFileInfo(destination).absoluteDir().exists())
-        throw EngineError(QStringLiteral("The folder of %1 does not exist.").arg(quotedPath(destination)));
+    refuseNewFileName(destination);
 
     // Opened as for writing, though nothing is written to it: SQLite copies a file opened only for
     // reading several times more slowly.
@@ -176,11 +173,8 @@ RecordCounts compactDataFile(const QString& source, const QString& destination, 
         ProgressHook hook(*connection, progress,
                           [&] { return std::min(0.99, double(QFileInfo(destination).size()) / usedBytes); });
         try {
-            auto vacuum = connection->prepareOnce(QStringLiteral("VACUUM INTO ?"));
-            vacuum->bind({Value(destination)});
-            vacuum->run();
+            vacuumInto(*connection, destination);
         } catch (const EngineError&) {
-            QFile::remove(destination); // only a part of a copy: it did not exist before
             hook.rethrow();
             throw;
         }
@@ -195,6 +189,18 @@ RecordCounts compactDataFile(const QString& source, const QString& destination, 
             throw;
         }
     }
+    return counts;
+}
+
+RecordCounts emptyAndCompact(const QString& path, const QStringList& tables)
+{
+    auto db = OpenDatabase(path, FileKind::DataFile);
+    emptyTables(*db, tables);
+    auto connection = db->connection();
+    // In place, through the journal: a program stopped in the middle leaves the file as it was.
+    connection->exec(QStringLiteral("VACUUM"));
+    const RecordCounts counts = countRecords(*connection);
+    db->Close();
     return counts;
 }
 

@@ -42,6 +42,10 @@ FileCheck checkDataFile(const QString& path, CheckDepth depth, const Progress& p
 // the records the source holds.
 RecordCounts compactDataFile(const QString& source, const QString& destination, const Progress& progress = {});
 
+// Empties whole tables of a data file that is not open (as emptyTables does) and compacts it in
+// place, in steps that SQLite's journal undoes if the program is stopped. Returns the records left.
+RecordCounts emptyAndCompact(const QString& path, const QStringList& tables);
+
 // Empties whole tables of an open data file in one transaction. When BIRDS and SITLOG are emptied
 // together, no bird record can be left without its site record, so the relation is not checked row
 // by row and the tables are cut at once instead (much faster on a large file). Must be called

@@ -3,15 +3,14 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Errors.h"
+#include "FileSupport.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 namespace engine {
 
@@ -25,71 +24,25 @@ constexpr qint64 kSitesPerStep = 4000;
 // temporary table of new keys.
 const char* const kSourceAlias = "avilog_import_source";
 
-// A statement of the destination's connection with values bound by position.
-class SqlStep {
-public:
-    SqlStep(Connection& connection, const QString& sql) : m_connection(connection)
-    {
-        const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_statement, nullptr);
-        if (rc != SQLITE_OK)
-            throw connection.error(rc);
-    }
-    ~SqlStep() { sqlite3_finalize(m_statement); }
-    SqlStep(const SqlStep&) = delete;
-    SqlStep& operator=(const SqlStep&) = delete;
-
-    SqlStep& bind(int position, qint64 number)
-    {
-        sqlite3_bind_int64(m_statement, position, number);
-        return *this;
-    }
-    SqlStep& bind(int position, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_statement, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    // Runs an action statement; returns the rows it changed.
-    qint64 run()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            fail(rc);
-        sqlite3_reset(m_statement);
-        return sqlite3_changes64(m_connection.handle());
-    }
-    // The first column of the first row; `none` when there is no row or it is Null.
-    qint64 number(qint64 none = 0)
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            fail(rc);
-        const qint64 value = rc == SQLITE_ROW && sqlite3_column_type(m_statement, 0) != SQLITE_NULL
-            ? sqlite3_column_int64(m_statement, 0)
-            : none;
-        sqlite3_reset(m_statement);
-        return value;
-    }
-
-private:
-    [[noreturn]] void fail(int rc)
-    {
-        const EngineError error = m_connection.error(rc);
-        sqlite3_reset(m_statement);
-        throw error;
-    }
-
-    Connection& m_connection;
-    sqlite3_stmt* m_statement = nullptr;
-};
-
-bool sameFile(const QString& a, const QString& b)
+// Runs an action statement with `values`; returns the rows it changed.
+qint64 changed(Statement& statement, Connection& connection, const QList<Value>& values)
 {
-    std::error_code failure;
-    const bool same = std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(),
-                                                  failure);
-    return !failure && same;
+    Statement::Use use(statement);
+    statement.bind(values);
+    statement.run();
+    return sqlite3_changes64(connection.handle());
+}
+
+// The first column of the first row the statement gives with `values`; `none` when there is no row
+// or it is Null.
+qint64 number(Statement& statement, const QList<Value>& values, qint64 none = 0)
+{
+    Statement::Use use(statement);
+    statement.bind(values);
+    if (!statement.step())
+        return none;
+    const Value value = statement.column(0);
+    return value.isNull() ? none : value.toInteger();
 }
 
 // The source file attached to the destination's connection while the import runs, so that each
@@ -98,7 +51,8 @@ class AttachedSource {
 public:
     AttachedSource(Connection& connection, const QString& path) : m_connection(connection)
     {
-        SqlStep(connection, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSourceAlias))).bind(1, path).run();
+        auto attach = connection.prepareOnce(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSourceAlias)));
+        changed(*attach, connection, {Value(path)});
     }
     ~AttachedSource()
     {
@@ -134,8 +88,8 @@ ImportCounts importRecords(Database& destination, Database& source, const Progre
     Connection& db = *to;
     const QString src = QLatin1String(kSourceAlias);
     AttachedSource attached(db, from->path());
-    const qint64 total = SqlStep(db, QStringLiteral("SELECT (SELECT count(*) FROM %1.SITLOG) + (SELECT count(*) FROM %1.BIRDS)").arg(src))
-                             .number();
+    const qint64 total =
+        number(*db.prepareOnce(QStringLiteral("SELECT (SELECT count(*) FROM %1.SITLOG) + (SELECT count(*) FROM %1.BIRDS)").arg(src)), {});
 
     ImportCounts added;
     Transaction transaction(destination);
@@ -143,19 +97,19 @@ ImportCounts importRecords(Database& destination, Database& source, const Progre
     db.exec(QStringLiteral("CREATE TEMP TABLE avilog_import_keys (old INTEGER PRIMARY KEY, new INTEGER NOT NULL)"));
 
     // The site records of the source in key order, a step at a time: the last key of the step.
-    SqlStep stepEnd(db, QStringLiteral("SELECT RECNO FROM %1.SITLOG WHERE RECNO > ? ORDER BY RECNO LIMIT 1 OFFSET %2")
+    auto stepEnd = db.prepareOnce(QStringLiteral("SELECT RECNO FROM %1.SITLOG WHERE RECNO > ? ORDER BY RECNO LIMIT 1 OFFSET %2")
                             .arg(src)
                             .arg(kSitesPerStep - 1));
-    SqlStep lastSource(db, QStringLiteral("SELECT max(RECNO) FROM %1.SITLOG").arg(src));
-    SqlStep lastKey(db, QStringLiteral("SELECT max(RECNO) FROM main.SITLOG"));
-    SqlStep addSites(db, QStringLiteral("INSERT INTO main.SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) "
+    auto lastSource = db.prepareOnce(QStringLiteral("SELECT max(RECNO) FROM %1.SITLOG").arg(src));
+    auto lastKey = db.prepareOnce(QStringLiteral("SELECT max(RECNO) FROM main.SITLOG"));
+    auto addSites = db.prepareOnce(QStringLiteral("INSERT INTO main.SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) "
                                         "SELECT f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM %1.SITLOG "
                                         "WHERE RECNO > ?1 AND RECNO <= ?2 ORDER BY RECNO")
                              .arg(src));
     // Each new key is larger than any key the table ever had (RECNO is never reused), so the
     // records just added are those above the last key before them, in the order they were added:
     // the n-th of them is the new key of the n-th source record.
-    SqlStep mapKeys(db, QStringLiteral("INSERT INTO temp.avilog_import_keys (old, new) "
+    auto mapKeys = db.prepareOnce(QStringLiteral("INSERT INTO temp.avilog_import_keys (old, new) "
                                        "SELECT o.RECNO, n.RECNO FROM "
                                        "(SELECT RECNO, row_number() OVER (ORDER BY RECNO) AS k FROM %1.SITLOG "
                                        " WHERE RECNO > ?1 AND RECNO <= ?2) AS o "
@@ -164,24 +118,24 @@ ImportCounts importRecords(Database& destination, Database& source, const Progre
                             .arg(src));
     // In the order of the sites, so that the new bird records follow their sites as when each
     // site is copied with its birds. A bird whose LINK names no site record is left out.
-    SqlStep addBirds(db, QStringLiteral("INSERT INTO main.BIRDS (LINK, f0, f1, f2, f3, f4, f5) "
+    auto addBirds = db.prepareOnce(QStringLiteral("INSERT INTO main.BIRDS (LINK, f0, f1, f2, f3, f4, f5) "
                                         "SELECT k.new, b.f0, b.f1, b.f2, b.f3, b.f4, b.f5 FROM %1.BIRDS AS b "
                                         "JOIN temp.avilog_import_keys AS k ON k.old = b.LINK "
                                         "WHERE b.LINK > ?1 AND b.LINK <= ?2 ORDER BY b.LINK, b.RECNO")
                              .arg(src));
 
-    const qint64 last = lastSource.number(-1);
+    const qint64 last = number(*lastSource, {}, -1);
     qint64 from_ = std::numeric_limits<qint64>::min(); // below every key
     while (last >= 0 && from_ < last) {
-        const qint64 to_ = stepEnd.bind(1, from_).number(last);
-        const qint64 before = lastKey.number(-1);
-        const qint64 sites = addSites.bind(1, from_).bind(2, to_).run();
-        const qint64 mapped = mapKeys.bind(1, from_).bind(2, to_).bind(3, before).run();
+        const qint64 to_ = number(*stepEnd, {Value(from_)}, last);
+        const qint64 before = number(*lastKey, {}, -1);
+        const qint64 sites = changed(*addSites, db, {Value(from_), Value(to_)});
+        const qint64 mapped = changed(*mapKeys, db, {Value(from_), Value(to_), Value(before)});
         if (mapped != sites)
             throw EngineError(errors::sentence(QStringLiteral("The new keys of the imported site records could not be "
                                                               "matched in %1; nothing was imported")
                                                    .arg(db.label())));
-        const qint64 birds = addBirds.bind(1, from_).bind(2, to_).run();
+        const qint64 birds = changed(*addBirds, db, {Value(from_), Value(to_)});
         added.sites += sites;
         added.birds += birds;
         from_ = to_;

@@ -146,8 +146,13 @@ TEST_F(Maintenance, RepairReportsADamagedTableAndLeavesTheFileAsItWas)
     damagePage(QStringLiteral("SITLOG"), 8);
     const QByteArray before = testsupport::TempDataFile::bytes(m_file.path());
     const QString message = engineErrorOf([&] { engine::RepairDatabase(m_file.path()); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The file \"%1\" cannot be repaired and was left as it was: ").arg(m_file.path())))
-        << message.toStdString();
+    // In the user's words first; SQLite's own words about the page follow on a line of their own.
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << message.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("The data file \"%1\" is damaged, and it could not be repaired. It was left as it "
+                                       "was; a copy made before the damage is the way back.")
+                            .arg(m_file.path()));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("Detail: Page "))) << message.toStdString();
     EXPECT_EQ(testsupport::TempDataFile::bytes(m_file.path()), before);
     EXPECT_EQ(QDir(QFileInfo(m_file.path()).absolutePath()).entryList(QDir::Files), QStringList{"test.mdb"});
 }
