@@ -201,14 +201,21 @@ public:
         if (::pipe(m_ask) != 0 || ::pipe(m_answer) != 0)
             throw std::runtime_error("no pipe");
         m_child = ::fork();
-        if (m_child == 0)
+        if (m_child == 0) {
+            // Each side keeps only its own ends, so that the child sees the end of its questions.
+            ::close(m_ask[1]);
+            ::close(m_answer[0]);
             serve(file);
+        }
+        ::close(m_ask[0]);
+        ::close(m_answer[1]);
     }
     ~OtherWriter()
     {
         ::close(m_ask[1]); // the child ends when its pipe closes
         int status = 0;
         ::waitpid(m_child, &status, 0);
+        ::close(m_answer[0]);
     }
     OtherWriter(const OtherWriter&) = delete;
     OtherWriter& operator=(const OtherWriter&) = delete;

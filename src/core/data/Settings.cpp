@@ -52,19 +52,15 @@ namespace {
 // Stores one row; an EngineError leaves no pending edit behind and is passed on.
 void storeVariable(engine::Recordset& store, const QString& key, const QString& value)
 {
-    try {
-        store.Seek(QStringLiteral("="), key);
-        if (store.NoMatch())
-            store.AddNew();
-        else
-            store.Edit(); // the first row with the key, in index order
-        store.SetField(QStringLiteral("VAR"), key);
-        store.SetField(QStringLiteral("VAL"), value);
-        store.Update();
-    } catch (const engine::EngineError&) {
-        cancelPendingEdit(store);
-        throw;
-    }
+    engine::PendingEdit pending(store);
+    store.Seek(QStringLiteral("="), key);
+    if (store.NoMatch())
+        store.AddNew();
+    else
+        store.Edit(); // the first row with the key, in index order
+    store.SetField(QStringLiteral("VAR"), key);
+    store.SetField(QStringLiteral("VAL"), value);
+    store.Update();
 }
 
 } // namespace

@@ -152,7 +152,9 @@ TEST_F(Maintenance, RepairReportsADamagedTableAndLeavesTheFileAsItWas)
     EXPECT_EQ(lines[0], QStringLiteral("The data file \"%1\" is damaged, and it could not be repaired. It was left as it "
                                        "was; a copy made before the damage is the way back.")
                             .arg(m_file.path()));
-    EXPECT_TRUE(lines[1].startsWith(QLatin1String("Detail: Page "))) << message.toStdString();
+    // SQLite's words name the page or the cell where its check stopped first.
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("Detail: "))) << message.toStdString();
+    EXPECT_TRUE(lines[1].contains(QLatin1String("page"), Qt::CaseInsensitive)) << message.toStdString();
     EXPECT_EQ(testsupport::TempDataFile::bytes(m_file.path()), before);
     EXPECT_EQ(QDir(QFileInfo(m_file.path()).absolutePath()).entryList(QDir::Files), QStringList{"test.mdb"});
 }
