@@ -104,6 +104,24 @@ TEST_F(ReportCsvTest, WritesEveryRecordPastTheScrollBarsLimitWithAHeaderAndAMark
     EXPECT_EQ(window->cell(0, ReportWindow::kGridRows - 1)->text(), lastShown);
 }
 
+// Dates go out as the grid shows them, in the form the file keeps dates, not as the engine's values.
+TEST_F(ReportCsvTest, DateValuesAreWrittenAsTheGridShowsThem)
+{
+    data.file.exec(QStringLiteral("INSERT INTO SITLOG (f0) VALUES ('02/29/24');"
+                                  "INSERT INTO SITLOG (f0) VALUES ('12/31/99')"));
+    open(QStringLiteral("select CDate(f0) AS d, CDate(f0) + 1 AS [next] from SITLOG order by CDate(f0)"));
+
+    NoModalExpected guard(NoModalExpected::FileDialogs::AnsweredByTest);
+    auto dialog = testsupport::answerFileDialog(QDir::toNativeSeparators(data.file.filePath(QStringLiteral("report"))));
+    auto done = answerMessageBox();
+    window->action(QStringLiteral("mFCsv"))->trigger();
+
+    const QList<QStringList> rows = readBack(csvPath);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(1), (QStringList{"12/31/99", "01/01/00"}));
+    EXPECT_EQ(rows.at(2), (QStringList{"02/29/24", "03/01/24"}));
+}
+
 TEST_F(ReportCsvTest, CancelInTheSaveDialogLeavesTheFileAsItWas)
 {
     open(QStringLiteral("select 1 as one"));

@@ -1,5 +1,6 @@
 #include "CsvExport.h"
 
+#include "core/engine/CellText.h"
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
@@ -116,8 +117,9 @@ ExportOutcome exportRecordset(engine::Recordset& rs, const QString& path, const 
         rs.MoveFirst();
         while (!rs.Eof()) {
             row.clear();
+            // As the report grid shows them: date values in the stored form mm/dd/yy.
             for (int i = 0; i < count; ++i)
-                row << rs.Fields(i).toText();
+                row << engine::cellText(rs.Fields(i));
             file.writer().writeRow(row);
             if (!file.writer().ok())
                 break;
