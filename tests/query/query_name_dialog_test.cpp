@@ -263,7 +263,7 @@ TEST_F(QueryNameDialogTest, TheNameBoxSelectsItsWholeTextWhenItGetsTheFocus)
         QTest::mouseClick(d->nameBox(), Qt::LeftButton, {}, QPoint(3, d->nameBox()->height() / 2));
         // The selection follows the focus after the click; a failed wait must fail this test and
         // still close the dialog.
-        QTest::qWaitFor([d] { return d->nameBox()->selectedText() == QLatin1String("Owls"); });
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->nameBox()->selectedText() == QLatin1String("Owls"); }));
         EXPECT_EQ(d->nameBox()->selectedText(), "Owls");
         d->cancelButton()->click();
     });

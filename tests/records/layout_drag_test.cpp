@@ -74,7 +74,7 @@ TEST_F(LayoutDragging, ABoxDroppedWhileTheWindowMakesRoomForLabelsStoresItsGridP
     EXPECT_EQ(box->pos(), placeAt(3800, 1200) + QPoint(room, 0));
     // Released inside the grid square that shows the stored place 3800, 400: the box goes to its
     // corner and that place is stored.
-    const int shownLeft = twips::fromPixelsX(placeAt(3800, 0).x() + room);
+    const double shownLeft = twips::fromPixelsX(placeAt(3800, 0).x() + room);
     drag(box, {25, 10}, area, {shownLeft + 25 + 50, 455});
     EXPECT_EQ(setting(program, "f1-3left"), "3800");
     EXPECT_EQ(setting(program, "f1-3top"), "400");
