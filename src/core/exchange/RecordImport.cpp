@@ -42,7 +42,7 @@ const QString kSkipValue = QStringLiteral("-");
 enum class Kind { Text, Id, Date, Time, Count, Complete, Miles, Acres, Common, Scientific, Genus, Species, State, Drop };
 enum class Level { Checklist, Row };
 
-struct ColumnSpec {
+struct FormatColumn {
     QStringList names; // the name and its aliases
     Level level;
     Kind kind;
@@ -50,9 +50,9 @@ struct ColumnSpec {
 };
 
 // eBird's personal download, by header name (the current 23 columns and the older 21).
-const QList<ColumnSpec>& downloadColumns()
+const QList<FormatColumn>& downloadColumns()
 {
-    static const QList<ColumnSpec> specs{
+    static const QList<FormatColumn> formatColumns{
         {{"Submission ID"}, Level::Checklist, Kind::Id, Role::ChecklistId},
         {{"Common Name", "English Name"}, Level::Row, Kind::Common},
         {{"Scientific Name", "Latin Name"}, Level::Row, Kind::Scientific},
@@ -78,13 +78,13 @@ const QList<ColumnSpec>& downloadColumns()
         {{"Checklist Comments", "Submission Comments"}, Level::Checklist, Kind::Text, Role::Comments},
         {{"ML Catalog Numbers"}, Level::Row, Kind::Text},
     };
-    return specs;
+    return formatColumns;
 }
 
 // eBird's Record Format, by position.
-const QList<ColumnSpec>& recordColumns()
+const QList<FormatColumn>& recordColumns()
 {
-    static const QList<ColumnSpec> specs{
+    static const QList<FormatColumn> formatColumns{
         {{"Common Name"}, Level::Row, Kind::Common},
         {{"Genus"}, Level::Row, Kind::Genus},
         {{"Species"}, Level::Row, Kind::Species},
@@ -105,7 +105,7 @@ const QList<ColumnSpec>& recordColumns()
         {{"Effort area acres"}, Level::Checklist, Kind::Acres, Role::Area},
         {{"Submission Comments"}, Level::Checklist, Kind::Text, Role::Comments},
     };
-    return specs;
+    return formatColumns;
 }
 
 // A column of the file as this import uses it.
@@ -417,23 +417,23 @@ private:
         }
 
         const bool download = m_file.format == ImportFormat::EbirdDownload;
-        const QList<ColumnSpec>& specs = download ? downloadColumns() : recordColumns();
+        const QList<FormatColumn>& formatColumns = download ? downloadColumns() : recordColumns();
         csv::HeaderMap header(m_file.header);
         QSet<int> known;
         bool hasCountry = false;
-        for (int s = 0; s < specs.size(); ++s) {
-            const ColumnSpec& spec = specs[s];
+        for (int s = 0; s < formatColumns.size(); ++s) {
+            const FormatColumn& column = formatColumns[s];
             Column c;
-            c.index = download ? header.column(spec.names) : s;
+            c.index = download ? header.column(column.names) : s;
             if (c.index < 0)
                 continue;
             known.insert(c.index);
-            c.label = spec.names.first();
-            c.level = spec.level;
-            c.kind = spec.kind;
-            if (spec.role == Role::Country)
+            c.label = column.names.first();
+            c.level = column.level;
+            c.kind = column.kind;
+            if (column.role == Role::Country)
                 hasCountry = true;
-            switch (spec.kind) {
+            switch (column.kind) {
             case Kind::Date:
                 c.siteSlot = 0;
                 break;
@@ -449,10 +449,10 @@ private:
                 m_notKept << QStringLiteral("%1 (a sort number of one year's taxonomy, not a lasting key)").arg(c.label);
                 break;
             default:
-                if (spec.level == Level::Checklist)
-                    c.siteSlot = site(spec.role);
+                if (column.level == Level::Checklist)
+                    c.siteSlot = site(column.role);
                 else
-                    c.birdSlot = bird(spec.role);
+                    c.birdSlot = bird(column.role);
                 if (c.siteSlot == 0 || c.birdSlot == 0 || c.birdSlot == 1 || c.birdSlot == kBirdCount)
                     c.siteSlot = c.birdSlot = -1; // those slots hold the date, the names and the count
                 c.toNote = c.siteSlot < 0 && c.birdSlot < 0;
@@ -699,8 +699,8 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
         file.header = first;
     }
     if (file.format == ImportFormat::EbirdRecord) {
-        for (const ColumnSpec& spec : recordColumns())
-            file.header << spec.names.first();
+        for (const FormatColumn& column : recordColumns())
+            file.header << column.names.first();
     }
     if (file.format == ImportFormat::EbirdDownload) {
         for (const QStringList& needed : {QStringList{"Date", "Observation Date"}, QStringList{"Location", "Location Name"}}) {
