@@ -111,13 +111,7 @@ EbirdExportDialog::EbirdExportDialog(App& app, QWidget* parent)
     // The spreadsheet takes every record: the choice of records is eBird's.
     connect(m_sheet, &QRadioButton::toggled, which, [which](bool sheet) { which->setEnabled(!sheet); });
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(this, &m_ok, &m_cancel));
     connect(m_ok, &QPushButton::clicked, this, &EbirdExportDialog::ok);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

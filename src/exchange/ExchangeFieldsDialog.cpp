@@ -1,5 +1,6 @@
 #include "ExchangeFieldsDialog.h"
 
+#include "ExportRun.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
 
@@ -127,13 +128,7 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent)
     form->addRow(QString(), m_complete);
     layout->addWidget(defaults);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(this, &m_ok, &m_cancel));
     connect(m_ok, &QPushButton::clicked, this, &ExchangeFieldsDialog::ok);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -4,9 +4,11 @@
 #include "core/gui/Messages.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -51,6 +53,17 @@ ExportOutcome runExport(QWidget* parent, const QString& title, const std::functi
     if (outcome.state == ExportOutcome::State::Failed)
         showError(parent, outcome.error, title);
     return outcome;
+}
+
+QDialogButtonBox* okCancelButtons(QWidget* parent, QPushButton** ok, QPushButton** cancel)
+{
+    auto* buttons = new QDialogButtonBox(parent);
+    *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    (*ok)->setObjectName(QStringLiteral("cmdOK"));
+    (*ok)->setDefault(true);
+    *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    (*cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    return buttons;
 }
 
 } // namespace exchange
