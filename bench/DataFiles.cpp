@@ -1,6 +1,6 @@
 #include "DataFiles.h"
 
-#include "core/data/DataGenerator.h"
+#include "datagen/DataGenerator.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "MaintenanceRows.h"
 
 #include "core/data/Schema.h"
-#include "maintenance/DataFileCopy.h"
-#include "maintenance/DataFileImport.h"
-#include "maintenance/Pack.h"
+#include "core/maintenance/DataFileCopy.h"
+#include "core/maintenance/DataFileImport.h"
+#include "core/maintenance/Pack.h"
 
 #include <QDir>
 #include <QFile>

@@ -61,11 +61,11 @@ QList<InProcessRow> ReportRows::rows()
     run.target = 2;
     run.program = [this](int) {
         m_app->ReportRs = m_app->DataDb->OpenRecordset(QStringLiteral("select * from BIRDS"));
-        ReportWindow window(*m_app);
+        query::ReportWindow window(*m_app);
         window.load();
         window.show();
         QCoreApplication::processEvents();
-        require(!window.cell(0, ReportWindow::kGridRows - 1)->text().isEmpty(),
+        require(!window.cell(0, query::ReportWindow::kGridRows - 1)->text().isEmpty(),
                 "The report window shows no record in its bottom row.");
     };
     run.shellSetup = setup;
@@ -111,7 +111,7 @@ QList<InProcessRow> ReportRows::rows()
     print.target = kNone;
     print.program = [this](int) {
         m_app->ReportRs = m_app->DataDb->OpenRecordset(QStringLiteral("select top 10000 LINK, f0, f1, f4 from BIRDS"));
-        ReportWindow window(*m_app);
+        query::ReportWindow window(*m_app);
         window.load();
         QTemporaryDir folder;
         QPrinter printer(QPrinter::HighResolution);

@@ -6,7 +6,7 @@
 #include "core/gui/App.h"
 #include "core/gui/Hourglass.h"
 #include "records/BirdWindow.h"
-#include "records/IndexPanel.h"
+#include "widgets/IndexPanel.h"
 #include "records/SiteWindow.h"
 
 #include <QComboBox>

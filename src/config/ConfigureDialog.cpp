@@ -7,7 +7,7 @@
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
 #include "core/gui/Twips.h"
-#include "records/IndexPanel.h"
+#include "widgets/IndexPanel.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "CopyWizard.h"
 
-#include "DataFileCopy.h"
-#include "DoneMessages.h"
+#include "core/maintenance/DataFileCopy.h"
+#include "core/maintenance/DoneMessages.h"
 #include "FileChooserPanel.h"
 #include "ProgressDialog.h"
 #include "WizardParts.h"
@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+
+namespace maintenance {
 
 using namespace wizardparts;
 
@@ -144,3 +146,5 @@ void CopyWizard::copy()
                 QMessageBox::Information);
     accept();
 }
+
+} // namespace maintenance

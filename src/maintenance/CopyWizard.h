@@ -9,6 +9,8 @@ class QCheckBox;
 class QPushButton;
 class QStackedWidget;
 
+namespace maintenance {
+
 // The copy wizard (Form13, "DB Copy Wizard"): makes a new data file from an existing one with the
 // same schema and, as the user chooses, the same settings and saved queries, but no site or bird
 // records. Three pages: the source, the destination (a name typed without an extension gets
@@ -40,3 +42,5 @@ private:
     QCheckBox* m_keepConfiguration;
     QCheckBox* m_keepQueries;
 };
+
+} // namespace maintenance

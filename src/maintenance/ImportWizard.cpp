@@ -1,12 +1,14 @@
 #include "ImportWizard.h"
 
-#include "DataFileImport.h"
-#include "DoneMessages.h"
 #include "FileChooserPanel.h"
-#include "FileOps.h"
 #include "ProgressDialog.h"
 #include "WizardParts.h"
+#include "core/engine/Database.h"
+#include "core/engine/Engine.h"
 #include "core/gui/App.h"
+#include "core/maintenance/DataFileImport.h"
+#include "core/maintenance/DoneMessages.h"
+#include "core/maintenance/FileOps.h"
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
 
@@ -17,6 +19,8 @@
 
 #include <array>
 
+namespace maintenance {
+
 using namespace wizardparts;
 
 namespace {
@@ -24,7 +28,30 @@ namespace {
 // The button that Enter presses on each page.
 constexpr std::array<int, 2> kDefaultButton{0, 3};
 
+// Closes the program's two files when the import ends.
+class ClosesFiles {
+public:
+    explicit ClosesFiles(App& app) : m_app(app) {}
+    ~ClosesFiles() { m_app.closeFiles(); }
+    ClosesFiles(const ClosesFiles&) = delete;
+    ClosesFiles& operator=(const ClosesFiles&) = delete;
+
+private:
+    App& m_app;
+};
+
 } // namespace
+
+engine::ImportCounts importDataFile(App& app, const QString& destination, const QString& source,
+                                    const engine::Progress& progress)
+{
+    refuseImport(destination, source);
+    ClosesFiles closeAtEnd(app);
+    app.closeFiles();
+    app.DataDb = engine::OpenDatabase(destination, engine::FileKind::DataFile);
+    app.RefDb = engine::OpenDatabase(source, engine::FileKind::DataFile);
+    return engine::importRecords(*app.DataDb, *app.RefDb, progress);
+}
 
 ImportWizard::ImportWizard(App& app, QWidget* parent)
     : QDialog(parent, placement::fixedDialogFlags()), m_app(app),
@@ -102,3 +129,5 @@ void ImportWizard::import()
                 QMessageBox::Information);
     accept();
 }
+
+} // namespace maintenance

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/engine/Import.h"
+#include "core/engine/Progress.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -8,6 +11,14 @@ class App;
 class FileChooserPanel;
 class QPushButton;
 class QStackedWidget;
+
+namespace maintenance {
+
+// maintenance::importDataFile with the program's two database handles: the destination is opened as
+// DataDb and the source as RefDb, and both are closed when the import ends, however it ends, so no
+// data file is left open.
+engine::ImportCounts importDataFile(App& app, const QString& destination, const QString& source,
+                                    const engine::Progress& progress = {});
 
 // The import wizard (Form15, "DB Import Wizard"): adds every site record of one data file, each
 // with its bird records, to another data file. Two pages: the destination, then the source. It
@@ -38,3 +49,5 @@ private:
     FileChooserPanel* m_destination;
     FileChooserPanel* m_source;
 };
+
+} // namespace maintenance

@@ -1,9 +1,9 @@
 #include "MaintenanceCommands.h"
 
 #include "CopyWizard.h"
-#include "DoneMessages.h"
+#include "core/maintenance/DoneMessages.h"
 #include "ImportWizard.h"
-#include "Pack.h"
+#include "core/maintenance/Pack.h"
 #include "ProgressDialog.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"

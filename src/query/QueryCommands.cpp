@@ -9,6 +9,8 @@
 
 #include <exception>
 
+namespace query {
+
 void showSqlEditor(App& app, QWidget* parent)
 {
     SqlEditor editor(app, parent);
@@ -42,3 +44,5 @@ int askSavedQueryName(App& app, QWidget* parent, const QString& caption)
     }
     return askQueryName(app, parent, caption);
 }
+
+} // namespace query

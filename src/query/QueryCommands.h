@@ -5,6 +5,8 @@
 class App;
 class QWidget;
 
+namespace query {
+
 // The query commands of the site window's Reports menu, and the Query Name dialog as every query
 // command uses it. All of them need an open data file (App::QueryRs).
 
@@ -34,3 +36,5 @@ void runQuery(App& app, QWidget* parent);
 // Run of the SQL editor: runs `text` as Run Query runs the text of a saved query, with the same
 // report window and the same "Error" box on failure.
 void runQueryText(App& app, QWidget* parent, const QString& text);
+
+} // namespace query

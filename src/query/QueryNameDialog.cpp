@@ -14,6 +14,8 @@
 
 #include <exception>
 
+namespace query {
+
 namespace {
 
 const QString kNameIndex = QStringLiteral("INAME");
@@ -170,3 +172,5 @@ void QueryNameDialog::deleteClicked()
         chooseItem(m_list->item(0));
     }
 }
+
+} // namespace query

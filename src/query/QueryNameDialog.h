@@ -8,6 +8,8 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
+namespace query {
+
 // The Query Name dialog (Form12): lists the saved queries, takes the name of one (or a new name)
 // and can delete saved queries. It speaks to its caller through App::QueryDialogArgs: the caller
 // sets Caption; every way out sets Result ("0" cancelled, "1" a new name, "2" an existing name),
@@ -44,3 +46,5 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_delete = nullptr;
 };
+
+} // namespace query

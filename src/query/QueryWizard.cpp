@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace query {
+
 namespace {
 
 // The pages lie on one another and fill the window.
@@ -434,3 +436,5 @@ void QueryWizard::SaveWizardQuery(int level)
     });
     accept();
 }
+
+} // namespace query

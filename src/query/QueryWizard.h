@@ -14,6 +14,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace query {
+
 // The query wizard (Form10): four pages that build a query over the site records, the bird records
 // or both, with at most two conditions, and save it by name in table QUERY.
 //
@@ -78,3 +80,5 @@ private:
     std::array<QRadioButton*, 6> m_comparisons{};
     std::array<QLineEdit*, 8> m_values{};
 };
+
+} // namespace query

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <exception>
 
+namespace query {
+
 namespace {
 
 const QString kPrefix = QStringLiteral("f11-");
@@ -346,3 +348,5 @@ void ReportWindow::exportCsv()
         showMessage(this, QStringLiteral("%1 records were written to %2.").arg(outcome.rows).arg(QDir::toNativeSeparators(path)),
                     title, QMessageBox::Ok, QMessageBox::Information);
 }
+
+} // namespace query

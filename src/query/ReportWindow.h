@@ -12,6 +12,8 @@ class QMenuBar;
 class QScrollBar;
 class QWidget;
 
+namespace query {
+
 // The Query Report window (Form11): the result of the last Run Query (App::ReportRs) as a grid of
 // labels, one column per result field and one row per record under a header row of field names.
 // hs1 chooses the first field shown, vs1 the record in the bottom row. The grid has at least 13
@@ -90,3 +92,5 @@ private:
     // What the font dialog last held: it opens on it, not on the stored font.
     QFont m_dialogFont;
 };
+
+} // namespace query

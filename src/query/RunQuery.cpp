@@ -10,6 +10,8 @@
 
 #include <exception>
 
+namespace query {
+
 namespace {
 
 // Opens ReportRs from the statement of `text` (its remark lines up to the last "#" left out) and
@@ -54,3 +56,5 @@ void runQueryText(App& app, QWidget* parent, const QString& text)
         showError(parent, failureText(error));
     }
 }
+
+} // namespace query

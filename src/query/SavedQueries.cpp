@@ -30,7 +30,7 @@ QString statement(const QString& text)
 
 SaveOutcome saveAs(App& app, QWidget* parent, const TextFor& textFor)
 {
-    const int result = askQueryName(app, parent, QStringLiteral("Save Query As ..."));
+    const int result = query::askQueryName(app, parent, QStringLiteral("Save Query As ..."));
     if (result == 0)
         return SaveOutcome::NotSaved;
     if (result == 2) {

@@ -20,6 +20,8 @@
 
 #include <exception>
 
+namespace query {
+
 namespace {
 
 const QString kPrefix = QStringLiteral("f9-");
@@ -229,3 +231,5 @@ bool SqlEditor::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace query

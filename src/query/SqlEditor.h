@@ -8,6 +8,8 @@ class QAction;
 class QMenuBar;
 class QPlainTextEdit;
 
+namespace query {
+
 // The SQL editor (Form9): a plain text window in which the user writes a query, opens the text of
 // a saved query, saves the text under a name and runs it. The text box is the whole document; it
 // counts as unsaved from the first change after New, Open or Save As, and closing the editor over
@@ -54,3 +56,5 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QPlainTextEdit* m_text = nullptr;
 };
+
+} // namespace query

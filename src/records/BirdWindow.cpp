@@ -1,6 +1,6 @@
 #include "BirdWindow.h"
 
-#include "IndexPanel.h"
+#include "widgets/IndexPanel.h"
 #include "RecordEdit.h"
 #include "SiteWindow.h"
 #include "config/ConfigCommands.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IndexPanel.h"
+#include "widgets/IndexPanel.h"
 #include "config/ConfigurableWindow.h"
 
 #include <QFont>

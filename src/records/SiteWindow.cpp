@@ -1,7 +1,7 @@
 #include "SiteWindow.h"
 
 #include "BirdWindow.h"
-#include "IndexPanel.h"
+#include "widgets/IndexPanel.h"
 #include "RecordEdit.h"
 #include "config/ConfigCommands.h"
 #include "exchange/EbirdExportDialog.h"
@@ -149,11 +149,11 @@ void SiteWindow::buildMenus()
 
     QMenu* reports = topMenu(QStringLiteral("mReports"), QStringLiteral("&Reports"));
     connect(menuItem(reports, QStringLiteral("mRQuer"), QStringLiteral("&Run Query")), &QAction::triggered, this,
-            [this] { runQuery(m_app, this); });
+            [this] { query::runQuery(m_app, this); });
     connect(menuItem(reports, QStringLiteral("mREdit"), QStringLiteral("&Edit Query")), &QAction::triggered, this,
-            [this] { showSqlEditor(m_app, this); });
+            [this] { query::showSqlEditor(m_app, this); });
     connect(menuItem(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard")), &QAction::triggered, this,
-            [this] { showQueryWizard(m_app, this); });
+            [this] { query::showQueryWizard(m_app, this); });
 
     addWindowItem(m_birdWindow.get());
     QMenu* help = addHelpMenu(QStringLiteral("mHelpWhat"));

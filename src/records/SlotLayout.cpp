@@ -1,6 +1,6 @@
 #include "SlotLayout.h"
 
-#include "IndexPanel.h"
+#include "widgets/IndexPanel.h"
 #include "core/data/Settings.h"
 #include "core/gui/App.h"
 #include "core/gui/Twips.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/IndexPanel.h"
+#include "widgets/IndexPanel.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 
 #include "config/ConfigCommands.h"
 #include "config/ConfigurableWindow.h"
-#include "records/IndexPanel.h"
+#include "widgets/IndexPanel.h"
 
 #include <QComboBox>
 #include <QMap>

@@ -8,9 +8,9 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
-#include "maintenance/DataFileCopy.h"
-#include "maintenance/DataFileImport.h"
-#include "maintenance/Pack.h"
+#include "core/maintenance/DataFileCopy.h"
+#include "core/maintenance/DataFileImport.h"
+#include "core/maintenance/Pack.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "MaintenanceTestKit.h"
 #include "core/engine/EngineError.h"
-#include "maintenance/DataFileCopy.h"
+#include "core/maintenance/DataFileCopy.h"
 #include "support/EngineErrorOf.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "MaintenanceTestKit.h"
 #include "maintenance/CopyWizard.h"
-#include "maintenance/DataFileCopy.h"
+#include "core/maintenance/DataFileCopy.h"
 #include "maintenance/FileChooserPanel.h"
 
 #include <QCheckBox>
@@ -9,6 +9,8 @@
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+using maintenance::CopyWizard;
 
 using testsupport::TempDataFile;
 

@@ -2,7 +2,8 @@
 #include "support/EngineErrorOf.h"
 #include "core/engine/EngineError.h"
 #include "core/gui/App.h"
-#include "maintenance/DataFileImport.h"
+#include "core/maintenance/DataFileImport.h"
+#include "maintenance/ImportWizard.h"
 
 #include <QDir>
 #include <QFile>

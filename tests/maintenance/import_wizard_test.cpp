@@ -1,6 +1,6 @@
 #include "MaintenanceTestKit.h"
 #include "core/gui/App.h"
-#include "maintenance/DataFileImport.h"
+#include "core/maintenance/DataFileImport.h"
 #include "maintenance/FileChooserPanel.h"
 #include "maintenance/ImportWizard.h"
 
@@ -9,6 +9,8 @@
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+using maintenance::ImportWizard;
 
 using testsupport::TempDataFile;
 

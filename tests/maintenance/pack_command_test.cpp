@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+using maintenance::CopyWizard;
+using maintenance::ImportWizard;
+
 using testsupport::TempDataFile;
 
 namespace {

@@ -16,6 +16,9 @@
 
 namespace querytest {
 
+// The windows and commands under test.
+using namespace ::query;
+
 using testsupport::answerMessageBox;
 using testsupport::BoxSeen;
 using testsupport::NoModalExpected;

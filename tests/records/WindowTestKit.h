@@ -11,7 +11,7 @@
 #include "core/gui/App.h"
 #include "core/gui/Twips.h"
 #include "records/BirdWindow.h"
-#include "records/IndexPanel.h"
+#include "widgets/IndexPanel.h"
 #include "records/SiteWindow.h"
 
 #include <QAction>

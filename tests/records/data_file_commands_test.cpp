@@ -3,7 +3,7 @@
 
 #include "WindowTestKit.h"
 
-#include "core/data/DataGenerator.h"
+#include "datagen/DataGenerator.h"
 #include "core/engine/Dates.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"

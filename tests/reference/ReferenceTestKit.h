@@ -8,7 +8,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
-#include "records/IndexPanel.h"
+#include "widgets/IndexPanel.h"
 #include "reference/BirdPicker.h"
 #include "reference/ReferenceEditor.h"
 #include "reference/ReferenceList.h"

@@ -14,12 +14,12 @@
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
 #include "maintenance/CopyWizard.h"
-#include "maintenance/DataFileCopy.h"
-#include "maintenance/DataFileImport.h"
+#include "core/maintenance/DataFileCopy.h"
+#include "core/maintenance/DataFileImport.h"
 #include "maintenance/FileChooserPanel.h"
 #include "maintenance/ImportWizard.h"
 #include "maintenance/MaintenanceCommands.h"
-#include "maintenance/Pack.h"
+#include "core/maintenance/Pack.h"
 #include "maintenance/ProgressDialog.h"
 #include "core/gui/App.h"
 
@@ -81,7 +81,7 @@ int show(const QStringList& args)
     }
     if (what == QLatin1String("import-run")) {
         // The import wizard at work: args are the destination and the source in the current folder.
-        ImportWizard wizard(app);
+        maintenance::ImportWizard wizard(app);
         wizard.show();
         wizard.findChild<QLineEdit*>(QStringLiteral("Text1(0)"))->setText(args.value(1));
         wizard.findChild<QPushButton*>(QStringLiteral("Command1(0)"))->click();
@@ -91,9 +91,9 @@ int show(const QStringList& args)
     }
     std::unique_ptr<QDialog> wizard;
     if (what == QLatin1String("copy"))
-        wizard = std::make_unique<CopyWizard>();
+        wizard = std::make_unique<maintenance::CopyWizard>();
     else if (what == QLatin1String("import"))
-        wizard = std::make_unique<ImportWizard>(app);
+        wizard = std::make_unique<maintenance::ImportWizard>(app);
     else
         return usage();
     wizard->show();

@@ -3,7 +3,7 @@
 // Writes a new data file with N site records of M bird records each, for benchmarks and for trying
 // Avilog32 on a large log.
 
-#include "core/data/DataGenerator.h"
+#include "datagen/DataGenerator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

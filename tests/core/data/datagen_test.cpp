@@ -1,4 +1,4 @@
-#include "core/data/DataGenerator.h"
+#include "datagen/DataGenerator.h"
 #include "core/data/SpeciesList.h"
 #include "core/engine/Dates.h"
 #include "core/engine/Engine.h"

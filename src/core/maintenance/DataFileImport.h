@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class App;
-
 namespace maintenance {
 
 // Adds every site record of the data file `source`, each with its bird records, to the data file
@@ -17,11 +15,9 @@ namespace maintenance {
 engine::ImportCounts importDataFile(const QString& destination, const QString& source,
                                     const engine::Progress& progress = {});
 
-// The same with the program's two database handles: the destination is opened as DataDb and the
-// source as RefDb, and both are closed when the import ends, however it ends, so no data file is
-// left open.
-engine::ImportCounts importDataFile(App& app, const QString& destination, const QString& source,
-                                    const engine::Progress& progress = {});
+// Refuses, before either file is opened, the same file given twice (also by another path to it) and a
+// destination the user may not write. Throws engine::EngineError.
+void refuseImport(const QString& destination, const QString& source);
 
 // The sentence for the same file chosen as destination and source.
 QString sameFileText(const QString& destination);

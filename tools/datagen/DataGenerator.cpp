@@ -1,6 +1,6 @@
 #include "DataGenerator.h"
 
-#include "Schema.h"
+#include "core/data/Schema.h"
 #include "core/engine/Database.h"
 #include "core/engine/Dates.h"
 #include "core/engine/Engine.h"
