@@ -3,7 +3,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
-#include "maintenance/Pack.h"
+#include "core/maintenance/Pack.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,6 +291,40 @@ TEST_F(PackTest, AChangeAnotherProgramTriesDuringThePackIsRefusedNotLost)
         EXPECT_TRUE(writer.write('z'));
         EXPECT_EQ(files.scalar(QStringLiteral("SELECT f1 FROM SITLOG WHERE RECNO = 1")).toString(), QStringLiteral("changed z"));
     }
+}
+
+// A damaged file is repaired and then compacted: from the first compact until the packed copy has
+// taken the file's place, through the repair, no change of another program gets in.
+TEST_F(PackTest, AChangeAnotherProgramTriesWhilePackRepairsIsRefusedNotLost)
+{
+    // An index page overwritten after its header: the compact cannot copy the index, and the repair
+    // rebuilds it.
+    const int page = files.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'BIRDS_If0'")).toInt();
+    const int pageSize = files.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    {
+        QFile file(files.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize + 8));
+        file.write(QByteArray(pageSize - 8, 'Z'));
+    }
+    OtherWriter writer(files.path());
+    int tries = 0;
+    int committed = 0;
+    const maintenance::PackResult result = maintenance::packDataFile(files.path(), [&](double fraction) {
+        if (fraction < 1.0) {
+            ++tries;
+            committed += writer.write('r') ? 1 : 0;
+        }
+    });
+    ASSERT_TRUE(result.repaired);
+    EXPECT_GT(tries, 2) << "both compacts, before and after the repair, were tried";
+    EXPECT_EQ(committed, 0) << "a change during the pack was committed";
+    EXPECT_EQ(mtest::integrity(files, files.path()), QStringLiteral("ok"));
+    EXPECT_EQ(mtest::records(files, files.path()), before);
+    EXPECT_EQ(folderEntries(files.path()), QStringList{QStringLiteral("birds.mdb")});
+
+    EXPECT_TRUE(writer.write('z'));
+    EXPECT_EQ(files.scalar(QStringLiteral("SELECT f1 FROM SITLOG WHERE RECNO = 1")).toString(), QStringLiteral("changed z"));
 }
 
 // A program in the middle of writing when pack starts: pack refuses at once, says the file is in

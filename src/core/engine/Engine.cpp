@@ -367,7 +367,7 @@ void CompactDatabase(const QString& source, const QString& destination)
     syncFile(destination);
 }
 
-void RepairDatabase(const QString& path)
+void RepairDatabase(const QString& path, const std::function<void(const QString&)>& beforeReplace)
 {
     checkClosedFileOfOurs(path, QStringLiteral("repairing"));
     QStringList problems;
@@ -392,6 +392,8 @@ void RepairDatabase(const QString& path)
 
     QFile::setPermissions(repaired, QFile::permissions(path));
     syncFile(repaired);
+    if (beforeReplace)
+        beforeReplace(repaired);
     std::error_code failure;
     std::filesystem::rename(std::filesystem::path(repaired.toStdU16String()),
                             std::filesystem::path(path.toStdU16String()), failure);

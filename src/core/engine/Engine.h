@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -33,8 +34,11 @@ std::shared_ptr<Database> CreateDatabase(const QString& path, FileKind kind = Fi
 void CompactDatabase(const QString& source, const QString& destination);
 
 // Checks the file and repairs what can be repaired (indexes, free pages) in place. What cannot be
-// repaired is reported as an EngineError; the file is never left worse than it was found.
-void RepairDatabase(const QString& path);
+// repaired is reported as an EngineError; the file is never left worse than it was found. The repair
+// is made on a copy that then replaces the file; `beforeReplace`, when given, is called with the
+// copy's path just before that, so that a caller can take the copy's write lock and no other program
+// writes to the repaired file before the caller is done with it.
+void RepairDatabase(const QString& path, const std::function<void(const QString&)>& beforeReplace = {});
 
 // The application id that marks our files (PRAGMA application_id) and the schema version
 // (PRAGMA user_version). Versions of a data file:
