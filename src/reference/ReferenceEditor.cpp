@@ -8,7 +8,7 @@
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
 #include "core/gui/Twips.h"
-#include "records/IndexPanel.h"
+#include "widgets/IndexPanel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -49,6 +49,22 @@ ReferenceEditor::ReferenceEditor(App& app, QWidget* parent)
     setWindowTitle(QStringLiteral("Avilog"));
     placement::fixSize(this, kWidth, kHeight);
 
+    buildNameBoxes();
+    buildIndexPanel();
+    buildButtons();
+    setFocusOrder();
+
+    placement::centreOnScreen(this);
+    SetButtonState(QStringLiteral("1110"));
+    try {
+        m_panel->selectFirstEntry();
+    } catch (const std::exception& error) {
+        showError(this, failureText(error));
+    }
+}
+
+void ReferenceEditor::buildNameBoxes()
+{
     auto* label1 = new QLabel(QStringLiteral("English"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setGeometry(twips::toPixels(kMargin, kMargin, kLabelWidth, kBoxHeight));
@@ -64,7 +80,10 @@ ReferenceEditor::ReferenceEditor(App& app, QWidget* parent)
     m_latin->setObjectName(QStringLiteral("Text2"));
     m_latin->setGeometry(twips::toPixels(kBoxLeft, kMargin + 420, kBoxWidth, kBoxHeight));
     label2->setBuddy(m_latin);
+}
 
+void ReferenceEditor::buildIndexPanel()
+{
     IndexPanel::Params params;
     params.database = [this] { return m_app.RefDb.get(); };
     params.recordset = &m_speciesRs;
@@ -92,7 +111,10 @@ ReferenceEditor::ReferenceEditor(App& app, QWidget* parent)
     // The chooser offers the two columns only: its text names the column the rows show.
     m_panel->addChooserEntry(kEnglish, 0, kEnglish);
     m_panel->addChooserEntry(kLatin, 1, kLatin);
+}
 
+void ReferenceEditor::buildButtons()
+{
     const std::array<QString, 4> captions{QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete"),
                                           QStringLiteral("&Update")};
     for (int i = 0; i < 4; ++i) {
@@ -103,7 +125,10 @@ ReferenceEditor::ReferenceEditor(App& app, QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, i] { command(i); });
         m_buttons[i] = button;
     }
+}
 
+void ReferenceEditor::setFocusOrder()
+{
     // The frame first and its chooser next, so the chooser has the focus when the window opens.
     setTabOrder(m_panel->chooser(), m_panel->searchBox());
     setTabOrder(m_panel->searchBox(), m_english);
@@ -112,14 +137,6 @@ ReferenceEditor::ReferenceEditor(App& app, QWidget* parent)
     for (int i = 0; i < 3; ++i)
         setTabOrder(m_buttons[i], m_buttons[i + 1]);
     m_panel->chooser()->setFocus(Qt::OtherFocusReason);
-
-    placement::centreOnScreen(this);
-    SetButtonState(QStringLiteral("1110"));
-    try {
-        m_panel->selectFirstEntry();
-    } catch (const std::exception& error) {
-        showError(this, failureText(error));
-    }
 }
 
 ReferenceEditor::~ReferenceEditor()

@@ -41,6 +41,12 @@ protected:
     void reject() override;
 
 private:
+    // The parts of the window, made once by the constructor.
+    void buildNameBoxes();  // Label1/Text1 English, Label2/Text2 Latin
+    void buildIndexPanel(); // the index panel over SpeciesRs
+    void buildButtons();    // Command1(0..3)
+    void setFocusOrder();
+
     void add();
     void edit();
     void remove();
@@ -55,9 +61,9 @@ private:
     std::unique_ptr<engine::Recordset> m_speciesRs; // SpeciesRs
     QString m_editMode;                             // EditMode: "ADD" or "EDIT"
     bool m_hasEntries = false;
-    QLineEdit* m_english;
-    QLineEdit* m_latin;
-    IndexPanel* m_panel;
+    QLineEdit* m_english = nullptr;
+    QLineEdit* m_latin = nullptr;
+    IndexPanel* m_panel = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
 };
 
