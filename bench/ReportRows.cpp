@@ -41,7 +41,7 @@ ReportRows::ReportRows(const DataFile& file) : m_file(file)
     m_app->VarsRs = m_app->DataDb->OpenRecordset(QStringLiteral("VARS"));
     m_app->VarsRs->SetIndex(QStringLiteral("IVAR"));
     m_app->QueryRs = m_app->DataDb->OpenRecordset(QStringLiteral("QUERY"));
-    m_app->AppState = QStringLiteral("DATA");
+    m_app->AppState = ProgramState::Data;
 }
 
 ReportRows::~ReportRows()

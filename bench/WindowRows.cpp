@@ -90,7 +90,7 @@ QList<InProcessRow> WindowRows::rows()
     QList<InProcessRow> rows;
 
     // The first open writes the default settings into the new file; the rows time later opens.
-    if (m_app->AppState == QStringLiteral("CLOSED"))
+    if (m_app->AppState == ProgramState::Closed)
         openFile();
     // The shell lists the site keys in the order the panel lists them: the date slot by its key.
     const QString chosen = sitePanel()->chosenField();
@@ -260,7 +260,7 @@ QList<InProcessRow> WindowRows::rows()
     };
     add.finish = [this](int) {
         require(birdCount() == m_birdsBefore + 1, "An Update of the bird window stored no record.");
-        require(m_app->AppState == QStringLiteral("DATA") && m_siteWindow->isEnabled(),
+        require(m_app->AppState == ProgramState::Data && m_siteWindow->isEnabled(),
                 "After Update the record windows are not back in their normal state.");
     };
     add.shellSetup = setup;

@@ -12,24 +12,9 @@
 
 namespace config {
 
-QString slotPrefix(Side side)
+const settings::SlotKeys& slotKeys(Side side)
 {
-    return side == Side::Site ? QStringLiteral("f1-") : QStringLiteral("f4-");
-}
-
-int lastSlot(Side side)
-{
-    return side == Side::Site ? 8 : 5;
-}
-
-int lastListedSlot(Side side)
-{
-    return side == Side::Site ? 7 : 4;
-}
-
-QString pickListKey(Side side, int n)
-{
-    return (side == Side::Site ? QStringLiteral("f1-list") : QStringLiteral("f4-list")) + QString::number(n);
+    return side == Side::Site ? settings::SlotKeys::site() : settings::SlotKeys::bird();
 }
 
 QList<PickEntry> readPickList(App& app, const QString& key)
@@ -60,15 +45,14 @@ void showConfigure(App& app, ConfigurableWindow& window, Side side, QWidget* par
 void showPickLists(App& app, Side side, QWidget* parent)
 {
     PickListEditor editor(app, side, parent);
-    const QString prefix = slotPrefix(side);
-    for (int n = 0; n <= lastSlot(side); ++n) {
-        const QString key = prefix + QString::number(n);
+    const settings::SlotKeys& keys = slotKeys(side);
+    for (int n = 0; n <= keys.lastSlot(); ++n) {
         // Both flags as numbers, combined bit by bit: "-1" and "-1" offer a list, a missing row
         // offers none.
-        const qint64 visible = app.GetVariable(key + QStringLiteral("visible")).toInteger();
-        const qint64 pick = app.GetVariable(key + QStringLiteral("pick")).toInteger();
+        const qint64 visible = app.GetVariable(keys.visible(n)).toInteger();
+        const qint64 pick = app.GetVariable(keys.pick(n)).toInteger();
         if ((visible & pick) != 0)
-            editor.addSlot(app.GetVariable(key + QStringLiteral("name")).toText(), n);
+            editor.addSlot(app.GetVariable(keys.name(n)).toText(), n);
     }
     if (editor.slotBox()->count() == 0) {
         showMessage(parent, QStringLiteral("Nothing configured for pick lists"), QStringLiteral("Error"));

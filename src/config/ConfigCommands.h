@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SlotKeys.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,13 +16,10 @@ class ConfigurableWindow;
 // window ("f4-", slots 0 to 5).
 enum class Side { Site, Bird };
 
-QString slotPrefix(Side side);  // "f1-" or "f4-"
-int lastSlot(Side side);        // 8 or 5
-// The last slot the field chooser offers when a data file is opened (7 or 4): one of the slots up
-// to it must stay visible, or the file would open without a field to list.
-int lastListedSlot(Side side);
-// The key of the pick list of slot n: "f1-list3", "f4-list2".
-QString pickListKey(Side side, int n);
+// The settings keys of that window's slots. Its lastListed() is the last slot the field chooser
+// offers when a data file is opened (7 or 4): one of the slots up to it must stay visible, or the
+// file would open without a field to list. Its list(n) is the key of slot n's pick list.
+const settings::SlotKeys& slotKeys(Side side);
 
 // The entries of a pick list, in the order the settings index gives them. Throws on a failure of
 // the engine. Leaves the settings table on its index IVAR.

@@ -47,8 +47,8 @@ ConfigureDialog::ConfigureDialog(App& app, ConfigurableWindow& window, Side side
     , m_app(app)
     , m_window(window)
     , m_side(side)
-    , m_prefix(slotPrefix(side))
-    , m_last(lastSlot(side))
+    , m_keys(slotKeys(side))
+    , m_last(m_keys.lastSlot())
 {
     setObjectName(side == Side::Site ? QStringLiteral("Form2") : QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Configure"));
@@ -141,13 +141,13 @@ void ConfigureDialog::buildControls()
 
 void ConfigureDialog::load()
 {
-    m_lock->setChecked(m_app.GetVariable(m_prefix + QStringLiteral("lock")).toInteger() != 0);
+    m_lock->setChecked(m_app.GetVariable(m_keys.lock()).toInteger() != 0);
+    const settings::Reader read = m_app.settingsReader();
     for (int n = 0; n <= m_last; ++n) {
-        const QString key = m_prefix + QString::number(n);
-        m_labels[n]->setText(m_app.GetVariable(key + QStringLiteral("name")).toText());
-        m_visible[n]->setChecked(settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible"))));
-        m_widths[n]->setText(m_app.GetVariable(key + QStringLiteral("width")).toText());
-        m_picks[n]->setChecked(settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick"))));
+        m_labels[n]->setText(read(m_keys.name(n)).toText());
+        m_visible[n]->setChecked(m_keys.isVisible(read, n));
+        m_widths[n]->setText(read(m_keys.width(n)).toText());
+        m_picks[n]->setChecked(settings::isTrue(read(m_keys.pick(n))));
     }
 }
 
@@ -188,7 +188,7 @@ QString ConfigureDialog::refusal(QWidget** culprit) const
                 .arg(kMaxWidth);
         }
     }
-    const int listed = lastListedSlot(m_side);
+    const int listed = m_keys.lastListed();
     bool anyListed = false;
     for (int n = 0; n <= listed; ++n)
         anyListed = anyListed || m_visible[n]->isChecked();
@@ -220,23 +220,20 @@ void ConfigureDialog::okClicked()
 
 void ConfigureDialog::store()
 {
-    m_app.PutVariable(m_prefix + QStringLiteral("lock"), m_lock->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_app.PutVariable(m_keys.lock(), m_lock->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     IndexPanel* panel = m_window.indexPanel();
     panel->clearChooser();
     for (int n = 0; n <= m_last; ++n) {
-        const QString key = m_prefix + QString::number(n);
         const QString label = m_labels[n]->text();
-        m_app.PutVariable(key + QStringLiteral("name"), label);
+        m_app.PutVariable(m_keys.name(n), label);
         // Every visible slot enters the chooser, the notes slot included.
-        if (m_visible[n]->isChecked()) {
+        const bool visible = m_visible[n]->isChecked();
+        if (visible)
             panel->addChooserEntry(label, n, QStringLiteral("f%1").arg(n));
-            m_app.PutVariable(key + QStringLiteral("visible"), QStringLiteral("-1"));
-        } else {
-            m_app.PutVariable(key + QStringLiteral("visible"), QStringLiteral("0"));
-        }
+        m_app.PutVariable(m_keys.visible(n), settings::flagText(visible));
         const QString width = widthShown(m_side, n) ? m_widths[n]->text().trimmed() : m_widths[n]->text();
-        m_app.PutVariable(key + QStringLiteral("width"), width);
-        m_app.PutVariable(key + QStringLiteral("pick"), m_picks[n]->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
+        m_app.PutVariable(m_keys.width(n), width);
+        m_app.PutVariable(m_keys.pick(n), settings::flagText(m_picks[n]->isChecked()));
         m_window.applySlot(n);
     }
     try {

@@ -55,7 +55,7 @@ private:
     App& m_app;
     ConfigurableWindow& m_window;
     Side m_side;
-    QString m_prefix;
+    const settings::SlotKeys& m_keys;
     int m_last;
     QCheckBox* m_lock = nullptr;
     QList<QLabel*> m_rowCaptions;

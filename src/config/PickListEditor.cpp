@@ -137,7 +137,7 @@ QString PickListEditor::currentKey() const
 {
     if (m_slots->currentIndex() < 0)
         return QString();
-    return pickListKey(m_side, m_slots->currentData().toInt());
+    return slotKeys(m_side).list(m_slots->currentData().toInt());
 }
 
 void PickListEditor::chooseSlot()

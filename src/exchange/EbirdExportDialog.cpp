@@ -46,13 +46,6 @@ QSet<qint64> listedRecords(App& app)
     return records;
 }
 
-QStringList labels(App& app, const char* prefix, int count)
-{
-    QStringList names;
-    for (int n = 0; n < count; ++n)
-        names << app.GetVariable(QStringLiteral("%1%2name").arg(QLatin1String(prefix)).arg(n)).toText();
-    return names;
-}
 
 } // namespace
 
@@ -144,8 +137,8 @@ void EbirdExportDialog::ok()
         return;
 
     if (sheet) {
-        const QStringList site = labels(m_app, "f1-", 9);
-        const QStringList bird = labels(m_app, "f4-", 6);
+        const QStringList site = settings::SlotKeys::site().names(m_app.settingsReader());
+        const QStringList bird = settings::SlotKeys::bird().names(m_app.settingsReader());
         const ExportOutcome outcome = runExport(this, kTitle, [&](const ExportProgress& progress) {
             return exportJoinedRecords(*m_app.DataDb, site, bird, path, progress);
         });

@@ -62,7 +62,7 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent)
     auto* siteGrid = new QGridLayout(site);
     m_siteCombos = QList<QComboBox*>(FieldRoles::kSiteSlots, nullptr);
     for (int slot = 0; slot < FieldRoles::kSiteSlots; ++slot) {
-        auto* label = new QLabel(app.GetVariable(QStringLiteral("f1-%1name").arg(slot)).toText(), site);
+        auto* label = new QLabel(app.GetVariable(settings::SlotKeys::site().name(slot)).toText(), site);
         label->setObjectName(QStringLiteral("lblSite(%1)").arg(slot));
         siteGrid->addWidget(label, slot, 0);
         if (!FieldRoles::isFreeSiteSlot(slot)) {
@@ -79,7 +79,7 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent)
     auto* birdGrid = new QGridLayout(bird);
     m_birdCombos = QList<QComboBox*>(FieldRoles::kBirdSlots, nullptr);
     for (int slot = 0; slot < FieldRoles::kBirdSlots; ++slot) {
-        auto* label = new QLabel(app.GetVariable(QStringLiteral("f4-%1name").arg(slot)).toText(), bird);
+        auto* label = new QLabel(app.GetVariable(settings::SlotKeys::bird().name(slot)).toText(), bird);
         label->setObjectName(QStringLiteral("lblBird(%1)").arg(slot));
         birdGrid->addWidget(label, slot, 0);
         if (!FieldRoles::isFreeBirdSlot(slot)) {

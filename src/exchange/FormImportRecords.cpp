@@ -141,13 +141,13 @@ QWidget* FormImportRecords::buildColumnsPage()
                                                 "are added to the notes. The choice is remembered."),
                                  page));
     auto* form = new QFormLayout;
-    for (int n = 0; n < 9; ++n) {
+    for (int n = 0; n < settings::SlotKeys::kSiteSlots; ++n) {
         auto* box = new QComboBox(page);
         box->setObjectName(QStringLiteral("cboSite(%1)").arg(n));
         m_siteColumns.push_back(box);
         form->addRow(QStringLiteral("Site %1:").arg(n), box);
     }
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < settings::SlotKeys::kBirdSlots; ++n) {
         auto* box = new QComboBox(page);
         box->setObjectName(QStringLiteral("cboBird(%1)").arg(n));
         m_birdColumns.push_back(box);
@@ -349,7 +349,7 @@ bool FormImportRecords::readFile()
         };
         for (int n = 0; n < int(m_siteColumns.size()); ++n) {
             fill(m_siteColumns[n], remembered.site[n]);
-            m_siteColumns[n]->setToolTip(m_app.GetVariable(QStringLiteral("f1-%1name").arg(n)).toText());
+            m_siteColumns[n]->setToolTip(m_app.GetVariable(settings::SlotKeys::site().name(n)).toText());
         }
         for (int n = 0; n < int(m_birdColumns.size()); ++n)
             fill(m_birdColumns[n], remembered.bird[n]);

@@ -286,22 +286,23 @@ void QueryWizard::prepareCheckBoxes()
 {
     const bool site = !m_dataOptions[1]->isChecked(); // Site Data or grouped
     const bool bird = !m_dataOptions[0]->isChecked(); // Bird Data or grouped
+    const settings::Reader read = m_app.settingsReader();
+    const settings::SlotKeys& siteKeys = settings::SlotKeys::site();
     for (int n = 0; n < kSiteBoxes; ++n) {
         QCheckBox* box = m_siteBoxes[n];
         box->hide();
-        const QString slot = QStringLiteral("f1-%1").arg(n);
-        if (site && settings::isTrue(m_app.GetVariable(slot + QStringLiteral("visible")))) {
-            box->setText(m_app.GetVariable(slot + QStringLiteral("name")).toText());
+        if (site && siteKeys.isVisible(read, n)) {
+            box->setText(read(siteKeys.name(n)).toText());
             box->setProperty("Tag", QStringLiteral("SITLOG.F%1").arg(n));
             box->show();
         }
     }
+    const settings::SlotKeys& birdKeys = settings::SlotKeys::bird();
     for (int n = 0; n < kBirdBoxes; ++n) {
         QCheckBox* box = m_birdBoxes[n];
         box->hide();
-        const QString slot = QStringLiteral("f4-%1").arg(n);
-        if (bird && settings::isTrue(m_app.GetVariable(slot + QStringLiteral("visible")))) {
-            box->setText(m_app.GetVariable(slot + QStringLiteral("name")).toText());
+        if (bird && birdKeys.isVisible(read, n)) {
+            box->setText(read(birdKeys.name(n)).toText());
             box->setProperty("Tag", QStringLiteral("BIRDS.F%1").arg(n));
             box->show();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SlotKeys.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -27,8 +29,8 @@ class QueryWizard : public QDialog {
 
 public:
     static constexpr int kPages = 4;
-    static constexpr int kSiteBoxes = 8; // site slots 0 to 7
-    static constexpr int kBirdBoxes = 5; // bird slots 0 to 4
+    static constexpr int kSiteBoxes = settings::SlotKeys::kSiteSlots - 1; // site slots 0 to 7, all but the note
+    static constexpr int kBirdBoxes = settings::SlotKeys::kBirdSlots - 1; // bird slots 0 to 4, all but the note
     static constexpr int kButtons = 14;
 
     explicit QueryWizard(App& app, QWidget* parent = nullptr);

@@ -29,8 +29,6 @@ namespace query {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("f11-");
-
 // The grid in twips: header at the top, the rows 300 apart below it, each label 240 high.
 constexpr double kHeight = 3620;
 constexpr double kLeft = 10;
@@ -155,7 +153,7 @@ QAction* ReportWindow::action(const QString& name) const
 void ReportWindow::load()
 {
     IsLoading = true;
-    placement::applyStored(m_app, this, kPrefix);
+    placement::applyStored(m_app, this, settings::WindowKeys::reportWindow());
     IsLoading = false;
 
     engine::Recordset& rs = *m_app.ReportRs;
@@ -298,13 +296,13 @@ void ReportWindow::resizeEvent(QResizeEvent* event)
     placeScrollBars();
     // Only a size the user gives the shown window is stored.
     if (isVisible())
-        placement::storeSize(m_app, this, kPrefix);
+        placement::storeSize(m_app, this, settings::WindowKeys::reportWindow());
 }
 
 void ReportWindow::done(int result)
 {
     // Unload: the window's place is kept for the next report.
-    placement::storePosition(m_app, this, kPrefix);
+    placement::storePosition(m_app, this, settings::WindowKeys::reportWindow());
     QDialog::done(result);
 }
 

@@ -22,12 +22,6 @@
 
 namespace query {
 
-namespace {
-
-const QString kPrefix = QStringLiteral("f9-");
-
-} // namespace
-
 SqlEditor::SqlEditor(App& app, QWidget* parent)
     : QDialog(parent, placement::sizableWindowFlags())
     , m_app(app)
@@ -55,7 +49,7 @@ SqlEditor::SqlEditor(App& app, QWidget* parent)
     // Load: the stored placement, without storing it again on the way.
     IsLoading = true;
     resize(twips::toPixelsX(7200), twips::toPixelsY(4300)); // the size of a data file that stores none
-    placement::applyStored(m_app, this, kPrefix);
+    placement::applyStored(m_app, this, settings::WindowKeys::sqlEditor());
     IsLoading = false;
 }
 
@@ -182,7 +176,7 @@ void SqlEditor::resizeEvent(QResizeEvent* event)
     // Only a size the user gives the shown window is stored.
     if (IsLoading || !isVisible())
         return;
-    placement::storeSize(m_app, this, kPrefix);
+    placement::storeSize(m_app, this, settings::WindowKeys::sqlEditor());
 }
 
 void SqlEditor::done(int result)
@@ -196,7 +190,7 @@ void SqlEditor::done(int result)
                != QMessageBox::Ok)
         return;
     // Unload: the window's place is kept for the next showing.
-    placement::storePosition(m_app, this, kPrefix);
+    placement::storePosition(m_app, this, settings::WindowKeys::sqlEditor());
     QDialog::done(result);
 }
 

@@ -43,9 +43,7 @@ RecordWindow::Params BirdWindow::windowParams(App& app, BirdWindow* window, Site
     RecordWindow::Params params;
     params.objectName = QStringLiteral("Form4");
     params.title = QStringLiteral("Birds");
-    params.prefix = BirdWindow::kPrefix;
-    params.slots = BirdWindow::kSlots;
-    params.lastListed = BirdWindow::kLastListed;
+    params.keys = &settings::SlotKeys::bird();
     params.windowName = QStringLiteral("bird window");
     params.boxWidth = kBoxWidth;
     params.fieldSizes = {kFieldSize, kFieldSize, kFieldSize, kFieldSize, 0, kNoteSize};
@@ -64,8 +62,8 @@ RecordWindow::Params BirdWindow::windowParams(App& app, BirdWindow* window, Site
                                      {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
     };
     index.searchDelayMs = 1500;
-    index.canReload = [&app] { return app.AppState != kClosed; };
-    index.setState = [window](bool hasRecords) { window->SetBirdState(hasRecords ? kData : kNoData); };
+    index.canReload = [&app] { return app.AppState != ProgramState::Closed; };
+    index.setState = [window](bool hasRecords) { window->SetBirdState(hasRecords ? ProgramState::Data : ProgramState::NoData); };
     params.buildExtras = [window](QWidget* area) { window->buildExtras(area); };
     // Widths are measured in the site window's font, as for the site window's own boxes.
     params.measureFont = [siteWindow] { return siteWindow->centralWidget()->font(); };
@@ -115,7 +113,7 @@ void BirdWindow::buildMenus()
 qint64 BirdWindow::currentSiteRecord() const
 {
     // With no site record shown the list asks for LINK = -1, which no bird has.
-    if (m_app.AppState == kNoData || !m_app.SiteRs || m_app.SiteRs->Eof() || m_app.SiteRs->Bof())
+    if (m_app.AppState == ProgramState::NoData || !m_app.SiteRs || m_app.SiteRs->Eof() || m_app.SiteRs->Bof())
         return -1;
     return m_app.SiteRs->Fields(QStringLiteral("RECNO")).toInteger();
 }
@@ -131,7 +129,7 @@ void BirdWindow::cancelRecord()
 {
     button(2)->setText(kDeleteCaption);
     HideBirdAids();
-    SetBirdState(kData);
+    SetBirdState(ProgramState::Data);
     indexPanel()->ReloadIndex();
 }
 
@@ -163,7 +161,7 @@ void BirdWindow::updateRecord()
     if (adding) {
         indexPanel()->ReloadIndexAt(m_app.BirdRs->LastModified().key);
     } else {
-        SetBirdState(kData);
+        SetBirdState(ProgramState::Data);
         indexPanel()->RedrawIndex();
     }
 }
@@ -176,7 +174,7 @@ void BirdWindow::WriteBirdFields()
         rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(characters::first(fieldText(n), kFieldSize)));
     if (const auto number = recordedit::readNumber(fieldText(kNumberSlot)))
         rs.SetField(QStringLiteral("f4"), engine::Value(*number));
-    if (settings::isTrue(m_app.GetVariable(kPrefix + QStringLiteral("5visible"))))
+    if (keys().isVisible(m_app.settingsReader(), 5))
         rs.SetField(QStringLiteral("f5"), engine::Value(characters::first(fieldText(5), kNoteSize)));
 }
 
@@ -217,8 +215,9 @@ QComboBox* BirdWindow::pickCombo(int i)
 
 void BirdWindow::ShowBirdAids()
 {
+    const settings::Reader read = m_app.settingsReader();
     for (int n = 0; n < 2; ++n) {
-        if (!settings::isTrue(m_app.GetVariable(kPrefix + QString::number(n) + QStringLiteral("visible"))))
+        if (!keys().isVisible(read, n))
             continue;
         // The button covers the right end of its box.
         QPushButton* button = m_pickerButtons[n];
@@ -232,11 +231,9 @@ void BirdWindow::ShowBirdAids()
             combo->clear();
             combo->clearEditText();
         }
-        const QString key = kPrefix + QString::number(n);
-        if (settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick")))
-            && settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible")))) {
+        if (keys().offersPickList(read, n)) {
             recordedit::showComboOver(pickCombo(n - 2), fieldBox(n), fieldText(n),
-                                      recordedit::readPickList(m_app, kPrefix + QStringLiteral("list") + QString::number(n)));
+                                      recordedit::readPickList(m_app, keys().list(n)));
         }
     }
 }
@@ -266,26 +263,25 @@ void BirdWindow::settleAfterFailure()
             combo->hide();
     }
     // "DATA" first: it gives the site window back, which "NODATA" would leave disabled.
-    SetBirdState(kData);
+    SetBirdState(ProgramState::Data);
     try {
         indexPanel()->ReloadIndex();
     } catch (const std::exception&) {
         // The failure is reported already; show nothing that cannot be read.
         indexPanel()->clearRows();
         clearFields();
-        SetBirdState(kNoData);
+        SetBirdState(ProgramState::NoData);
     }
 }
 
 // ---- state
 
-void BirdWindow::SetBirdState(const QString& state)
+void BirdWindow::SetBirdState(ProgramState state)
 {
-    const bool noData = state == kNoData;
-    const bool data = state == kData;
-    const bool addEdit = state == kAddEdit;
-    if (!noData && !data && !addEdit)
+    if (state == ProgramState::Closed)
         return;
+    const bool data = state == ProgramState::Data;
+    const bool addEdit = state == ProgramState::AddEdit;
 
     if (data)
         m_siteWindow->setEnabled(true);

@@ -17,15 +17,14 @@ class BirdWindow : public RecordWindow {
     Q_OBJECT
 
 public:
-    static constexpr int kSlots = 6;       // bird slots 0 to 5
-    static constexpr int kLastListed = 4;  // the chooser offers slots 0 to 4 when a file opens
-    static inline const QString kPrefix = QStringLiteral("f4-");
+    static constexpr int kSlots = settings::SlotKeys::kBirdSlots; // bird slots 0 to 5
 
     BirdWindow(App& app, SiteWindow* siteWindow);
     ~BirdWindow() override;
 
-    // The window's own state setter for adding and editing bird records; AppState stays as it is.
-    void SetBirdState(const QString& state);
+    // The window's own state setter for adding and editing bird records (NoData, Data, AddEdit;
+    // Closed changes nothing); AppState stays as it is.
+    void SetBirdState(ProgramState state);
 
     // The pick-list combo of slot i + 2 (i from 0 to 2), built when first asked for; hidden until a
     // record is added or edited with a pick list on that slot.
@@ -55,7 +54,7 @@ private:
 
     // The record commands of this window: its state is its own, its aids the "..." buttons and
     // pick lists, and a new record starts with the number 0.
-    void setRecordState(const QString& state) override { SetBirdState(state); }
+    void setRecordState(ProgramState state) override { SetBirdState(state); }
     void showAids() override { ShowBirdAids(); }
     void hideAids() override { HideBirdAids(); }
     QList<QWidget*> shownAids() const override;

@@ -28,11 +28,11 @@ double toTwipsY(double pixels)
 
 } // namespace
 
-LayoutDrag::LayoutDrag(App& app, const QString& prefix, QWidget* area, const QList<QWidget*>& boxes,
+LayoutDrag::LayoutDrag(App& app, const settings::SlotKeys& keys, QWidget* area, const QList<QWidget*>& boxes,
                        const QList<QLabel*>& labels, QWidget* indexFrame, QWidget* recordsFrame, QObject* parent)
     : QObject(parent)
     , m_app(app)
-    , m_prefix(prefix)
+    , m_keys(keys)
     , m_area(area)
     , m_boxes(boxes)
     , m_labels(labels)
@@ -80,14 +80,14 @@ int LayoutDrag::slotOf(QWidget* control) const
 bool LayoutDrag::MouseDown(QWidget* control, const QPointF& pressed)
 {
     // Nothing is placed while no data file is open: there is nowhere to store the place.
-    if (m_app.AppState == QLatin1String("CLOSED"))
+    if (m_app.AppState == ProgramState::Closed)
         return false;
     const int slot = slotOf(control);
     if (slot < 0)
         return false;
     if (slot < kIndexFrameSlot) {
         // A locked window keeps its boxes where they are; the press is an ordinary click.
-        const auto lock = m_app.numberVariable(m_prefix + QStringLiteral("lock"));
+        const auto lock = m_app.numberVariable(m_keys.lock());
         if (lock && *lock == 1)
             return false;
     }
@@ -104,7 +104,7 @@ bool LayoutDrag::MouseDown(QWidget* control, const QPointF& pressed)
 
 void LayoutDrag::DragDrop(QWidget* source, double x, double y)
 {
-    if (m_app.AppState == QLatin1String("CLOSED") || !source)
+    if (m_app.AppState == ProgramState::Closed || !source)
         return;
     bool ok = false;
     const int tag = source->property("Tag").toString().toInt(&ok);
@@ -118,8 +118,8 @@ void LayoutDrag::DragDrop(QWidget* source, double x, double y)
     const qint64 top = qint64(std::floor((y - GrabY) / kGrid) * kGrid);
     source->move(twips::toPixelsX(double(left)) + shift, twips::toPixelsY(double(top)));
     // The place as computed, in whole twips: the pixel grid must not shift what is stored.
-    m_app.PutVariable(m_prefix + QString::number(tag) + QStringLiteral("left"), QString::number(left));
-    m_app.PutVariable(m_prefix + QString::number(tag) + QStringLiteral("top"), QString::number(top));
+    m_app.PutVariable(m_keys.left(tag), QString::number(left));
+    m_app.PutVariable(m_keys.top(tag), QString::number(top));
     if (box)
         m_labels[tag]->move(twips::toPixelsX(double(left - slotlayout::kLabelOffset)) + shift,
                             twips::toPixelsY(double(top)));

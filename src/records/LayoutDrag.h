@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SlotKeys.h"
+
 #include <functional>
 
 #include <QList>
@@ -17,19 +19,19 @@ class QWidget;
 // the two frames (always) is pressed, its outline follows the mouse, and where the button is
 // released on the window's own surface the control lands on the 100-twip grid, its label follows,
 // and the new place is stored at once under the keys from which the window is laid out when a data
-// file opens: prefix + slot + "left" and "top" ("f1-3left", "f4-11top"). Released over a control,
+// file opens: the slot's "left" and "top" keys ("f1-3left", "f4-11top"). Released over a control,
 // outside the window, or over the other record window, nothing moves and nothing is stored.
 class LayoutDrag : public QObject {
     Q_OBJECT
 
 public:
     // Slot numbers of the frames in the settings keys.
-    static constexpr int kIndexFrameSlot = 10;
-    static constexpr int kRecordsFrameSlot = 11;
+    static constexpr int kIndexFrameSlot = settings::SlotKeys::kIndexFrame;
+    static constexpr int kRecordsFrameSlot = settings::SlotKeys::kRecordsFrame;
 
     // `area` is the window's client area, the parent of the boxes, labels and frames. Box n and
     // label n belong to slot n.
-    LayoutDrag(App& app, const QString& prefix, QWidget* area, const QList<QWidget*>& boxes,
+    LayoutDrag(App& app, const settings::SlotKeys& keys, QWidget* area, const QList<QWidget*>& boxes,
                const QList<QLabel*>& labels, QWidget* indexFrame, QWidget* recordsFrame, QObject* parent = nullptr);
 
     // Mouse-down on a field box or a frame, at `pressed` (pixels inside the control): when the
@@ -65,7 +67,7 @@ private:
     void endDrag();
 
     App& m_app;
-    QString m_prefix;
+    const settings::SlotKeys& m_keys;
     QWidget* m_area;
     QList<QWidget*> m_boxes;
     QList<QLabel*> m_labels;

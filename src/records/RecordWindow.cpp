@@ -56,13 +56,13 @@ void RecordWindow::buildWindow()
     area->setFont(slotlayout::recordFont());
     setCentralWidget(area);
     buildEditArea(area);
-    m_layoutDrag = new LayoutDrag(m_app, m_params.prefix, area, m_boxes, m_labels, m_indexPanel, m_recordsFrame, this);
+    m_layoutDrag = new LayoutDrag(m_app, keys(), area, m_boxes, m_labels, m_indexPanel, m_recordsFrame, this);
     m_layoutDrag->setAfterDrop([this] { fitLabels(); });
 }
 
 void RecordWindow::buildEditArea(QWidget* area)
 {
-    const int slots = m_params.slots;
+    const int slots = slotCount();
     // Labels first, so that the frames and boxes lie above them: a long label must not catch the
     // clicks meant for the index beside it.
     for (int n = 0; n < slots; ++n) {
@@ -77,7 +77,7 @@ void RecordWindow::buildEditArea(QWidget* area)
 
     IndexPanel::Params index = std::move(m_params.index);
     index.showCurrent = [this](engine::Recordset& current) {
-        for (int n = 0; n < m_params.slots; ++n)
+        for (int n = 0; n < slotCount(); ++n)
             setFieldText(n, current.Fields(QStringLiteral("f%1").arg(n)).toText());
     };
     index.clearCurrent = [this] { clearFields(); };
@@ -215,7 +215,7 @@ void RecordWindow::setBoxesEditable(bool editable)
 
 void RecordWindow::clearFields()
 {
-    for (int n = 0; n < m_params.slots; ++n)
+    for (int n = 0; n < slotCount(); ++n)
         setFieldText(n, QString());
 }
 
@@ -257,7 +257,7 @@ void RecordWindow::recordCommand(int i)
 void RecordWindow::beginRecord(const QString& mode)
 {
     EditMode = mode;
-    setRecordState(kAddEdit);
+    setRecordState(ProgramState::AddEdit);
     m_buttons[2]->setText(kCancelCaption);
     if (mode == QLatin1String("ADD")) {
         clearFields();
@@ -278,7 +278,7 @@ bool RecordWindow::coveredByCombo(int n) const
 QList<QWidget*> RecordWindow::slotStops() const
 {
     QList<int> shown;
-    for (int n = 0; n < m_params.slots; ++n) {
+    for (int n = 0; n < slotCount(); ++n) {
         if (!m_boxes[n]->isHidden())
             shown << n;
     }
@@ -299,7 +299,7 @@ QList<QWidget*> RecordWindow::slotStops() const
 QWidget* RecordWindow::updateTabOrder()
 {
     // A box under a shown combo is no stop of its own; it is again once the combo hides.
-    for (int n = 0; n < m_params.slots; ++n)
+    for (int n = 0; n < slotCount(); ++n)
         m_boxes[n]->setFocusPolicy(coveredByCombo(n) ? Qt::NoFocus : Qt::StrongFocus);
     const QList<QWidget*> stops = slotStops();
     QWidget* previous = m_indexPanel->searchBox();
@@ -359,12 +359,12 @@ void RecordWindow::designLayout()
 {
     const slotlayout::Settings defaults = slotlayout::fromDefaults();
     const QFont measure = m_params.measureFont();
-    for (int n = 0; n < m_params.slots; ++n) {
-        slotlayout::layoutSlot(defaults, m_params.prefix, n, m_labels[n], m_boxes[n], measure);
+    for (int n = 0; n < slotCount(); ++n) {
+        slotlayout::layoutSlot(defaults, keys(), n, m_labels[n], m_boxes[n], measure);
         m_labels[n]->setText(QStringLiteral("Label1"));
     }
-    slotlayout::placeFrame(defaults, m_params.prefix, 10, m_indexPanel);
-    slotlayout::placeFrame(defaults, m_params.prefix, 11, m_recordsFrame);
+    slotlayout::placeFrame(defaults, keys(), settings::SlotKeys::kIndexFrame, m_indexPanel);
+    slotlayout::placeFrame(defaults, keys(), settings::SlotKeys::kRecordsFrame, m_recordsFrame);
     // The design captions need no room beyond the design's.
     if (const int room = std::exchange(m_labelRoom, 0); room != 0)
         resize(width() - room, height());
@@ -380,7 +380,7 @@ void RecordWindow::applySlot(int n)
 
 void RecordWindow::layOutSlot(int n)
 {
-    slotlayout::layoutSlot(slotlayout::fromStore(m_app), m_params.prefix, n, m_labels[n], m_boxes[n],
+    slotlayout::layoutSlot(slotlayout::fromStore(m_app), keys(), n, m_labels[n], m_boxes[n],
                            m_params.measureFont(), m_labelRoom);
 }
 
@@ -389,7 +389,7 @@ void RecordWindow::makeLabelRoom()
     const QList<const QWidget*> frames{m_indexPanel, m_recordsFrame};
     const QFont font = slotlayout::labelFont(centralWidget()->font());
     auto moveBoxes = [this](int dx) {
-        for (int n = 0; n < m_params.slots; ++n) {
+        for (int n = 0; n < slotCount(); ++n) {
             m_boxes[n]->move(m_boxes[n]->x() + dx, m_boxes[n]->y());
             m_labels[n]->move(m_labels[n]->x() + dx, m_labels[n]->y());
         }
@@ -413,7 +413,7 @@ void RecordWindow::fitLabels()
     for (const QWidget* box : std::as_const(m_boxes))
         others << box;
     const QFont font = slotlayout::labelFont(centralWidget()->font());
-    for (int n = 0; n < m_params.slots; ++n) {
+    for (int n = 0; n < slotCount(); ++n) {
         if (!m_labels[n]->isHidden())
             slotlayout::fitLabel(m_labels[n], m_boxes[n], others, font);
     }
@@ -421,30 +421,30 @@ void RecordWindow::fitLabels()
 
 void RecordWindow::buildFieldList()
 {
-    slotlayout::buildFieldList(m_app, m_indexPanel, m_params.prefix, m_params.lastListed);
+    slotlayout::buildFieldList(m_app, m_indexPanel, keys(), keys().lastListed());
 }
 
 void RecordWindow::layOut()
 {
     m_indexPanel->hide();
     m_recordsFrame->hide();
-    for (int n = 0; n < m_params.slots; ++n)
+    for (int n = 0; n < slotCount(); ++n)
         layOutSlot(n);
     buildFieldList();
     if (m_indexPanel->chooser()->count() == 0) {
         throw std::runtime_error(QStringLiteral("The %1 has no field to list in its index: fields 0 to %2 are all "
                                                 "hidden in the settings of this data file.")
                                      .arg(m_params.windowName)
-                                     .arg(m_params.lastListed)
+                                     .arg(keys().lastListed())
                                      .toStdString());
     }
     m_indexPanel->selectFirstEntry();
     const slotlayout::Settings stored = slotlayout::fromStore(m_app);
-    slotlayout::placeFrame(stored, m_params.prefix, 10, m_indexPanel);
-    slotlayout::placeFrame(stored, m_params.prefix, 11, m_recordsFrame);
+    slotlayout::placeFrame(stored, keys(), settings::SlotKeys::kIndexFrame, m_indexPanel);
+    slotlayout::placeFrame(stored, keys(), settings::SlotKeys::kRecordsFrame, m_recordsFrame);
     showFrames();
     makeLabelRoom();
-    placement::applyStored(m_app, this, m_params.prefix, m_labelRoom);
+    placement::applyStored(m_app, this, keys(), m_labelRoom);
 }
 
 void RecordWindow::showFrames()
@@ -466,8 +466,8 @@ bool RecordWindow::beginUnload()
     if (m_unloading)
         return false;
     m_unloading = true;
-    if (m_app.AppState != kClosed)
-        placement::storePosition(m_app, this, m_params.prefix);
+    if (m_app.AppState != ProgramState::Closed)
+        placement::storePosition(m_app, this, keys());
     return true;
 }
 
@@ -475,5 +475,5 @@ void RecordWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     if (!m_unloading)
-        placement::followSizeLock(m_app, this, m_params.prefix, m_labelRoom);
+        placement::followSizeLock(m_app, this, keys(), m_labelRoom);
 }

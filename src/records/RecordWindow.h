@@ -2,6 +2,8 @@
 
 #include "widgets/IndexPanel.h"
 #include "config/ConfigurableWindow.h"
+#include "core/data/ProgramState.h"
+#include "core/data/SlotKeys.h"
 
 #include <QFont>
 #include <QList>
@@ -36,10 +38,10 @@ public:
     struct Params {
         QString objectName; // "Form1", "Form4"
         QString title;
-        // The settings prefix of the window's slots, frames and placement ("f1-", "f4-").
-        QString prefix;
-        int slots = 0;      // slots 0 to slots - 1; the last one is the note
-        int lastListed = 0; // the field chooser offers slots 0 to lastListed when a file opens
+        // The settings of the window's slots, frames and placement (SlotKeys::site() or bird()):
+        // slots 0 to count() - 1, the last one the note; the field chooser offers slots 0 to
+        // lastListed() when a file opens.
+        const settings::SlotKeys* keys = nullptr;
         // Named in the error when every listed slot is hidden ("site window").
         QString windowName;
         int boxWidth = 0; // design width of the field boxes, in twips
@@ -57,17 +59,11 @@ public:
         std::function<QFont()> measureFont;
     };
 
-    // The states of the program (AppState) and of the bird window.
-    static inline const QString kClosed = QStringLiteral("CLOSED");
-    static inline const QString kNoData = QStringLiteral("NODATA");
-    static inline const QString kData = QStringLiteral("DATA");
-    static inline const QString kAddEdit = QStringLiteral("ADDEDIT");
-
     RecordWindow(App& app, Params params, QWidget* parent);
     ~RecordWindow() override;
 
-    const QString& prefix() const { return m_params.prefix; }
-    int slotCount() const { return m_params.slots; }
+    const settings::SlotKeys& keys() const { return *m_params.keys; }
+    int slotCount() const { return m_params.keys->count(); }
     IndexPanel* indexPanel() const override { return m_indexPanel; }
 
     // The edit area.
@@ -133,12 +129,12 @@ protected:
     static inline const QString kCancelCaption = QStringLiteral("&Cancel");
 
     // The window's own procedures for the record commands. setRecordState: the window's state
-    // setter ("DATA", "NODATA", "ADDEDIT"). showAids and hideAids: the aids shown while a record is
+    // setter (Data, NoData, AddEdit). showAids and hideAids: the aids shown while a record is
     // added or edited; hiding copies a combo's text into its box. shownAids: those shown now.
     // presetNewRecord: what a new record holds before the user types. cancelRecord and
     // updateRecord: Cancel and Update. settleAfterFailure: after a failed command, no pending
     // write, the aids hidden, the index read again.
-    virtual void setRecordState(const QString& state) = 0;
+    virtual void setRecordState(ProgramState state) = 0;
     virtual void showAids() = 0;
     virtual void hideAids() = 0;
     virtual QList<QWidget*> shownAids() const = 0;

@@ -56,9 +56,7 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
     RecordWindow::Params params;
     params.objectName = QStringLiteral("Form1");
     params.title = QStringLiteral("Avilog32");
-    params.prefix = SiteWindow::kPrefix;
-    params.slots = SiteWindow::kSlots;
-    params.lastListed = SiteWindow::kLastListed;
+    params.keys = &settings::SlotKeys::site();
     params.windowName = QStringLiteral("site window");
     params.boxWidth = 3090;
     for (int n = 0; n < SiteWindow::kSlots; ++n)
@@ -79,7 +77,7 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
                                      {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
     };
     index.searchDelayMs = 2000;
-    index.setState = [window](bool hasRecords) { window->SetAppState(hasRecords ? RecordWindow::kData : RecordWindow::kNoData); };
+    index.setState = [window](bool hasRecords) { window->SetAppState(hasRecords ? ProgramState::Data : ProgramState::NoData); };
     // The bird window always lists the birds of the site record this window shows.
     index.currentChanged = [window] { window->birdWindow()->indexPanel()->ReloadIndex(); };
     params.measureFont = [window] { return window->centralWidget()->font(); };
@@ -102,7 +100,7 @@ SiteWindow::SiteWindow(App& app, QWidget* parent)
 
     resize(twips::toPixelsX(kWindowWidth), twips::toPixelsY(kWindowHeight));
     move(twips::toPixelsX(100), twips::toPixelsY(100));
-    SetAppState(kClosed);
+    SetAppState(ProgramState::Closed);
 }
 
 SiteWindow::~SiteWindow() = default;
@@ -177,7 +175,7 @@ void SiteWindow::cancelRecord()
     HidePickLists();
     // The reload sets "DATA" or "NODATA" by the records it finds, and makes the last one current.
     indexPanel()->ReloadIndex();
-    SetAppState(m_app.SiteRs && m_app.SiteRs->RecordCount() > 0 ? kData : kNoData);
+    SetAppState(m_app.SiteRs && m_app.SiteRs->RecordCount() > 0 ? ProgramState::Data : ProgramState::NoData);
 }
 
 void SiteWindow::updateRecord()
@@ -211,7 +209,7 @@ void SiteWindow::updateRecord()
     } else {
         // The edited record stays current and keeps its place until the next reload.
         indexPanel()->RedrawIndex();
-        SetAppState(kData);
+        SetAppState(ProgramState::Data);
     }
 }
 
@@ -219,8 +217,9 @@ void SiteWindow::WriteSiteFields()
 {
     engine::Recordset& rs = *m_app.SiteRs;
     // Hidden slots are not written: a new record keeps Null there, an edited one its old values.
+    const settings::Reader read = m_app.settingsReader();
     for (int n = 0; n < kSlots; ++n) {
-        if (!settings::isTrue(m_app.GetVariable(kPrefix + QString::number(n) + QStringLiteral("visible"))))
+        if (!keys().isVisible(read, n))
             continue;
         const int size = n == kSlots - 1 ? kNoteSize : kFieldSize;
         rs.SetField(QStringLiteral("f%1").arg(n), engine::Value(characters::first(fieldText(n), size)));
@@ -271,16 +270,15 @@ QComboBox* SiteWindow::pickCombo(int n)
 
 void SiteWindow::ShowPickLists()
 {
+    const settings::Reader read = m_app.settingsReader();
     for (int n = 0; n < kSlots - 1; ++n) {
         if (QComboBox* combo = m_pickCombos[n]) {
             combo->clear();
             combo->clearEditText();
         }
-        const QString key = kPrefix + QString::number(n);
-        if (settings::isTrue(m_app.GetVariable(key + QStringLiteral("pick")))
-            && settings::isTrue(m_app.GetVariable(key + QStringLiteral("visible")))) {
+        if (keys().offersPickList(read, n)) {
             recordedit::showComboOver(pickCombo(n), fieldBox(n), fieldText(n),
-                                      recordedit::readPickList(m_app, kPrefix + QStringLiteral("list") + QString::number(n)));
+                                      recordedit::readPickList(m_app, keys().list(n)));
         }
     }
 }
@@ -307,27 +305,25 @@ void SiteWindow::settleAfterFailure()
     }
     try {
         indexPanel()->ReloadIndex();
-        if (m_app.AppState == kAddEdit)
-            SetAppState(m_app.SiteRs && m_app.SiteRs->RecordCount() > 0 ? kData : kNoData);
+        if (m_app.AppState == ProgramState::AddEdit)
+            SetAppState(m_app.SiteRs && m_app.SiteRs->RecordCount() > 0 ? ProgramState::Data : ProgramState::NoData);
     } catch (const std::exception&) {
         // The failure is reported already; show nothing that cannot be read.
         indexPanel()->clearRows();
         clearFields();
-        SetAppState(kNoData);
+        SetAppState(ProgramState::NoData);
     }
 }
 
 // ---- application state
 
-void SiteWindow::SetAppState(const QString& state)
+void SiteWindow::SetAppState(ProgramState state)
 {
     m_app.AppState = state;
-    const bool closed = state == kClosed;
-    const bool noData = state == kNoData;
-    const bool data = state == kData;
-    const bool addEdit = state == kAddEdit;
-    if (!closed && !noData && !data && !addEdit)
-        return;
+    const bool closed = state == ProgramState::Closed;
+    const bool noData = state == ProgramState::NoData;
+    const bool data = state == ProgramState::Data;
+    const bool addEdit = state == ProgramState::AddEdit;
 
     // Site window: index panel, field boxes and record buttons.
     indexPanel()->setPanelEnabled(data);
@@ -497,7 +493,7 @@ void SiteWindow::emptyWindows()
     showFrames();
     m_birdWindow->showFrames();
     setWindowTitle(QStringLiteral("Avilog32"));
-    SetAppState(kClosed);
+    SetAppState(ProgramState::Closed);
 }
 
 void SiteWindow::exitProgram()
@@ -523,7 +519,7 @@ void SiteWindow::showEvent(QShowEvent* event)
 
 void SiteWindow::closeEvent(QCloseEvent* event)
 {
-    const bool closed = m_app.AppState == kClosed;
+    const bool closed = m_app.AppState == ProgramState::Closed;
     if (beginUnload()) {
         if (!closed)
             m_app.closeFiles();

@@ -19,9 +19,7 @@ class SiteWindow : public RecordWindow {
     Q_OBJECT
 
 public:
-    static constexpr int kSlots = 9;       // site slots 0 to 8
-    static constexpr int kLastListed = 7;  // the chooser offers slots 0 to 7 when a file opens
-    static inline const QString kPrefix = QStringLiteral("f1-");
+    static constexpr int kSlots = settings::SlotKeys::kSiteSlots; // site slots 0 to 8
 
     explicit SiteWindow(App& app, QWidget* parent = nullptr);
     ~SiteWindow() override;
@@ -31,7 +29,7 @@ public:
 
     // Stores the state in AppState and switches the menus, buttons and index panels of both record
     // windows to match it.
-    void SetAppState(const QString& state);
+    void SetAppState(ProgramState state);
 
     // Shows the data file now in DataDb: caption, reference file, settings store (with defaults
     // when it is empty), and the layout of both record windows from their slots. Throws on a
@@ -74,13 +72,13 @@ private:
     void showDataFile(const QString& path, DataFileStep step);
     // Undoes an open that failed part way and reports it.
     void failOpen(const QString& text);
-    // Empties both windows and returns to "CLOSED", as Close does.
+    // Empties both windows and returns to Closed, as Close does.
     void emptyWindows();
     void fillFromCurrent();
 
     // The record commands of this window: its state is AppState, its aids the pick lists, and a
     // new record starts with today's date.
-    void setRecordState(const QString& state) override { SetAppState(state); }
+    void setRecordState(ProgramState state) override { SetAppState(state); }
     void showAids() override { ShowPickLists(); }
     void hideAids() override { HidePickLists(); }
     QList<QWidget*> shownAids() const override;
@@ -91,7 +89,7 @@ private:
     void cancelRecord() override;
     void updateRecord() override;
     // After a failed command: no pending write, the pick lists hidden, the index read again; when
-    // even that fails, an empty window in "NODATA" from which Add works.
+    // even that fails, an empty window in NoData from which Add works.
     void settleAfterFailure() override;
 
     // Deleted before the site window's own children, of which it is one.

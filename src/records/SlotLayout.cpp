@@ -22,17 +22,6 @@ namespace {
 
 constexpr double kDigitTwips = 96;
 
-std::optional<double> number(const engine::Value& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    if (value.isNumber())
-        return value.toDouble();
-    bool ok = false;
-    const double n = value.toText().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(n) : std::nullopt;
-}
-
 } // namespace
 
 QFont recordFont()
@@ -69,21 +58,20 @@ int boxWidth(const QFont& font, int characters)
     return width;
 }
 
-void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* label, QWidget* box,
+void layoutSlot(const Settings& settings, const settings::SlotKeys& keys, int n, QLabel* label, QWidget* box,
                 const QFont& measureFont, int shift)
 {
-    const QString key = prefix + QString::number(n);
-    label->setText(settings(key + QStringLiteral("name")).toText());
-    const bool visible = settings::isTrue(settings(key + QStringLiteral("visible")));
+    label->setText(settings(keys.name(n)).toText());
+    const bool visible = keys.isVisible(settings, n);
     label->setVisible(visible);
     box->setVisible(visible);
 
-    const auto width = number(settings(key + QStringLiteral("width")));
+    const auto width = settings::numberValue(settings(keys.width(n)));
     if (width && *width >= 0 && *width == std::floor(*width) && *width <= 1000)
         box->resize(boxWidth(measureFont, int(*width)), box->height());
 
-    const auto top = number(settings(key + QStringLiteral("top")));
-    const auto left = number(settings(key + QStringLiteral("left")));
+    const auto top = settings::numberValue(settings(keys.top(n)));
+    const auto left = settings::numberValue(settings(keys.left(n)));
     if (top && left) {
         box->move(twips::toPixelsX(*left) + shift, twips::toPixelsY(*top));
         label->move(twips::toPixelsX(*left - kLabelOffset) + shift, twips::toPixelsY(*top));
@@ -191,29 +179,28 @@ void fitLabel(QLabel* label, const QWidget* box, const QList<const QWidget*>& ot
         label->setGeometry(right - room, band.top(), room, band.height());
 }
 
-void placeFrame(const Settings& settings, const QString& prefix, int slot, QWidget* frame)
+void placeFrame(const Settings& settings, const settings::SlotKeys& keys, int slot, QWidget* frame)
 {
-    const QString key = prefix + QString::number(slot);
-    const auto top = number(settings(key + QStringLiteral("top")));
-    const auto left = number(settings(key + QStringLiteral("left")));
+    const auto top = settings::numberValue(settings(keys.top(slot)));
+    const auto left = settings::numberValue(settings(keys.left(slot)));
     if (top && left)
         frame->move(twips::toPixelsX(*left), twips::toPixelsY(*top));
 }
 
-void buildFieldList(App& app, IndexPanel* panel, const QString& prefix, int lastSlot)
+void buildFieldList(App& app, IndexPanel* panel, const settings::SlotKeys& keys, int lastSlot)
 {
     panel->clearChooser();
+    const settings::Reader read = app.settingsReader();
     for (int n = 0; n <= lastSlot; ++n) {
-        const QString key = prefix + QString::number(n);
-        if (settings::isTrue(app.GetVariable(key + QStringLiteral("visible"))))
-            panel->addChooserEntry(app.GetVariable(key + QStringLiteral("name")).toText(), n,
+        if (keys.isVisible(read, n))
+            panel->addChooserEntry(read(keys.name(n)).toText(), n,
                                    QStringLiteral("f%1").arg(n));
     }
 }
 
 Settings fromStore(App& app)
 {
-    return [&app](const QString& key) { return app.GetVariable(key); };
+    return app.settingsReader();
 }
 
 Settings fromDefaults()

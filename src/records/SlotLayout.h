@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/SlotKeys.h"
 #include "core/engine/Value.h"
 
 #include <QFont>
@@ -15,10 +16,10 @@ class QWidget;
 
 // Laying out a record window from its field slots. Slot n shows field f<n> in label Label1(n) and
 // field box Text1(n); its label, visibility, width (in characters), top and left are settings
-// under the window's prefix ("f1-" site window, "f4-" bird window). Positions are in twips.
+// under the window's keys (settings::SlotKeys::site() or bird()). Positions are in twips.
 namespace slotlayout {
 
-using Settings = std::function<engine::Value(const QString& key)>;
+using Settings = settings::Reader;
 
 // The font of the record windows, in which the widths of field boxes are measured. The stored
 // layouts place a box of 24 characters 3800 twips from the left of a window 6195 twips wide,
@@ -56,15 +57,15 @@ int labelRoomNeeded(const QList<QLabel*>& labels, const QList<QWidget*>& boxes,
 // Label, visibility, width and place of slot n, the box and label `shift` pixels right of the
 // stored place (the room made for labels). A width that is not a whole number from 0 up, or a
 // place that is not a number, leaves the box as it was.
-void layoutSlot(const Settings& settings, const QString& prefix, int n, QLabel* label, QWidget* box,
+void layoutSlot(const Settings& settings, const settings::SlotKeys& keys, int n, QLabel* label, QWidget* box,
                 const QFont& measureFont, int shift = 0);
 
-// Moves a frame to the place stored under slot number 10 (index frame) or 11 (Records frame).
-void placeFrame(const Settings& settings, const QString& prefix, int slot, QWidget* frame);
+// Moves a frame to the place stored under its slot number, SlotKeys::kIndexFrame or kRecordsFrame.
+void placeFrame(const Settings& settings, const settings::SlotKeys& keys, int slot, QWidget* frame);
 
 // Fills the field chooser of a window from its visible slots 0 to lastSlot (a setting without a
 // row counts as hidden); the entries' item data are the slot numbers.
-void buildFieldList(App& app, IndexPanel* panel, const QString& prefix, int lastSlot);
+void buildFieldList(App& app, IndexPanel* panel, const settings::SlotKeys& keys, int lastSlot);
 
 // The settings of the data file, read through GetVariable.
 Settings fromStore(App& app);

@@ -73,7 +73,7 @@ TEST(ConfigureWindows, OkShowsTheNewLayoutInBothRecordWindowsAtOnce)
     EXPECT_EQ(chooserTexts(site->indexPanel()),
               (QStringList{"When", "f1-1", " Weather ", "f1-4", "f1-5", "f1-6", "f1-7", "Notes"}));
     EXPECT_EQ(site->indexPanel()->chosenField(), "f0");
-    EXPECT_EQ(program.app->AppState, "NODATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::NoData);
 
     Configurable<BirdWindow> birdSide(bird);
     whenModal<ConfigureDialog>([](ConfigureDialog* dialog) {

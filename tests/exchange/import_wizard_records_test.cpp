@@ -58,7 +58,7 @@ TEST(ImportRecordsWizard, DownloadWithAnUnmatchedNameIsImportedAndTheReportSaved
 {
     Program program;
     program.openQuietly(program.files.path());
-    ASSERT_EQ(program.app->AppState, QStringLiteral("NODATA"));
+    ASSERT_EQ(program.app->AppState, ProgramState::NoData);
     const QString path = writeFile(program, QStringLiteral("MyEBirdData.csv"),
                                    {kHeader, QStringLiteral("S10,Mallard,Anas platyrhynchos,3,US-NC,Pond,2021-05-03,07:15 AM,calm"),
                                     QStringLiteral("S10,Pink Robin,Petroica rodinogaster,X,US-NC,Pond,2021-05-03,07:15 AM,calm"),
@@ -96,7 +96,7 @@ TEST(ImportRecordsWizard, DownloadWithAnUnmatchedNameIsImportedAndTheReportSaved
     EXPECT_EQ(birds[1][1].toString(), QStringLiteral("Erithacus rubecula"));
     EXPECT_EQ(birds[1][2].toDouble(), 0.0);
     EXPECT_EQ(birds[2][0].toString(), QStringLiteral("swift sp."));
-    EXPECT_EQ(program.app->AppState, QStringLiteral("DATA"));
+    EXPECT_EQ(program.app->AppState, ProgramState::Data);
     QFile report(reportPath);
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(report.readAll());

@@ -170,7 +170,7 @@ TEST_F(FailedImport, BorrowedHandlesAreClosedWhateverTheOutcome)
     EXPECT_EQ(added.birds, 18000);
     EXPECT_FALSE(app.DataDb);
     EXPECT_FALSE(app.RefDb);
-    EXPECT_EQ(app.AppState, QStringLiteral("CLOSED"));
+    EXPECT_EQ(app.AppState, ProgramState::Closed);
     EXPECT_EQ(mtest::count(files, files.path(), "BIRDS"), 20 + 18000);
 }
 

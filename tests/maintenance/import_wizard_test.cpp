@@ -129,7 +129,7 @@ TEST_F(ImportWizardTest, FinishImportsSaysHowManyRecordsAndLeavesNoFileOpen)
                                           "WHERE substr(b.f0, 1, 1) <> substr(s.f1, 1, 1)")).toInt(), 0);
     EXPECT_FALSE(app.DataDb);
     EXPECT_FALSE(app.RefDb);
-    EXPECT_EQ(app.AppState, QStringLiteral("CLOSED"));
+    EXPECT_EQ(app.AppState, ProgramState::Closed);
 }
 
 TEST_F(ImportWizardTest, FailedImportSaysNothingWasImportedAndStays)

@@ -103,7 +103,7 @@ TEST_F(PackCommandTest, ChosenFileIsPackedInPlaceAndTheSpaceReclaimedIsShown)
                                   .arg(sizeText(QFileInfo(files.path()).size())));
     EXPECT_EQ(mtest::records(files, files.path()), before);
     EXPECT_FALSE(QFileInfo::exists(files.filePath(QStringLiteral("PACKED.MDB"))));
-    EXPECT_EQ(app.AppState, QStringLiteral("CLOSED"));
+    EXPECT_EQ(app.AppState, ProgramState::Closed);
     EXPECT_FALSE(app.DataDb);
 }
 

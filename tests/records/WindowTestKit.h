@@ -99,8 +99,8 @@ public:
     {
         NoModalExpected guard;
         open(path);
-        ASSERT_EQ(app->AppState == QLatin1String("DATA") || app->AppState == QLatin1String("NODATA"), true)
-            << app->AppState.toStdString();
+        ASSERT_EQ(app->AppState == ProgramState::Data || app->AppState == ProgramState::NoData, true)
+            << programStateText(app->AppState).toStdString();
     }
 
     testsupport::TempDataFile files;

@@ -31,19 +31,19 @@ protected:
     QVariant field(const QString& sql) { return program.files.scalar(sql); }
 
     // The bird window's own controls for a state, with the caption of Command1(2).
-    void expectState(const char* state, const char* deleteCaption)
+    void expectState(ProgramState s, const char* deleteCaption)
     {
-        const QString s = QString::fromLatin1(state);
+        using enum ProgramState;
         EXPECT_EQ(button(2)->text(), deleteCaption);
-        EXPECT_EQ(button(0)->isEnabled(), s == "DATA" || (s == "NODATA" && program.app->AppState == "DATA"));
-        EXPECT_EQ(button(1)->isEnabled(), s == "DATA");
-        EXPECT_EQ(button(2)->isEnabled(), s != "NODATA");
-        EXPECT_EQ(button(3)->isEnabled(), s == "ADDEDIT");
-        EXPECT_EQ(program.birdPanel()->panelEnabled(), s == "DATA");
-        EXPECT_EQ(program.site->isEnabled(), s != "ADDEDIT") << "the site window is disabled while a bird is edited";
+        EXPECT_EQ(button(0)->isEnabled(), s == Data || (s == NoData && program.app->AppState == Data));
+        EXPECT_EQ(button(1)->isEnabled(), s == Data);
+        EXPECT_EQ(button(2)->isEnabled(), s != NoData);
+        EXPECT_EQ(button(3)->isEnabled(), s == AddEdit);
+        EXPECT_EQ(program.birdPanel()->panelEnabled(), s == Data);
+        EXPECT_EQ(program.site->isEnabled(), s != AddEdit) << "the site window is disabled while a bird is edited";
         for (const char* name : {"mFLists", "mFConfig", "mWindow"})
-            EXPECT_EQ(program.birdAction(name)->isEnabled(), s != "ADDEDIT") << name;
-        EXPECT_EQ(program.app->AppState, "DATA") << "the bird window never changes AppState";
+            EXPECT_EQ(program.birdAction(name)->isEnabled(), s != AddEdit) << name;
+        EXPECT_EQ(program.app->AppState, ProgramState::Data) << "the bird window never changes AppState";
     }
 
     Program program;
@@ -57,7 +57,7 @@ TEST_F(BirdEditing, AddShowsTheAidsAndUpdateLinksTheBirdToTheCurrentSite)
     setSetting(program, "f4-2visible", "0");
     setSetting(program, "f4-5visible", "0");
     click(button(0));
-    expectState("ADDEDIT", "&Cancel");
+    expectState(ProgramState::AddEdit, "&Cancel");
     EXPECT_EQ(bird()->EditMode, "ADD");
     for (int n = 0; n < BirdWindow::kSlots; ++n)
         EXPECT_EQ(bird()->fieldText(n), n == 4 ? "0" : "") << n;
@@ -79,7 +79,7 @@ TEST_F(BirdEditing, AddShowsTheAidsAndUpdateLinksTheBirdToTheCurrentSite)
         NoModalExpected guard;
         click(button(3));
     }
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(bird()->pickerButton(i)->isHidden());
     const auto rows = program.files.query("select f0, f1, f2, f3, f4, f5, LINK from BIRDS where RECNO = 3");
@@ -118,11 +118,11 @@ TEST_F(BirdEditing, ANumberBoxWithoutANumberIsRefusedWithTheSlotsLabel)
         EXPECT_EQ(seen->text, QString::fromLatin1(c.label ? c.label : "Number") + " must be a number");
         EXPECT_EQ(seen->icon, QMessageBox::NoIcon);
         EXPECT_EQ(seen->buttons, QMessageBox::Ok);
-        expectState("ADDEDIT", "&Cancel");
+        expectState(ProgramState::AddEdit, "&Cancel");
         EXPECT_FALSE(bird()->pickerButton(0)->isHidden()) << "the aids stay shown";
         EXPECT_EQ(program.files.count("BIRDS"), 2);
         click(button(2));
-        expectState("DATA", "&Delete");
+        expectState(ProgramState::Data, "&Delete");
     }
 }
 
@@ -131,11 +131,11 @@ TEST_F(BirdEditing, EditChangesTheCurrentBirdAndCancelStoresNothing)
     open({"Wren", "Robin"});
     EXPECT_EQ(bird()->fieldText(0), "Robin");
     click(button(1));
-    expectState("ADDEDIT", "&Cancel");
+    expectState(ProgramState::AddEdit, "&Cancel");
     EXPECT_EQ(bird()->EditMode, "EDIT");
     type(bird()->fieldBox(0), "Not stored");
     click(button(2)); // Cancel
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(bird()->fieldText(0), "Robin");
 
     click(button(1));
@@ -145,7 +145,7 @@ TEST_F(BirdEditing, EditChangesTheCurrentBirdAndCancelStoresNothing)
         NoModalExpected guard;
         click(button(3));
     }
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     const auto row = program.files.query("select f0, f1, f4, LINK from BIRDS where RECNO = 3").at(0);
     EXPECT_EQ(row.at(0).toString(), "European Robin");
     EXPECT_EQ(row.at(1).toString(), "latin");
@@ -158,7 +158,7 @@ TEST_F(BirdEditing, EditChangesTheCurrentBirdAndCancelStoresNothing)
     click(button(0));
     type(bird()->fieldBox(0), "Never");
     click(button(2));
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.files.count("BIRDS"), 3);
 }
 
@@ -172,13 +172,13 @@ TEST_F(BirdEditing, DeleteAsksAndLeavesTheWindowEmptyAfterTheLastBird)
 
     answerMessageBox(QMessageBox::Ok);
     click(button(2));
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(field("select count(*) from BIRDS where f0 = 'Robin'").toInt(), 0);
     EXPECT_EQ(bird()->fieldText(0), "Wren");
 
     answerMessageBox(QMessageBox::Ok);
     click(button(2));
-    expectState("NODATA", "&Delete");
+    expectState(ProgramState::NoData, "&Delete");
     EXPECT_EQ(program.files.count("BIRDS"), 1) << "the other site's bird stays";
     EXPECT_EQ(program.files.count("SITLOG"), 2);
     EXPECT_TRUE(button(0)->isEnabled()) << "a bird can be added to the site again";
@@ -275,19 +275,19 @@ TEST_F(BirdEditing, AFailedUpdateOrDeleteIsReportedAndWritesNothing)
     EXPECT_EQ(seen->title, "Error");
     EXPECT_TRUE(seen->text.contains("the file refuses this change")) << seen->text.toStdString();
     EXPECT_EQ(program.files.count("BIRDS"), 2);
-    expectState("ADDEDIT", "&Cancel");
+    expectState(ProgramState::AddEdit, "&Cancel");
     EXPECT_EQ(bird()->fieldText(0), "Refused");
     EXPECT_FALSE(bird()->pickerButton(0)->isHidden()) << "the aids are back";
     EXPECT_EQ(program.app->BirdRs->editMode(), engine::Recordset::EditMode::None) << "no write left pending";
     click(button(2));
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.files.count("BIRDS"), 2);
 
     refuse(program, "BIRDS", "delete");
     const auto boxes = answerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok});
     click(button(2));
     EXPECT_EQ(boxes.at(1)->title, "Error");
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.files.count("BIRDS"), 2);
     EXPECT_EQ(bird()->fieldText(0), "Wren");
 }

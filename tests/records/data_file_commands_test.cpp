@@ -40,7 +40,7 @@ QString setting(const testsupport::TempDataFile& files, const QString& key)
 
 void expectClosed(Program& program)
 {
-    EXPECT_EQ(program.app->AppState, "CLOSED");
+    EXPECT_EQ(program.app->AppState, ProgramState::Closed);
     EXPECT_EQ(program.site->windowTitle(), "Avilog32");
     EXPECT_TRUE(program.siteAction("mFNew")->isEnabled());
     EXPECT_TRUE(program.siteAction("mFOpen")->isEnabled());
@@ -74,7 +74,7 @@ TEST(NewCommand, CreatesTheFileAndShowsItWithTheDefaultLayout)
     EXPECT_EQ(dialog->directory, QDir::currentPath());
 
     ASSERT_TRUE(QFile::exists(path));
-    EXPECT_EQ(program.app->AppState, "NODATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::NoData);
     EXPECT_EQ(program.site->windowTitle(), "Avilog32 [" + SiteWindow::shownName(path) + "]");
     EXPECT_EQ(program.app->DataFilePath, path);
 
@@ -169,7 +169,7 @@ TEST(FileCommands, CancelInTheFileDialogChangesNothing)
         auto dialog = answerFileDialog(QString());
         program.siteAction(command)->trigger();
         EXPECT_TRUE(dialog->shown) << command;
-        EXPECT_EQ(program.app->AppState, "CLOSED");
+        EXPECT_EQ(program.app->AppState, ProgramState::Closed);
         EXPECT_EQ(program.site->windowTitle(), "Avilog32");
         EXPECT_EQ(program.sitePanel()->chooser()->currentText(), "Sitlog");
     }
@@ -193,7 +193,7 @@ TEST(OpenCommand, ShowsAGeneratedFileWithItsLastRecordCurrent)
     EXPECT_EQ(dialog->title, "Open Database");
     EXPECT_EQ(dialog->acceptMode, QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog->filters, QStringList({"Access DB (*.mdb)", "All Files (*)"}));
-    ASSERT_EQ(program.app->AppState, "DATA");
+    ASSERT_EQ(program.app->AppState, ProgramState::Data);
     EXPECT_TRUE(program.sitePanel()->panelEnabled());
     EXPECT_TRUE(program.bird()->isEnabled());
 
@@ -284,7 +284,7 @@ TEST(OpenCommand, FailuresShowTheEngineSentenceAndStayClosed)
         // The program goes on: a good file opens afterwards.
         if (c.withReference) {
             program.openQuietly(program.files.path());
-            EXPECT_EQ(program.app->AppState, "NODATA");
+            EXPECT_EQ(program.app->AppState, ProgramState::NoData);
         }
     }
 }
@@ -295,7 +295,7 @@ TEST(CloseCommand, EmptiesBothWindowsAndReturnsToClosed)
     program.files.exec("insert into SITLOG (f0, f1, f8) values ('01/02/97', 'Marsh', 'Windy');"
                        "insert into BIRDS (LINK, f0, f4) values (1, 'Robin', 2)");
     program.openQuietly(program.files.path());
-    ASSERT_EQ(program.app->AppState, "DATA");
+    ASSERT_EQ(program.app->AppState, ProgramState::Data);
     ASSERT_EQ(program.site->fieldText(8), "Windy");
     ASSERT_EQ(program.bird()->fieldText(0), "Robin");
     ASSERT_EQ(program.bird()->fieldText(4), "2");
@@ -316,7 +316,7 @@ TEST(CloseCommand, EmptiesBothWindowsAndReturnsToClosed)
     // The file is free again: it can be replaced, and it opens again.
     EXPECT_TRUE(QFile(program.files.path()).rename(program.files.filePath("renamed.mdb")));
     program.openQuietly(program.files.filePath("renamed.mdb"));
-    EXPECT_EQ(program.app->AppState, "DATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::Data);
 }
 
 TEST(ExitCommand, StoresBothWindowPositionsWhileAFileIsOpen)
@@ -411,7 +411,7 @@ TEST(OpenCommand, AFileAnotherProgramIsWritingIsInUseNotForeignAndOpensOnceItIsF
 
     lock.reset();
     program.openQuietly(program.files.path());
-    EXPECT_EQ(program.app->AppState, "NODATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::NoData);
 }
 
 namespace {

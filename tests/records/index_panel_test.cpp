@@ -131,7 +131,7 @@ TEST(IndexPanel, AClickOnAnEmptyRowOrADisabledPanelDoesNothing)
     EXPECT_EQ(invertedRows(panel), QList<int>({5}));
     EXPECT_EQ(program.site->fieldText(0), siteText(2));
 
-    program.site->SetAppState("ADDEDIT");
+    program.site->SetAppState(ProgramState::AddEdit);
     QTest::mouseClick(panel->row(4), Qt::LeftButton);
     EXPECT_EQ(invertedRows(panel), QList<int>({5}));
     EXPECT_EQ(program.site->fieldText(0), siteText(2));
@@ -210,7 +210,7 @@ TEST(IndexPanel, TheSearchBindsTheTextAsAPattern)
         EXPECT_EQ(rows(panel).mid(6 - c.found.size()), c.found);
         EXPECT_EQ(invertedRows(panel), QList<int>({5}));
         EXPECT_EQ(program.site->fieldText(1), c.found.last());
-        EXPECT_EQ(program.app->AppState, "DATA");
+        EXPECT_EQ(program.app->AppState, ProgramState::Data);
         // The bird window lists the birds of the site record the search made current.
         const QString birds = c.found.last() == QLatin1String("Heath 12") ? QStringLiteral("Skylark") : QString();
         EXPECT_EQ(rows(program.birdPanel()).last(), birds);
@@ -234,7 +234,7 @@ TEST(IndexPanel, ASearchWithoutMatchSaysSoAndBringsBackTheWholeList)
     EXPECT_EQ(box->buttons, QMessageBox::Ok);
     EXPECT_EQ(rows(panel).mid(3), QStringList({siteText(1), siteText(2), siteText(3)}));
     EXPECT_EQ(panel->searchBox()->text(), "nowhere");
-    EXPECT_EQ(program.app->AppState, "DATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::Data);
     EXPECT_FALSE(isHourglass());
 }
 
@@ -256,7 +256,7 @@ TEST(IndexPanel, ASiteWithoutBirdsLeavesTheBirdPanelEmptyAndOff)
                        "insert into SITLOG (f0) values ('01/02/97');"
                        "insert into BIRDS (LINK, f0, f5) values (1, 'Robin', 'Singing')");
     program.openQuietly(program.files.path());
-    EXPECT_EQ(program.app->AppState, "DATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::Data);
     EXPECT_EQ(rows(program.birdPanel()), QStringList(6, QString()));
     EXPECT_FALSE(program.birdPanel()->panelEnabled());
     EXPECT_TRUE(program.bird()->button(0)->isEnabled()) << "a site record is current: birds can be added";
@@ -276,7 +276,7 @@ TEST(IndexPanel, APendingSearchIsDroppedWhenThePanelIsSwitchedOff)
     program.openQuietly(program.files.path());
     QTest::keyClicks(program.sitePanel()->searchBox(), "01/02");
     ASSERT_TRUE(program.sitePanel()->searchTimer()->isActive());
-    program.site->SetAppState("ADDEDIT");
+    program.site->SetAppState(ProgramState::AddEdit);
     EXPECT_FALSE(program.sitePanel()->searchTimer()->isActive());
 }
 

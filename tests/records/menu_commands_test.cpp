@@ -29,7 +29,7 @@ TEST(MenuCommands, ReportsItemsOpenTheQueryWindowsInData)
     Program program;
     program.files.query(QStringLiteral("insert into SITLOG (f0) values ('05/01/97')"));
     program.openQuietly(program.files.path());
-    ASSERT_EQ(program.app->AppState, QStringLiteral("DATA"));
+    ASSERT_EQ(program.app->AppState, ProgramState::Data);
     expectDialog(program, "mRWizard", QStringLiteral("Form10"));
     expectDialog(program, "mREdit", QStringLiteral("Form9"));
 
@@ -43,7 +43,7 @@ TEST(MenuCommands, ReportsItemsOpenTheQueryWindowsInData)
 TEST(MenuCommands, MaintenanceItemsOpenTheirWizardsWhileClosed)
 {
     Program program;
-    ASSERT_EQ(program.app->AppState, QStringLiteral("CLOSED"));
+    ASSERT_EQ(program.app->AppState, ProgramState::Closed);
     expectDialog(program, "mFCopy", QStringLiteral("Form13"));
     expectDialog(program, "mFMerge", QStringLiteral("Form15"));
 

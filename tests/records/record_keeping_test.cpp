@@ -311,7 +311,7 @@ TEST_F(RecordKeeping, EscCancelsAndCtrlEnterUpdates)
     click(site()->button(0));
     QTest::keyClicks(QApplication::focusWidget(), "0");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_EQ(program.app->AppState, "DATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::Data);
     EXPECT_EQ(site()->button(2)->text(), "&Delete");
     EXPECT_EQ(program.files.count("SITLOG"), 1);
 
@@ -319,7 +319,7 @@ TEST_F(RecordKeeping, EscCancelsAndCtrlEnterUpdates)
     QTest::keyClick(site()->fieldBox(8), Qt::Key_End);
     QTest::keyClicks(site()->fieldBox(8), "windy");
     QTest::keyClick(site()->fieldBox(8), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(program.app->AppState, "DATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::Data);
     EXPECT_EQ(program.files.scalar("select f8 from SITLOG").toString(), "windy");
 
     QApplication::setActiveWindow(bird());

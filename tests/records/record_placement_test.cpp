@@ -150,7 +150,7 @@ TEST(RecordPlacement, AWindowWithNoFieldToListCannotBeOpened)
         ASSERT_TRUE(box->shown);
         EXPECT_EQ(box->title, "Error");
         EXPECT_TRUE(box->text.contains("hidden")) << box->text.toStdString();
-        EXPECT_EQ(program.app->AppState, "CLOSED");
+        EXPECT_EQ(program.app->AppState, ProgramState::Closed);
         EXPECT_TRUE(program.sitePanel()->isVisible());
         EXPECT_TRUE(program.site->recordsFrame()->isVisible());
         EXPECT_TRUE(program.birdPanel()->isVisible());
@@ -183,7 +183,7 @@ TEST(RecordPlacement, TheBirdWindowSizeOfOneFileGivesTheDefaultPlaceOfTheNext)
         NoModalExpected guard;
         program.create(second);
     }
-    ASSERT_EQ(program.app->AppState, "NODATA");
+    ASSERT_EQ(program.app->AppState, ProgramState::NoData);
     const QString secondTop =
         program.files.queryFile(second, "select VAL from VARS where VAR = 'f4-top'").at(0).at(0).toString();
     EXPECT_EQ(secondTop.toInt() - firstTop.toInt(), twips::fromPixelsY(45));

@@ -34,12 +34,12 @@ protected:
         return seen;
     }
 
-    void expectState(const char* state, const char* deleteCaption)
+    void expectState(ProgramState state, const char* deleteCaption)
     {
         EXPECT_EQ(program.app->AppState, state);
         EXPECT_EQ(button(2)->text(), deleteCaption);
-        const bool addEdit = QLatin1String(state) == QLatin1String("ADDEDIT");
-        const bool data = QLatin1String(state) == QLatin1String("DATA");
+        const bool addEdit = state == ProgramState::AddEdit;
+        const bool data = state == ProgramState::Data;
         EXPECT_EQ(button(0)->isEnabled(), !addEdit);
         EXPECT_EQ(button(1)->isEnabled(), data);
         EXPECT_EQ(button(2)->isEnabled(), data || addEdit);
@@ -58,10 +58,10 @@ protected:
 TEST_F(SiteEditing, AddFillsTodayAndStoresNothingUntilUpdate)
 {
     open();
-    EXPECT_EQ(program.app->AppState, "NODATA");
+    EXPECT_EQ(program.app->AppState, ProgramState::NoData);
     program.site->setFieldText(3, "left over");
     click(button(0));
-    expectState("ADDEDIT", "&Cancel");
+    expectState(ProgramState::AddEdit, "&Cancel");
     EXPECT_EQ(program.site->EditMode, "ADD");
     EXPECT_EQ(program.site->fieldText(0), QDate::currentDate().toString("MM/dd/yy"));
     for (int n = 1; n < SiteWindow::kSlots; ++n)
@@ -87,7 +87,7 @@ TEST_F(SiteEditing, UpdateAfterAddCutsTextsAndLeavesHiddenSlotsNull)
         NoModalExpected guard;
         click(button(3));
     }
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     for (int n = 0; n < 8; ++n)
         EXPECT_TRUE(combo(n)->isHidden());
 
@@ -161,12 +161,12 @@ TEST_F(SiteEditing, ADateThatDoesNotReadIsRefusedWithTheSlotsLabel)
         EXPECT_EQ(seen->text, QString::fromLatin1(c.label ? c.label : "Date") + " must be a date");
         EXPECT_EQ(seen->icon, QMessageBox::NoIcon);
         EXPECT_EQ(seen->buttons, QMessageBox::Ok);
-        expectState("ADDEDIT", "&Cancel");
+        expectState(ProgramState::AddEdit, "&Cancel");
         EXPECT_EQ(program.site->fieldText(0), c.typed) << "the box keeps what was typed";
         EXPECT_EQ(field("select f1 from SITLOG").toString(), "Old pond");
         EXPECT_EQ(field("select f0 from SITLOG").toString(), "01/02/03");
         click(button(2)); // Cancel
-        expectState("DATA", "&Delete");
+        expectState(ProgramState::Data, "&Delete");
     }
     EXPECT_EQ(program.files.count("SITLOG"), 1);
 }
@@ -179,7 +179,7 @@ TEST_F(SiteEditing, EditChangesTheCurrentRecordAndKeepsHiddenSlots)
     // The last record of the list is current.
     EXPECT_EQ(program.site->fieldText(1), "Second");
     click(button(1));
-    expectState("ADDEDIT", "&Cancel");
+    expectState(ProgramState::AddEdit, "&Cancel");
     EXPECT_EQ(program.site->EditMode, "EDIT");
     EXPECT_EQ(program.site->fieldText(1), "Second") << "Edit keeps what the boxes show";
     type(program.site->fieldBox(1), "Renamed");
@@ -189,7 +189,7 @@ TEST_F(SiteEditing, EditChangesTheCurrentRecordAndKeepsHiddenSlots)
         NoModalExpected guard;
         click(button(3));
     }
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.site->fieldText(0), "03/04/01");
     const auto row = program.files.query("select f0, f1, f4 from SITLOG where RECNO = 2").at(0);
     EXPECT_EQ(row.at(0).toString(), "03/04/01");
@@ -207,12 +207,12 @@ TEST_F(SiteEditing, CancelStoresNothing)
     click(button(0));
     type(program.site->fieldBox(1), "Never stored");
     click(button(2));
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.site->fieldText(1), "First") << "the last record is current again";
     click(button(1));
     type(program.site->fieldBox(1), "Not this either");
     click(button(2));
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.site->fieldText(1), "First");
     EXPECT_EQ(program.files.count("SITLOG"), 1);
     EXPECT_EQ(field("select f1 from SITLOG").toString(), "First");
@@ -224,7 +224,7 @@ TEST_F(SiteEditing, CancelOfAnAddInAnEmptyFileReturnsToNoData)
     open();
     click(button(0));
     click(button(2));
-    expectState("NODATA", "&Delete");
+    expectState(ProgramState::NoData, "&Delete");
     EXPECT_EQ(program.files.count("SITLOG"), 0);
     // "NODATA" leaves the bird window as the add left it.
     EXPECT_FALSE(program.bird()->isEnabled());
@@ -246,7 +246,7 @@ TEST_F(SiteEditing, DeleteAsksAndRemovesTheSiteWithItsBirds)
 
     answerMessageBox(QMessageBox::Ok);
     click(button(2));
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.files.count("SITLOG"), 1);
     EXPECT_EQ(field("select count(*) from BIRDS where LINK = 2").toInt(), 0) << "the site's birds go with it";
     EXPECT_EQ(field("select f0 from BIRDS").toString(), "Robin");
@@ -255,7 +255,7 @@ TEST_F(SiteEditing, DeleteAsksAndRemovesTheSiteWithItsBirds)
 
     answerMessageBox(QMessageBox::Ok);
     click(button(2));
-    expectState("NODATA", "&Delete");
+    expectState(ProgramState::NoData, "&Delete");
     EXPECT_EQ(program.files.count("SITLOG"), 0);
     EXPECT_EQ(program.files.count("BIRDS"), 0);
 }
@@ -360,7 +360,7 @@ TEST_F(SiteEditing, AFailedUpdateIsReportedAndWritesNothing)
     EXPECT_TRUE(seen->text.contains("the file refuses this change")) << seen->text.toStdString();
     EXPECT_EQ(program.files.count("SITLOG"), 1);
     // The record stays in the window, to be stored again or cancelled.
-    expectState("ADDEDIT", "&Cancel");
+    expectState(ProgramState::AddEdit, "&Cancel");
     EXPECT_EQ(program.site->fieldText(1), "Refused");
     EXPECT_FALSE(combo(2)->isHidden());
     EXPECT_EQ(program.app->SiteRs->editMode(), engine::Recordset::EditMode::None) << "no write left pending";
@@ -370,7 +370,7 @@ TEST_F(SiteEditing, AFailedUpdateIsReportedAndWritesNothing)
         NoModalExpected guard;
         click(button(3));
     }
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.files.count("SITLOG"), 2);
     EXPECT_EQ(field("select f1 || '/' || f2 from SITLOG where RECNO = 2").toString(), "Refused/Pond");
 }
@@ -384,9 +384,9 @@ TEST_F(SiteEditing, AFailedEditOrDeleteIsReportedAndChangesNothing)
     type(program.site->fieldBox(1), "Changed");
     auto seen = updateAnswering();
     EXPECT_EQ(seen->title, "Error");
-    expectState("ADDEDIT", "&Cancel");
+    expectState(ProgramState::AddEdit, "&Cancel");
     click(button(2));
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(field("select f1 from SITLOG").toString(), "First");
 
     refuse(program, "SITLOG", "delete");
@@ -396,7 +396,7 @@ TEST_F(SiteEditing, AFailedEditOrDeleteIsReportedAndChangesNothing)
     EXPECT_EQ(boxes.at(0)->text, "Delete Record?");
     EXPECT_EQ(seen->title, "Error");
     EXPECT_TRUE(seen->text.contains("the file refuses this change")) << seen->text.toStdString();
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     EXPECT_EQ(program.files.count("SITLOG"), 1);
     EXPECT_EQ(program.files.count("BIRDS"), 1);
     EXPECT_EQ(program.site->fieldText(1), "First");
@@ -413,7 +413,7 @@ TEST_F(SiteEditing, AHiddenDateSlotStillPassesTheCheckAndStaysNull)
         NoModalExpected guard;
         click(button(3));
     }
-    expectState("DATA", "&Delete");
+    expectState(ProgramState::Data, "&Delete");
     const auto row = program.files.query("select f0, f1 from SITLOG").at(0);
     EXPECT_TRUE(row.at(0).isNull());
     EXPECT_EQ(row.at(1).toString(), "No date shown");
@@ -432,7 +432,7 @@ TEST_F(SiteEditing, ADatePickedFromAPickListIsCheckedBeforeItIsStored)
     auto seen = updateAnswering();
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(seen->text, "Date must be a date");
-    expectState("ADDEDIT", "&Cancel");
+    expectState(ProgramState::AddEdit, "&Cancel");
     EXPECT_EQ(program.files.count("SITLOG"), 0);
 
     dates->setCurrentIndex(1);

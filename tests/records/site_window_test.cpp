@@ -33,7 +33,7 @@ bool panelOn(IndexPanel* panel)
 TEST(SiteWindowStart, OpensBothWindowsClosedWithTheirDesignCaptions)
 {
     Program program;
-    EXPECT_EQ(program.app->AppState, "CLOSED");
+    EXPECT_EQ(program.app->AppState, ProgramState::Closed);
     EXPECT_EQ(program.site->objectName(), "Form1");
     EXPECT_EQ(program.site->windowTitle(), "Avilog32");
     EXPECT_EQ(program.bird()->objectName(), "Form4");
@@ -109,7 +109,7 @@ TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
 // One column of the state table for the site window's own controls, the bird window's controls
 // that SetAppState switches, and the menus. -1: not changed by that state.
 struct StateColumn {
-    const char* state;
+    ProgramState state;
     bool sitePanel;
     bool siteButtons[4];
     int birdWindow;
@@ -120,10 +120,10 @@ struct StateColumn {
 };
 
 const StateColumn kStates[] = {
-    {"CLOSED", false, {false, false, false, false}, -1, 0, {0, 0, 0, 0}, true, true, false, false, false, true, 0},
-    {"NODATA", false, {true, false, false, false}, -1, -1, {0, 0, 0, 0}, false, false, true, true, false, true, 1},
-    {"DATA", true, {true, true, true, false}, 1, -1, {1, 1, 1, 0}, false, false, true, true, true, true, 1},
-    {"ADDEDIT", false, {false, false, true, true}, 0, -1, {-1, -1, -1, -1}, false, false, false, false, false, false,
+    {ProgramState::Closed, false, {false, false, false, false}, -1, 0, {0, 0, 0, 0}, true, true, false, false, false, true, 0},
+    {ProgramState::NoData, false, {true, false, false, false}, -1, -1, {0, 0, 0, 0}, false, false, true, true, false, true, 1},
+    {ProgramState::Data, true, {true, true, true, false}, 1, -1, {1, 1, 1, 0}, false, false, true, true, true, true, 1},
+    {ProgramState::AddEdit, false, {false, false, true, true}, 0, -1, {-1, -1, -1, -1}, false, false, false, false, false, false,
      -1},
 };
 
@@ -142,7 +142,7 @@ TEST_P(SetAppStateTable, SwitchesEveryControlAndMenuOfItsColumn)
         for (QAction* a : program.bird()->findChildren<QAction*>())
             a->setEnabled(startOn);
 
-        program.site->SetAppState(QString::fromLatin1(column.state));
+        program.site->SetAppState(column.state);
         EXPECT_EQ(program.app->AppState, column.state);
 
         EXPECT_EQ(panelOn(program.sitePanel()), column.sitePanel);
@@ -176,14 +176,16 @@ TEST_P(SetAppStateTable, SwitchesEveryControlAndMenuOfItsColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SetAppStateTable, ::testing::ValuesIn(kStates),
-                         [](const auto& info) { return std::string(info.param.state); });
+                         [](const auto& info) { return programStateText(info.param.state).toStdString(); });
 
-TEST(SetAppState, AnUnknownStateIsStoredAndChangesNothingElse)
+// A state is one of the four values of ProgramState: a text that names none of them has no state
+// to set, and the program stays in the state it is in.
+TEST(SetAppState, AnUnknownStateTextNamesNoStateAndChangesNothing)
 {
     Program program;
-    program.site->SetAppState("DATA");
-    program.site->SetAppState("SOMETHING");
-    EXPECT_EQ(program.app->AppState, "SOMETHING");
+    program.site->SetAppState(ProgramState::Data);
+    EXPECT_FALSE(programStateFromText(QStringLiteral("SOMETHING")).has_value());
+    EXPECT_EQ(program.app->AppState, ProgramState::Data);
     EXPECT_TRUE(program.sitePanel()->panelEnabled());
     EXPECT_TRUE(program.siteAction("mReports")->isEnabled());
 }
@@ -191,44 +193,45 @@ TEST(SetAppState, AnUnknownStateIsStoredAndChangesNothingElse)
 TEST(SetAppState, NoDataLeavesADisabledBirdWindowDisabled)
 {
     Program program;
-    program.site->SetAppState("NODATA");
-    program.site->SetAppState("ADDEDIT");
+    program.site->SetAppState(ProgramState::NoData);
+    program.site->SetAppState(ProgramState::AddEdit);
     EXPECT_FALSE(program.bird()->isEnabled());
-    program.site->SetAppState("NODATA");
+    program.site->SetAppState(ProgramState::NoData);
     EXPECT_FALSE(program.bird()->isEnabled());
-    program.site->SetAppState("DATA");
+    program.site->SetAppState(ProgramState::Data);
     EXPECT_TRUE(program.bird()->isEnabled());
 }
 
 TEST(SetBirdState, SwitchesTheBirdWindowAndTheSiteWindowAsAWhole)
 {
     const struct {
-        const char* state;
+        ProgramState state;
         int siteWindow; // -1 unchanged
         bool panel;
         int add;
         bool edit, del, update, menus;
     } columns[] = {
-        {"NODATA", -1, false, -1, false, false, false, true},
-        {"DATA", 1, true, 1, true, true, false, true},
-        {"ADDEDIT", 0, false, 0, false, true, true, false},
+        {ProgramState::NoData, -1, false, -1, false, false, false, true},
+        {ProgramState::Data, 1, true, 1, true, true, false, true},
+        {ProgramState::AddEdit, 0, false, 0, false, true, true, false},
     };
     for (const auto& column : columns) {
         for (bool startOn : {false, true}) {
+            SCOPED_TRACE(programStateText(column.state).toStdString());
             Program program;
             program.site->setEnabled(startOn);
             program.bird()->button(0)->setEnabled(startOn);
-            program.bird()->SetBirdState(QString::fromLatin1(column.state));
+            program.bird()->SetBirdState(column.state);
             auto expect = [startOn](int wanted) { return wanted < 0 ? startOn : wanted == 1; };
-            EXPECT_EQ(program.app->AppState, "CLOSED") << "SetBirdState leaves AppState alone";
-            EXPECT_EQ(program.site->isEnabled(), expect(column.siteWindow)) << column.state;
-            EXPECT_EQ(program.birdPanel()->panelEnabled(), column.panel) << column.state;
-            EXPECT_EQ(program.bird()->button(0)->isEnabled(), expect(column.add)) << column.state;
-            EXPECT_EQ(program.bird()->button(1)->isEnabled(), column.edit) << column.state;
-            EXPECT_EQ(program.bird()->button(2)->isEnabled(), column.del) << column.state;
-            EXPECT_EQ(program.bird()->button(3)->isEnabled(), column.update) << column.state;
+            EXPECT_EQ(program.app->AppState, ProgramState::Closed) << "SetBirdState leaves AppState alone";
+            EXPECT_EQ(program.site->isEnabled(), expect(column.siteWindow));
+            EXPECT_EQ(program.birdPanel()->panelEnabled(), column.panel);
+            EXPECT_EQ(program.bird()->button(0)->isEnabled(), expect(column.add));
+            EXPECT_EQ(program.bird()->button(1)->isEnabled(), column.edit);
+            EXPECT_EQ(program.bird()->button(2)->isEnabled(), column.del);
+            EXPECT_EQ(program.bird()->button(3)->isEnabled(), column.update);
             for (const char* name : {"mFLists", "mFConfig", "mWindow"})
-                EXPECT_EQ(program.birdAction(name)->isEnabled(), column.menus) << column.state << " " << name;
+                EXPECT_EQ(program.birdAction(name)->isEnabled(), column.menus) << name;
             EXPECT_TRUE(program.birdAction("mHelp")->isEnabled());
         }
     }

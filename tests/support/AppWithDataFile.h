@@ -58,7 +58,7 @@ private:
             }
             settings::writeDefaultSettings(*app->DataDb, *app->VarsRs, metrics);
         }
-        app->AppState = QStringLiteral("DATA");
+        app->AppState = ProgramState::Data;
     }
 };
 

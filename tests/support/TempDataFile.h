@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/ProgramState.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,6 +15,12 @@
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+// A failed comparison of program states shows the state's name.
+inline void PrintTo(ProgramState state, std::ostream* out)
+{
+    *out << programStateText(state).toStdString();
 }
 
 namespace testsupport {

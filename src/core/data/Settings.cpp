@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "SlotKeys.h"
+
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/PendingEdit.h"
@@ -26,11 +28,6 @@ FailureHandler& failureHandler()
     if (FailureHandler handler = failureHandler())
         handler(title, error.text());
     throw error;
-}
-
-QString slotKey(const char* prefix, int slot, const char* property)
-{
-    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(slot).arg(QLatin1String(property));
 }
 
 } // namespace
@@ -87,63 +84,64 @@ QList<QPair<QString, QString>> defaultSettings(const ScreenMetrics& metrics)
     auto addNumber = [&rows](const QString& key, double value) { rows.append({key, numberText(value)}); };
 
     // Site window.
-    add(QStringLiteral("f1-lock"), QStringLiteral("1"));
-    for (int n = 0; n <= 8; ++n) {
-        add(slotKey("f1-", n, "name"), n == 0 ? QStringLiteral("Date") : QStringLiteral("f1-%1").arg(n));
-        add(slotKey("f1-", n, "visible"), QStringLiteral("-1"));
-        add(slotKey("f1-", n, "width"), n == 0 ? QStringLiteral("8") : QStringLiteral("23"));
-        add(slotKey("f1-", n, "pick"), QStringLiteral("0"));
-        addNumber(slotKey("f1-", n, "top"), n * 400);
-        addNumber(slotKey("f1-", n, "left"), 3800);
+    const SlotKeys& site = SlotKeys::site();
+    add(site.lock(), QStringLiteral("1"));
+    for (int n = 0; n < site.count(); ++n) {
+        add(site.name(n), n == 0 ? QStringLiteral("Date") : site.slotText(n));
+        add(site.visible(n), flagText(true));
+        add(site.width(n), n == 0 ? QStringLiteral("8") : QStringLiteral("23"));
+        add(site.pick(n), flagText(false));
+        addNumber(site.top(n), n * 400);
+        addNumber(site.left(n), 3800);
     }
-    addNumber(QStringLiteral("f1-10top"), 100);
-    addNumber(QStringLiteral("f1-10left"), 100);
-    addNumber(QStringLiteral("f1-11top"), 2700);
-    addNumber(QStringLiteral("f1-11left"), 100);
-    addNumber(QStringLiteral("f1-top"), 100);
-    addNumber(QStringLiteral("f1-left"), 100);
-    addNumber(QStringLiteral("f1-height"), 4500); // height before width, as the site window has always written them
-    addNumber(QStringLiteral("f1-width"), 6195);
+    addNumber(site.top(SlotKeys::kIndexFrame), 100);
+    addNumber(site.left(SlotKeys::kIndexFrame), 100);
+    addNumber(site.top(SlotKeys::kRecordsFrame), 2700);
+    addNumber(site.left(SlotKeys::kRecordsFrame), 100);
+    addNumber(site.top(), 100);
+    addNumber(site.left(), 100);
+    addNumber(site.height(), 4500); // height before width, as the site window has always written them
+    addNumber(site.width(), 6195);
 
     // Bird window.
-    add(QStringLiteral("f4-lock"), QStringLiteral("1"));
-    for (int n = 0; n <= 5; ++n) {
-        QString name = QStringLiteral("f4-%1").arg(n);
+    const SlotKeys& bird = SlotKeys::bird();
+    add(bird.lock(), QStringLiteral("1"));
+    for (int n = 0; n < bird.count(); ++n) {
+        QString name = bird.slotText(n);
         if (n == 0)
             name = QStringLiteral("English");
         else if (n == 1)
             name = QStringLiteral("Latin");
         else if (n == 4)
             name = QStringLiteral("Number");
-        add(slotKey("f4-", n, "name"), name);
-        add(slotKey("f4-", n, "visible"), QStringLiteral("-1"));
-        add(slotKey("f4-", n, "width"), QStringLiteral("24"));
-        add(slotKey("f4-", n, "pick"), QStringLiteral("0"));
-        addNumber(slotKey("f4-", n, "top"), n * 400 + 100);
-        addNumber(slotKey("f4-", n, "left"), 3900);
+        add(bird.name(n), name);
+        add(bird.visible(n), flagText(true));
+        add(bird.width(n), QStringLiteral("24"));
+        add(bird.pick(n), flagText(false));
+        addNumber(bird.top(n), n * 400 + 100);
+        addNumber(bird.left(n), 3900);
     }
-    addNumber(QStringLiteral("f4-10top"), 100);
-    addNumber(QStringLiteral("f4-10left"), 100);
-    addNumber(QStringLiteral("f4-11top"), 2700);
-    addNumber(QStringLiteral("f4-11left"), 3300);
+    addNumber(bird.top(SlotKeys::kIndexFrame), 100);
+    addNumber(bird.left(SlotKeys::kIndexFrame), 100);
+    addNumber(bird.top(SlotKeys::kRecordsFrame), 2700);
+    addNumber(bird.left(SlotKeys::kRecordsFrame), 3300);
     // The bird window starts in the bottom right corner of the screen, measured with the size it
     // has now (its design size, or the size the previous data file gave it).
-    addNumber(QStringLiteral("f4-top"), metrics.screenHeight - metrics.birdWindowHeight - 100);
-    addNumber(QStringLiteral("f4-left"), metrics.screenWidth - metrics.birdWindowWidth - 100);
-    addNumber(QStringLiteral("f4-height"), 4185);
-    addNumber(QStringLiteral("f4-width"), 6420);
+    addNumber(bird.top(), metrics.screenHeight - metrics.birdWindowHeight - 100);
+    addNumber(bird.left(), metrics.screenWidth - metrics.birdWindowWidth - 100);
+    addNumber(bird.height(), 4185);
+    addNumber(bird.width(), 6420);
 
     // The SQL editor and the report window start centred on the screen. Halving an odd screen size
     // gives half a twip; integer division drops it (rounds down, the sizes being positive), so the
     // positions are whole numbers of twips.
     const int centredTop = metrics.screenHeight / 2 - 2150;
     const int centredLeft = metrics.screenWidth / 2 - 3600;
-    for (const char* prefix : {"f9-", "f11-"}) {
-        const QString p = QLatin1String(prefix);
-        addNumber(p + QStringLiteral("top"), centredTop);
-        addNumber(p + QStringLiteral("left"), centredLeft);
-        addNumber(p + QStringLiteral("height"), 4300);
-        addNumber(p + QStringLiteral("width"), 7200);
+    for (const WindowKeys* window : {&WindowKeys::sqlEditor(), &WindowKeys::reportWindow()}) {
+        addNumber(window->top(), centredTop);
+        addNumber(window->left(), centredLeft);
+        addNumber(window->height(), 4300);
+        addNumber(window->width(), 7200);
     }
 
     // Printer font of the report: at 6 points a report of date, site, observers, bird and count,

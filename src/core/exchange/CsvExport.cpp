@@ -1,5 +1,6 @@
 #include "CsvExport.h"
 
+#include "core/data/SlotKeys.h"
 #include "core/engine/CellText.h"
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
@@ -10,6 +11,7 @@
 #include <QStorageInfo>
 
 #include <exception>
+#include <utility>
 
 namespace exchange {
 
@@ -153,10 +155,11 @@ ExportOutcome exportJoinedRecords(engine::Database& db, const QStringList& siteL
     ExportOutcome outcome;
     try {
         QStringList header;
-        for (int n = 0; n < 9; ++n)
-            header << siteLabels.value(n, QStringLiteral("f1-%1").arg(n));
-        for (int n = 0; n < 6; ++n)
-            header << birdLabels.value(n, QStringLiteral("f4-%1").arg(n));
+        for (const auto& [keys, labels] : {std::pair{&settings::SlotKeys::site(), &siteLabels},
+                                           std::pair{&settings::SlotKeys::bird(), &birdLabels}}) {
+            for (int n = 0; n < keys->count(); ++n)
+                header << labels->value(n, keys->slotText(n));
+        }
         file.writer().writeRow(header);
         qint64 total = 0;
         db.ForEachRow(QStringLiteral("SELECT Count(*) FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO"), {},

@@ -194,13 +194,8 @@ FieldRoles FieldRoles::guess(const QStringList& siteLabels, const QStringList& b
 FieldRoles FieldRoles::load(engine::Recordset& store)
 {
     if (settings::GetVariable(store, siteKey(1)).isNull()) {
-        QStringList site;
-        QStringList bird;
-        for (int slot = 0; slot < kSiteSlots; ++slot)
-            site << settings::GetVariable(store, QStringLiteral("f1-%1name").arg(slot)).toText();
-        for (int slot = 0; slot < kBirdSlots; ++slot)
-            bird << settings::GetVariable(store, QStringLiteral("f4-%1name").arg(slot)).toText();
-        return guess(site, bird);
+        const settings::Reader read = settings::storeReader(store);
+        return guess(settings::SlotKeys::site().names(read), settings::SlotKeys::bird().names(read));
     }
     FieldRoles roles;
     roles.m_saved = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SlotKeys.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -55,8 +57,8 @@ Role guessBirdRole(const QString& label);
 
 class FieldRoles {
 public:
-    static constexpr int kSiteSlots = 9;
-    static constexpr int kBirdSlots = 6;
+    static constexpr int kSiteSlots = settings::SlotKeys::kSiteSlots;
+    static constexpr int kBirdSlots = settings::SlotKeys::kBirdSlots;
     // The bird slots the user labels freely; the others hold the names and the number.
     static bool isFreeBirdSlot(int slot) { return slot == 2 || slot == 3 || slot == 5; }
     static bool isFreeSiteSlot(int slot) { return slot >= 1 && slot < kSiteSlots; }

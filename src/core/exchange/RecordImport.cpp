@@ -3,6 +3,7 @@
 #include "ZipEntry.h"
 #include "core/data/Characters.h"
 #include "core/data/Settings.h"
+#include "core/data/SlotKeys.h"
 #include "core/engine/Database.h"
 #include "core/engine/Dates.h"
 #include "core/engine/Recordset.h"
@@ -19,8 +20,8 @@ namespace exchange {
 
 namespace {
 
-constexpr int kSiteSlots = 9;
-constexpr int kBirdSlots = 6;
+constexpr int kSiteSlots = settings::SlotKeys::kSiteSlots;
+constexpr int kBirdSlots = settings::SlotKeys::kBirdSlots;
 constexpr int kFieldSize = 40;
 constexpr int kNoteSize = 255;
 constexpr int kSiteNote = 8;
@@ -506,12 +507,13 @@ void cutFields(std::array<std::optional<QString>, N>& fields, int noteSlot, qint
     }
 }
 
-QStringList slotLabels(engine::Recordset& store, const QString& prefix, int slots)
+// The labels of the slots, "f1-3" for a slot without one.
+QStringList slotLabels(engine::Recordset& store, const settings::SlotKeys& keys)
 {
-    QStringList labels;
-    for (int n = 0; n < slots; ++n) {
-        const engine::Value v = settings::GetVariable(store, prefix + QString::number(n) + QStringLiteral("name"));
-        labels << (v.isNull() || v.toText().isEmpty() ? QStringLiteral("%1%2").arg(prefix).arg(n) : v.toText());
+    QStringList labels = keys.names(settings::storeReader(store));
+    for (int n = 0; n < labels.size(); ++n) {
+        if (labels[n].isEmpty())
+            labels[n] = keys.slotText(n);
     }
     return labels;
 }
@@ -782,8 +784,8 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
         HeldRecords held;
         held.load(data, options);
         NameBook names(store, matcher, options);
-        const QStringList siteLabels = slotLabels(store, QStringLiteral("f1-"), kSiteSlots);
-        const QStringList birdLabels = slotLabels(store, QStringLiteral("f4-"), kBirdSlots);
+        const QStringList siteLabels = slotLabels(store, settings::SlotKeys::site());
+        const QStringList birdLabels = slotLabels(store, settings::SlotKeys::bird());
         QSet<QString> checklists;
         QHash<QString, int> unmatchedAt;
         QStringList row;
@@ -859,8 +861,8 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
         HeldRecords held;
         held.load(data, options);
         NameBook names(store, matcher, options);
-        const QStringList siteLabels = slotLabels(store, QStringLiteral("f1-"), kSiteSlots);
-        const QStringList birdLabels = slotLabels(store, QStringLiteral("f4-"), kBirdSlots);
+        const QStringList siteLabels = slotLabels(store, settings::SlotKeys::site());
+        const QStringList birdLabels = slotLabels(store, settings::SlotKeys::bird());
         const QString addSite = QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const QString addBird = QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
 

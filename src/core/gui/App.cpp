@@ -53,16 +53,12 @@ void App::PutVariable(const QString& key, const QString& value)
 
 std::optional<double> App::numberVariable(const QString& key)
 {
-    const engine::Value value = GetVariable(key);
-    if (value.isNull())
-        return std::nullopt;
-    if (value.isNumber())
-        return value.toDouble();
-    bool ok = false;
-    const double number = value.toText().trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return number;
+    return settings::numberValue(GetVariable(key));
+}
+
+settings::Reader App::settingsReader()
+{
+    return [this](const QString& key) { return GetVariable(key); };
 }
 
 void App::closeFiles()

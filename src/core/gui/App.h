@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/ProgramState.h"
+#include "core/data/SlotKeys.h"
 #include "core/engine/Database.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Value.h"
@@ -34,7 +36,7 @@ public:
     ~App() override;
 
     // The globals, under their usual names.
-    QString AppState = QStringLiteral("CLOSED"); // set only through SetAppState of the site window
+    ProgramState AppState = ProgramState::Closed; // set only through SetAppState of the site window
     QString AppDir;
     std::shared_ptr<engine::Database> DataDb;
     std::shared_ptr<engine::Database> RefDb;
@@ -56,6 +58,8 @@ public:
     void PutVariable(const QString& key, const QString& value);
     // A setting read as a number; empty when it has no row or does not read as a number.
     std::optional<double> numberVariable(const QString& key);
+    // GetVariable as a settings reader, for the slot descriptions of settings::SlotKeys.
+    settings::Reader settingsReader();
 
     // Closes the data file and the reference file with all their recordsets.
     void closeFiles();

@@ -87,12 +87,12 @@ void fixSize(QWidget* window, double widthTwips, double heightTwips)
     window->setFixedSize(twips::toPixelsX(widthTwips), twips::toPixelsY(heightTwips));
 }
 
-void applyStored(App& app, QWidget* window, const QString& prefix, int extraWidth)
+void applyStored(App& app, QWidget* window, const settings::WindowKeys& keys, int extraWidth)
 {
-    const auto top = app.numberVariable(prefix + QStringLiteral("top"));
-    const auto left = app.numberVariable(prefix + QStringLiteral("left"));
-    const auto height = app.numberVariable(prefix + QStringLiteral("height"));
-    const auto width = app.numberVariable(prefix + QStringLiteral("width"));
+    const auto top = app.numberVariable(keys.top());
+    const auto left = app.numberVariable(keys.left());
+    const auto height = app.numberVariable(keys.height());
+    const auto width = app.numberVariable(keys.width());
     QPoint position = window->pos();
     if (top)
         position.setY(twips::toPixelsY(*top));
@@ -109,30 +109,30 @@ void applyStored(App& app, QWidget* window, const QString& prefix, int extraWidt
     keepOnScreen(window);
 }
 
-void storePosition(App& app, QWidget* window, const QString& prefix)
+void storePosition(App& app, QWidget* window, const settings::WindowKeys& keys)
 {
-    app.PutVariable(prefix + QStringLiteral("top"), settings::numberText(twips::fromPixelsY(window->y())));
-    app.PutVariable(prefix + QStringLiteral("left"), settings::numberText(twips::fromPixelsX(window->x())));
+    app.PutVariable(keys.top(), settings::numberText(twips::fromPixelsY(window->y())));
+    app.PutVariable(keys.left(), settings::numberText(twips::fromPixelsX(window->x())));
 }
 
-void storeSize(App& app, QWidget* window, const QString& prefix, int extraWidth)
+void storeSize(App& app, QWidget* window, const settings::WindowKeys& keys, int extraWidth)
 {
-    app.PutVariable(prefix + QStringLiteral("width"),
+    app.PutVariable(keys.width(),
                     settings::numberText(twips::fromPixelsX(window->width() - extraWidth)));
-    app.PutVariable(prefix + QStringLiteral("height"), settings::numberText(twips::fromPixelsY(window->height())));
+    app.PutVariable(keys.height(), settings::numberText(twips::fromPixelsY(window->height())));
 }
 
-void followSizeLock(App& app, QWidget* window, const QString& prefix, int extraWidth)
+void followSizeLock(App& app, QWidget* window, const settings::WindowKeys& keys, int extraWidth)
 {
-    if (app.AppState == QLatin1String("CLOSED"))
+    if (app.AppState == ProgramState::Closed)
         return;
-    const auto lock = app.numberVariable(prefix + QStringLiteral("lock"));
+    const auto lock = app.numberVariable(keys.lock());
     if (lock && *lock == 0) {
-        storeSize(app, window, prefix, extraWidth);
+        storeSize(app, window, keys, extraWidth);
         return;
     }
-    const auto width = app.numberVariable(prefix + QStringLiteral("width"));
-    const auto height = app.numberVariable(prefix + QStringLiteral("height"));
+    const auto width = app.numberVariable(keys.width());
+    const auto height = app.numberVariable(keys.height());
     if (!width || !height || *width <= 0 || *height <= 0)
         return;
     const QSize stored =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SlotKeys.h"
+
 #include <QString>
 #include <Qt>
 
@@ -7,8 +9,8 @@ class App;
 class QWidget;
 
 // Where windows stand and how large they are. Four windows keep their placement in the settings
-// store of the open data file, under the prefix of the window ("f1-" site window, "f4-" bird
-// window, "f9-" SQL editor, "f11-" report window): top, left, width and height in twips.
+// store of the open data file, under the keys of the window (settings::WindowKeys): top, left,
+// width and height in twips.
 namespace placement {
 
 // Title bar with close box, sizing border, no minimise or maximise button.
@@ -30,15 +32,15 @@ void keepOnScreen(QWidget* window);
 // screen. A value that has no row or does not read as a number leaves that part of the placement
 // as it is. `extraWidth` pixels are added to the stored width (room the window makes beyond its
 // stored layout); they are never stored.
-void applyStored(App& app, QWidget* window, const QString& prefix, int extraWidth = 0);
+void applyStored(App& app, QWidget* window, const settings::WindowKeys& keys, int extraWidth = 0);
 
 // Stores the window's top and left, or its width (less `extraWidth` pixels) and height.
-void storePosition(App& app, QWidget* window, const QString& prefix);
-void storeSize(App& app, QWidget* window, const QString& prefix, int extraWidth = 0);
+void storePosition(App& app, QWidget* window, const settings::WindowKeys& keys);
+void storeSize(App& app, QWidget* window, const settings::WindowKeys& keys, int extraWidth = 0);
 
 // Resize handler of a record window: unlocked (the lock setting reads as the number 0), the new
 // size is stored; otherwise the stored size is given back (as much of it as the screen holds),
 // which undoes the user's change. Does nothing while no data file is open.
-void followSizeLock(App& app, QWidget* window, const QString& prefix, int extraWidth = 0);
+void followSizeLock(App& app, QWidget* window, const settings::WindowKeys& keys, int extraWidth = 0);
 
 } // namespace placement

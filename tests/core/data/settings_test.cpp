@@ -5,6 +5,7 @@
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
 
+#include <QFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -150,6 +151,37 @@ TEST(DefaultSettings, HasTheRowsInWritingOrder)
         SCOPED_TRACE(e.key);
         EXPECT_EQ(rows.at(e.position).first, QLatin1String(e.key));
         EXPECT_EQ(rows.at(e.position).second, QLatin1String(e.value));
+    }
+}
+
+// The settings rows of a data file that Avilog32 created on 2026-12-14 (screen 1280 x 960 pixels,
+// kScreen), dumped from its table VARS in writing order, one "key<TAB>value" line a row. Data files
+// written before must keep reading the same: the keys and values are pinned to the byte.
+QList<QPair<QString, QString>> rowsWrittenOn20261214()
+{
+    QFile file(QStringLiteral(AVILOG32_TEST_DATA_DIR "/settings_rows_2026-12-14.tsv"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QList<QPair<QString, QString>> rows;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        EXPECT_EQ(fields.size(), 2) << line.toStdString();
+        rows.append({QString::fromUtf8(fields.value(0)), QString::fromUtf8(fields.value(1))});
+    }
+    return rows;
+}
+
+TEST(DefaultSettings, AreTheRowsOfADataFileWrittenBefore)
+{
+    const auto written = rowsWrittenOn20261214();
+    ASSERT_EQ(written.size(), 120);
+    const auto rows = settings::defaultSettings(kScreen);
+    ASSERT_EQ(rows.size(), written.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].first.toStdString(), written[i].first.toStdString());
+        EXPECT_EQ(rows[i].second.toStdString(), written[i].second.toStdString());
     }
 }
 
