@@ -1132,68 +1132,85 @@ private:
     // the SELECT that had the TOP: before the ")" of its subquery, before a ";" or at the end, after
     // any ORDER BY. A member of a UNION, INTERSECT or EXCEPT with TOP (the last one too) is wrapped as
     // SELECT * FROM (... LIMIT n), since SQLite allows LIMIT only at the end of a compound, where it
-    // would limit the whole compound.
+    // would limit the whole compound. An ORDER BY after the last member orders the whole compound, so
+    // the last member's wrapping closes before it.
+    struct TopLevel {
+        int topSelect = -1; // the SELECT token that had TOP n
+        QString limit;
+        bool compound = false; // a UNION, INTERSECT or EXCEPT came before at this level
+        int compoundTail = -1; // the ORDER or LIMIT after the last member of the compound
+    };
+
     void moveTopToLimit()
     {
-        struct Level {
-            int topSelect = -1; // the SELECT token that had TOP n
-            QString limit;
-            bool compound = false; // a UNION, INTERSECT or EXCEPT came before at this level
-        };
-        std::vector<Level> levels(1);
-        auto finish = [&](int end, bool wrap) {
-            Level& level = levels.back();
-            if (level.topSelect < 0)
-                return;
-            wrap = wrap || level.compound;
-            const int last = previousSignificant(end);
-            if (wrap)
-                m_before[level.topSelect] += QStringLiteral("SELECT * FROM (");
-            m_after[last] += QStringLiteral(" LIMIT ") + level.limit + (wrap ? QStringLiteral(")") : QString());
-            const bool compound = level.compound;
-            level = Level();
-            level.compound = compound;
-        };
+        std::vector<TopLevel> levels(1);
         for (int i = 0; i < m_tokens.size(); ++i) {
             const Token& token = m_tokens[i];
+            TopLevel& level = levels.back();
             if (isOperator(token, "(")) {
                 levels.emplace_back();
             } else if (isOperator(token, ")")) {
                 if (levels.size() > 1) {
-                    finish(i, false);
+                    closeTop(level, i, false);
                     levels.pop_back();
                 }
             } else if (isOperator(token, ";")) {
-                finish(i, false);
-                levels.back().compound = false;
+                closeTop(level, i, false);
+                level = TopLevel();
             } else if (isWord(token, "union") || isWord(token, "intersect") || isWord(token, "except")) {
-                finish(i, true);
-                levels.back().compound = true;
+                closeTop(level, i, true);
+                level.compound = true;
+                level.compoundTail = -1;
+            } else if (level.compound && level.compoundTail < 0 && (isWord(token, "order") || isWord(token, "limit"))) {
+                level.compoundTail = i;
             } else if (isWord(token, "select")) {
-                int top = nextSignificant(i);
-                if (top >= 0 && (isWord(m_tokens[top], "distinct") || isWord(m_tokens[top], "all")))
-                    top = nextSignificant(top);
-                if (top < 0 || !isWord(m_tokens[top], "top"))
-                    continue;
-                const int count = nextSignificant(top);
-                if (count < 0 || m_tokens[count].kind != TokenKind::Number || !isAllDigits(m_tokens[count].text))
-                    continue;
-                const int afterCount = nextSignificant(count);
-                if (afterCount >= 0 && isWord(m_tokens[afterCount], "percent")) {
-                    throw EngineError(QStringLiteral("The statement asks for TOP %1 PERCENT at character %2; only "
-                                                     "TOP with a number of records can be run.")
-                                          .arg(m_tokens[count].text)
-                                          .arg(m_tokens[top].position + 1));
-                }
-                levels.back().topSelect = i;
-                levels.back().limit = m_tokens[count].text;
-                dropWithBlanks(top, count);
+                readTop(level, i);
             }
         }
         while (!levels.empty()) {
-            finish(int(m_tokens.size()), false);
+            closeTop(levels.back(), int(m_tokens.size()), false);
             levels.pop_back();
         }
+    }
+
+    // Takes "TOP n" out of the SELECT at `select`, when it has one, and keeps n for its level.
+    void readTop(TopLevel& level, int select)
+    {
+        int top = nextSignificant(select);
+        if (top >= 0 && (isWord(m_tokens[top], "distinct") || isWord(m_tokens[top], "all")))
+            top = nextSignificant(top);
+        if (top < 0 || !isWord(m_tokens[top], "top"))
+            return;
+        const int count = nextSignificant(top);
+        if (count < 0 || m_tokens[count].kind != TokenKind::Number || !isAllDigits(m_tokens[count].text))
+            return;
+        const int afterCount = nextSignificant(count);
+        if (afterCount >= 0 && isWord(m_tokens[afterCount], "percent")) {
+            throw EngineError(QStringLiteral("The statement asks for TOP %1 PERCENT at character %2; only "
+                                             "TOP with a number of records can be run.")
+                                  .arg(m_tokens[count].text)
+                                  .arg(m_tokens[top].position + 1));
+        }
+        level.topSelect = select;
+        level.limit = m_tokens[count].text;
+        dropWithBlanks(top, count);
+    }
+
+    // Writes the LIMIT of the level's SELECT with TOP, which ends before token `end` (or before the
+    // compound's ORDER BY); `member` when a UNION, INTERSECT or EXCEPT follows it.
+    void closeTop(TopLevel& level, int end, bool member)
+    {
+        if (level.topSelect < 0)
+            return;
+        const bool wrap = member || level.compound;
+        if (!member && level.compound && level.compoundTail > level.topSelect)
+            end = level.compoundTail;
+        const int last = previousSignificant(end);
+        if (wrap)
+            m_before[level.topSelect] += QStringLiteral("SELECT * FROM (");
+        m_after[last] += QStringLiteral(" LIMIT ") + level.limit + (wrap ? QStringLiteral(")") : QString());
+        level.topSelect = -1;
+        level.limit.clear();
     }
 
     // "select ...;;" would leave SQLite an empty second statement: keep the first of the trailing

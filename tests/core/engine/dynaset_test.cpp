@@ -328,6 +328,34 @@ TEST_F(Dynaset, OtherStatementsGiveAReadOnlySnapshot)
     }
 }
 
+// TOP n limits its own member of a UNION; an ORDER BY after the last member orders the whole union.
+TEST_F(Dynaset, TopLimitsItsUnionMemberWhileOrderByOrdersTheWholeUnion)
+{
+    struct Case {
+        const char* sql;
+        QStringList rows; // the first field, in order
+    };
+    const Case cases[] = {
+        {"select f1 from SITLOG where RECNO <= 3 union all select top 2 f0 from SITLOG order by 1 desc",
+         {"site 02", "site 01", "odd", "odd", "even"}},
+        {"select top 2 f0 from SITLOG union all select f1 from SITLOG where RECNO <= 3 order by 1 desc",
+         {"site 02", "site 01", "odd", "odd", "even"}},
+        {"select top 1 f0 from SITLOG union all select top 2 f0 from SITLOG where RECNO > 5 order by f0 desc;",
+         {"site 07", "site 06", "site 01"}},
+        {"select f1 from SITLOG where RECNO <= 3 union all select top 2 f0 from SITLOG",
+         {"odd", "even", "odd", "site 01", "site 02"}},
+        {"select top 2 f0 from SITLOG order by f0 desc", {"site 10", "site 09"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto rs = open(QString::fromLatin1(c.sql));
+        QStringList rows;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            rows << rs->Fields(0).toText();
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 TEST_F(Dynaset, OpenRecordsetRefusesStatementsThatChangeTheFile)
 {
     for (const char* sql : {"delete * from SITLOG", "DELETE FROM SITLOG", "update SITLOG set f0 = 'x'",
