@@ -274,3 +274,50 @@ TEST(DialectTokenize, HashOpensADateOnlyWhereAValueCanStand)
         EXPECT_EQ(sawDate, c.date);
     }
 }
+
+// The engine reads SQLite's own text (after translation) with the same tokenizer, by SQLite's rules:
+// "name" is a name, [name] ends at its first "]", "--" starts a remark, :name @name $name are
+// parameters, and an unterminated quote runs to the end instead of being refused.
+TEST(SqlTextTokens, SqliteTextByItsOwnRules)
+{
+    auto describe = [](const QString& sql) {
+        static const char* const kinds[] = {"W", "Q", "S", "N", "D", "P", "O", "_"};
+        QStringList parts;
+        for (const auto& token : engine::sqltext::tokens(sql))
+            parts << QString::fromLatin1(kinds[int(token.kind)]) + u':' + token.text;
+        return parts.join(u' ').toStdString();
+    };
+    struct Case {
+        const char* sql;
+        const char* tokens;
+    } const cases[] = {
+        {"select \"a\"\"b\", 'it''s', `c`", "W:select Q:a\"b O:, S:it's O:, Q:c"},
+        {"[x]]y [a b]", "Q:x O:] W:y Q:a b"},
+        {"a -- b ; c\n; d /* e */ f", "W:a O:; W:d W:f"},
+        {"?3, :name, @p, $v, ?", "P:?3 O:, P::name O:, P:@p O:, P:$v O:, P:?"},
+        {"0x1F .5 1e+5 2.5E-3 7a", "N:0x1F N:.5 N:1e+5 N:2.5E-3 N:7a"},
+        {"a->b <> c || d", "W:a O:-> W:b O:<> W:c O:|| W:d"},
+        {"where d = #1/2/97#", "W:where W:d O:= O:# N:1 O:/ N:2 O:/ N:97 O:#"},
+        {"select 'open", "W:select S:open"},
+        {"select [open", "W:select Q:open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(describe(QString::fromUtf8(c.sql)), std::string(c.tokens));
+    }
+
+    // Positions cover the source as written, quotes included, so that callers can cut it there.
+    const QString sql = QStringLiteral("SELECT * FROM [Site Log] WHERE x = 'a;b';");
+    const auto tokens = engine::sqltext::tokens(sql);
+    ASSERT_EQ(tokens.size(), 9);
+    EXPECT_EQ(sql.mid(tokens[3].position, tokens[3].length), QStringLiteral("[Site Log]"));
+    EXPECT_EQ(tokens[7].text, QStringLiteral("a;b"));
+    EXPECT_EQ(tokens[8].end(), sql.size());
+    EXPECT_TRUE(tokens[8].isOperator(";"));
+    EXPECT_FALSE(tokens[7].isOperator(";"));
+
+    for (const char* blank : {"", " \t\r\n", "/* x */ -- y", "-- only a remark\n", "/* open"})
+        EXPECT_TRUE(engine::sqltext::isBlank(QString::fromUtf8(blank))) << blank;
+    for (const char* notBlank : {";", " - -", "x -- y"})
+        EXPECT_FALSE(engine::sqltext::isBlank(QString::fromUtf8(notBlank))) << notBlank;
+}
