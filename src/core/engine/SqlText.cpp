@@ -60,12 +60,16 @@ bool isValueKeyword(const Token& token)
 // Reads a statement from left to right, one token at a time.
 class Scanner {
 public:
-    Scanner(const QString& sql, Syntax syntax) : m_sql(sql), m_n(sql.size()), m_syntax(syntax) {}
+    // Without `keepSpace` the tokens leave out blanks and remarks.
+    Scanner(const QString& sql, Syntax syntax, bool keepSpace)
+        : m_sql(sql), m_data(sql.constData()), m_n(sql.size()), m_syntax(syntax), m_keepSpace(keepSpace)
+    {
+    }
 
     QList<Token> run()
     {
         while (m_i < m_n) {
-            const QChar c = m_sql.at(m_i);
+            const QChar c = m_data[m_i];
             if (!scanSpace(c))
                 scanToken(c);
         }
@@ -74,7 +78,7 @@ public:
 
 private:
     bool dialect() const { return m_syntax == Syntax::Dialect; }
-    QChar at(qsizetype i) const { return i < m_n ? m_sql.at(i) : QChar(); }
+    QChar at(qsizetype i) const { return i < m_n ? m_data[i] : QChar(); }
 
     // The token from `start` to where the scanner stands.
     void push(TokenKind kind, QString text, qsizetype start)
@@ -85,9 +89,10 @@ private:
     }
     void pushAsWritten(TokenKind kind, qsizetype start) { push(kind, m_sql.mid(start, m_i - start), start); }
 
-    void skipWhile(bool (*test)(QChar))
+    template <typename Test>
+    void skipWhile(Test test)
     {
-        while (m_i < m_n && test(m_sql.at(m_i)))
+        while (m_i < m_n && test(m_data[m_i]))
             ++m_i;
     }
 
@@ -103,7 +108,7 @@ private:
     {
         const qsizetype start = m_i;
         if (isBlank(c)) {
-            while (m_i < m_n && isBlank(m_sql.at(m_i)))
+            while (m_i < m_n && isBlank(m_data[m_i]))
                 ++m_i;
         } else if (c == u'/' && at(m_i + 1) == u'*') {
             // Like SQLite, a remark left open runs to the end of the statement.
@@ -115,7 +120,8 @@ private:
         } else {
             return false;
         }
-        pushAsWritten(TokenKind::Space, start);
+        if (m_keepSpace)
+            pushAsWritten(TokenKind::Space, start);
         return true;
     }
 
@@ -159,12 +165,12 @@ private:
         const qsizetype start = m_i;
         QString value;
         for (++m_i; m_i < m_n; ++m_i) {
-            if (m_sql.at(m_i) == quote) {
+            if (m_data[m_i] == quote) {
                 if (at(m_i + 1) != quote)
                     break;
                 ++m_i;
             }
-            value += m_sql.at(m_i);
+            value += m_data[m_i];
         }
         if (m_i >= m_n && dialect()) {
             if (quote == u'`')
@@ -184,12 +190,12 @@ private:
         const qsizetype start = m_i;
         QString name;
         for (++m_i; m_i < m_n; ++m_i) {
-            if (m_sql.at(m_i) == u']') {
+            if (m_data[m_i] == u']') {
                 if (!dialect() || at(m_i + 1) != u']')
                     break;
                 ++m_i;
             }
-            name += m_sql.at(m_i);
+            name += m_data[m_i];
         }
         if (m_i >= m_n && dialect())
             unterminated(QStringLiteral("a name in brackets"), start, QStringLiteral("bracket (])"));
@@ -245,10 +251,10 @@ private:
     void skipSqliteNumber()
     {
         for (; m_i < m_n; ++m_i) {
-            const QChar c = m_sql.at(m_i);
+            const QChar c = m_data[m_i];
             if (c.isLetterOrNumber() || c == u'.')
                 continue;
-            const QChar before = m_sql.at(m_i - 1); // the number's first character is a digit or "."
+            const QChar before = m_data[m_i - 1]; // the number's first character is a digit or "."
             if ((c != u'+' && c != u'-') || (before != u'e' && before != u'E'))
                 break;
         }
@@ -265,7 +271,10 @@ private:
     void scanParameter()
     {
         const qsizetype start = m_i++;
-        skipWhile(dialect() ? isAsciiDigit : isWordChar);
+        if (dialect())
+            skipWhile(isAsciiDigit);
+        else
+            skipWhile(isWordChar);
         pushAsWritten(TokenKind::Parameter, start);
     }
 
@@ -286,8 +295,10 @@ private:
     }
 
     const QString& m_sql;
+    const QChar* const m_data; // m_sql's characters
     const qsizetype m_n;
     const Syntax m_syntax;
+    const bool m_keepSpace;
     qsizetype m_i = 0;
     qsizetype m_previous = -1; // the last token that is not a Space
     QList<Token> m_tokens;
@@ -297,23 +308,17 @@ private:
 
 QList<Token> tokenize(const QString& sql, Syntax syntax)
 {
-    return Scanner(sql, syntax).run();
+    return Scanner(sql, syntax, true).run();
 }
 
 QList<Token> tokens(const QString& sql)
 {
-    QList<Token> result = tokenize(sql, Syntax::Sqlite);
-    result.removeIf([](const Token& token) { return token.kind == TokenKind::Space; });
-    return result;
+    return Scanner(sql, Syntax::Sqlite, false).run();
 }
 
 bool isBlank(const QString& sql)
 {
-    for (const Token& token : tokenize(sql, Syntax::Sqlite)) {
-        if (token.kind != TokenKind::Space)
-            return false;
-    }
-    return true;
+    return tokens(sql).isEmpty();
 }
 
 } // namespace engine::sqltext
