@@ -2,6 +2,7 @@
 
 #include "EngineError.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine::sqltext {
