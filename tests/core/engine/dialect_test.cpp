@@ -282,10 +282,10 @@ TEST(SqlTextTokens, SqliteTextByItsOwnRules)
 {
     auto describe = [](const QString& sql) {
         static const char* const kinds[] = {"W", "Q", "S", "N", "D", "P", "O", "_"};
-        QStringList parts;
+        QStringList pieces;
         for (const auto& token : engine::sqltext::tokens(sql))
-            parts << QString::fromLatin1(kinds[int(token.kind)]) + u':' + token.text;
-        return parts.join(u' ').toStdString();
+            pieces << QString::fromLatin1(kinds[int(token.kind)]) + u':' + token.text;
+        return pieces.join(u' ').toStdString();
     };
     struct Case {
         const char* sql;
