@@ -14,8 +14,8 @@ namespace engine {
 
 namespace {
 
-using sqltext::Kind;
 using sqltext::Token;
+using sqltext::TokenKind;
 
 bool isActionWord(const Token& token)
 {
@@ -27,18 +27,6 @@ bool isActionWord(const Token& token)
             return true;
     }
     return false;
-}
-
-// A name as it stands in a statement, without its quotes.
-QString unquoted(const Token& token)
-{
-    if (token.kind != Kind::QuotedName)
-        return token.text;
-    QString name = token.text.mid(1, token.text.size() - 2);
-    const QChar quote = token.text[0];
-    if (quote != QLatin1Char('['))
-        name.replace(QString(2, quote), QString(quote));
-    return name;
 }
 
 // The statement "SELECT * FROM <table> [WHERE ...] [ORDER BY ...]", taken apart. Anything else
@@ -53,14 +41,14 @@ struct OneTableQuery {
 std::optional<OneTableQuery> oneTableQuery(const QString& sql)
 {
     QList<Token> tokens = sqltext::tokens(sql);
-    if (!tokens.isEmpty() && tokens.last().text == QLatin1String(";"))
+    if (!tokens.isEmpty() && tokens.last().isOperator(";"))
         tokens.removeLast();
-    if (tokens.size() < 4 || !tokens[0].isWord("SELECT") || tokens[1].text != QLatin1String("*")
-        || !tokens[2].isWord("FROM") || (tokens[3].kind != Kind::Word && tokens[3].kind != Kind::QuotedName))
+    if (tokens.size() < 4 || !tokens[0].isWord("SELECT") || !tokens[1].isOperator("*")
+        || !tokens[2].isWord("FROM") || (tokens[3].kind != TokenKind::Word && tokens[3].kind != TokenKind::QuotedName))
         return std::nullopt;
     OneTableQuery query;
-    query.tableName = unquoted(tokens[3]);
-    query.tableText = tokens[3].text;
+    query.tableName = tokens[3].text;
+    query.tableText = sql.mid(tokens[3].position, tokens[3].length);
     if (tokens.size() == 4)
         return query;
     const Token& after = tokens[4];
@@ -69,11 +57,11 @@ std::optional<OneTableQuery> oneTableQuery(const QString& sql)
     int depth = 0;
     for (int i = 4; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
-        if (token.text == QLatin1String("("))
+        if (token.isOperator("("))
             ++depth;
-        else if (token.text == QLatin1String(")"))
+        else if (token.isOperator(")"))
             --depth;
-        else if (token.text == QLatin1String(";"))
+        else if (token.isOperator(";"))
             return std::nullopt;
         else if (depth == 0) {
             for (const char* word : {"LIMIT", "OFFSET", "UNION", "INTERSECT", "EXCEPT", "GROUP", "HAVING", "WINDOW"}) {
@@ -84,7 +72,7 @@ std::optional<OneTableQuery> oneTableQuery(const QString& sql)
                 query.hasOrderBy = true;
         }
     }
-    query.rest = sql.mid(after.begin, tokens.last().end - after.begin);
+    query.rest = sql.mid(after.position, tokens.last().end() - after.position);
     return query;
 }
 
@@ -124,8 +112,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
         throw EngineError(QStringLiteral("A recordset needs a table name or a query; the text given is empty."));
 
     // A table name opens the table itself.
-    if (tokens.size() == 1 && (tokens[0].kind == Kind::Word || tokens[0].kind == Kind::QuotedName)) {
-        const QString name = unquoted(tokens[0]);
+    if (tokens.size() == 1 && (tokens[0].kind == TokenKind::Word || tokens[0].kind == TokenKind::QuotedName)) {
+        const QString name = tokens[0].text;
         const TableInfo* table = m_connection->table(name);
         if (!table)
             throw EngineError(errors::sentence(QStringLiteral("There is no table %1 in %2").arg(name, m_connection->label())));
@@ -170,9 +158,9 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
 
     // The snapshot is made from the statement without its final ";".
     QList<Token> parts = sqltext::tokens(sql);
-    while (!parts.isEmpty() && parts.last().text == QLatin1String(";"))
+    while (!parts.isEmpty() && parts.last().isOperator(";"))
         parts.removeLast();
-    const QString select = parts.isEmpty() ? sql : sql.left(parts.last().end);
+    const QString select = parts.isEmpty() ? sql : sql.left(parts.last().end());
     return std::make_unique<Snapshot>(m_connection, source, select, fieldNames, params);
 }
 

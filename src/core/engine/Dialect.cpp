@@ -12,193 +12,31 @@
 namespace engine::dialect {
 
 // ---------------------------------------------------------------------------------------------------
-// Tokenizer
+// Tokens
+
+QList<Token> tokenize(const QString& sql)
+{
+    return sqltext::tokenize(sql, sqltext::Syntax::Dialect);
+}
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
 
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
 
-// Names are made of letters, digits and "_"; like SQLite, any non-ASCII character counts as a letter.
-bool isWordStart(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c.unicode() >= 0x80;
-}
-
-bool isWordChar(QChar c)
-{
-    return isWordStart(c) || isAsciiDigit(c) || c == u'$';
-}
-
 bool isWord(const Token& token, const char* word)
 {
-    return token.kind == TokenKind::Word && token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return token.isWord(word);
 }
 
 bool isOperator(const Token& token, const char* op)
 {
-    return token.kind == TokenKind::Operator && token.text == QLatin1String(op);
-}
-
-// Keywords after which a value may follow, so that a "#" there opens a date literal.
-bool isValueKeyword(const Token& token)
-{
-    static const char* const keywords[] = {"select", "where",  "and",    "or",     "not",   "between", "like",
-                                           "in",     "is",     "on",     "set",    "values", "when",   "then",
-                                           "else",   "case",   "having", "by",     "distinct", "all",  "return",
-                                           "exists", "glob",   "escape", "default", "limit", "offset", "xor",
-                                           "mod"};
-    for (const char* keyword : keywords) {
-        if (isWord(token, keyword))
-            return true;
-    }
-    return false;
-}
-
-// Whether a value can stand after the last token that is not a Space.
-bool valueCanFollow(const Token* previous)
-{
-    if (!previous)
-        return true;
-    switch (previous->kind) {
-    case TokenKind::Operator:
-        return previous->text != u")";
-    case TokenKind::Word:
-        return isValueKeyword(*previous);
-    default:
-        return false;
-    }
-}
-
-[[noreturn]] void unterminated(const QString& what, int position, const QString& closing)
-{
-    throw EngineError(QStringLiteral("The statement has %1 starting at character %2 without its closing %3.")
-                          .arg(what)
-                          .arg(position + 1)
-                          .arg(closing));
+    return token.isOperator(op);
 }
 
 } // namespace
-
-QList<Token> tokenize(const QString& sql)
-{
-    QList<Token> tokens;
-    qsizetype previous = -1; // the last token that is not a Space
-    const qsizetype n = sql.size();
-    auto at = [&](qsizetype i) { return i < n ? sql.at(i) : QChar(); };
-    auto push = [&](TokenKind kind, QString text, qsizetype start, qsizetype end) {
-        tokens.append(Token{kind, std::move(text), int(start), int(end - start)});
-        if (kind != TokenKind::Space)
-            previous = tokens.size() - 1;
-    };
-
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype start = i;
-        const QChar c = sql.at(i);
-        if (isBlank(c)) {
-            while (i < n && isBlank(sql.at(i)))
-                ++i;
-            push(TokenKind::Space, sql.mid(start, i - start), start, i);
-        } else if (c == u'/' && at(i + 1) == u'*') {
-            // Like SQLite, a comment left open runs to the end of the statement.
-            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
-            push(TokenKind::Space, sql.mid(start, i - start), start, i);
-        } else if (c == u'\'' || c == u'"' || c == u'`') {
-            // A quote inside is written twice.
-            QString value;
-            ++i;
-            for (;;) {
-                if (i >= n) {
-                    if (c == u'`')
-                        unterminated(QStringLiteral("a name in backquotes"), int(start),
-                                     QStringLiteral("backquote (`)"));
-                    unterminated(QStringLiteral("a text"), int(start), QStringLiteral("quote (%1)").arg(c));
-                }
-                if (sql.at(i) == c) {
-                    if (at(i + 1) != c)
-                        break;
-                    ++i;
-                }
-                value += sql.at(i);
-                ++i;
-            }
-            ++i;
-            push(c == u'`' ? TokenKind::QuotedName : TokenKind::String, value, start, i);
-        } else if (c == u'[') {
-            // A "]" inside a bracketed name is written twice ("[Min]] count]"), as the query wizard
-            // writes a label holding one; any other "]" closes the name.
-            QString name;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    unterminated(QStringLiteral("a name in brackets"), int(start), QStringLiteral("bracket (])"));
-                if (sql.at(i) == u']') {
-                    if (at(i + 1) != u']')
-                        break;
-                    ++i;
-                }
-                name += sql.at(i);
-                ++i;
-            }
-            ++i;
-            push(TokenKind::QuotedName, name, start, i);
-        } else if (c == u'#' && valueCanFollow(previous < 0 ? nullptr : &tokens.at(previous))) {
-            const qsizetype close = sql.indexOf(u'#', i + 1);
-            if (close < 0)
-                unterminated(QStringLiteral("a date"), int(start), QStringLiteral("\"#\""));
-            i = close + 1;
-            push(TokenKind::DateLiteral, sql.mid(start + 1, close - start - 1), start, i);
-        } else if (isAsciiDigit(c)) {
-            while (i < n && isAsciiDigit(sql.at(i)))
-                ++i;
-            if (at(i) == u'.') {
-                ++i;
-                while (i < n && isAsciiDigit(sql.at(i)))
-                    ++i;
-            }
-            if (at(i) == u'e' || at(i) == u'E') {
-                qsizetype j = i + 1;
-                if (at(j) == u'+' || at(j) == u'-')
-                    ++j;
-                if (isAsciiDigit(at(j))) {
-                    i = j;
-                    while (i < n && isAsciiDigit(sql.at(i)))
-                        ++i;
-                }
-            }
-            push(TokenKind::Number, sql.mid(start, i - start), start, i);
-        } else if (isWordStart(c)) {
-            while (i < n && isWordChar(sql.at(i)))
-                ++i;
-            push(TokenKind::Word, sql.mid(start, i - start), start, i);
-        } else if (c == u'?') {
-            ++i;
-            while (i < n && isAsciiDigit(sql.at(i)))
-                ++i;
-            push(TokenKind::Parameter, sql.mid(start, i - start), start, i);
-        } else {
-            static const char* const pairs[] = {"<>", "<=", ">=", "||", "!=", "==", "<<", ">>"};
-            i += 1;
-            for (const char* pair : pairs) {
-                if (c == QLatin1Char(pair[0]) && at(start + 1) == QLatin1Char(pair[1])) {
-                    i = start + 2;
-                    break;
-                }
-            }
-            push(TokenKind::Operator, sql.mid(start, i - start), start, i);
-        }
-    }
-    return tokens;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Translation
@@ -1132,68 +970,85 @@ private:
     // the SELECT that had the TOP: before the ")" of its subquery, before a ";" or at the end, after
     // any ORDER BY. A member of a UNION, INTERSECT or EXCEPT with TOP (the last one too) is wrapped as
     // SELECT * FROM (... LIMIT n), since SQLite allows LIMIT only at the end of a compound, where it
-    // would limit the whole compound.
+    // would limit the whole compound. An ORDER BY after the last member orders the whole compound, so
+    // the last member's wrapping closes before it.
+    struct TopLevel {
+        int topSelect = -1; // the SELECT token that had TOP n
+        QString limit;
+        bool compound = false; // a UNION, INTERSECT or EXCEPT came before at this level
+        int compoundTail = -1; // the ORDER or LIMIT after the last member of the compound
+    };
+
     void moveTopToLimit()
     {
-        struct Level {
-            int topSelect = -1; // the SELECT token that had TOP n
-            QString limit;
-            bool compound = false; // a UNION, INTERSECT or EXCEPT came before at this level
-        };
-        std::vector<Level> levels(1);
-        auto finish = [&](int end, bool wrap) {
-            Level& level = levels.back();
-            if (level.topSelect < 0)
-                return;
-            wrap = wrap || level.compound;
-            const int last = previousSignificant(end);
-            if (wrap)
-                m_before[level.topSelect] += QStringLiteral("SELECT * FROM (");
-            m_after[last] += QStringLiteral(" LIMIT ") + level.limit + (wrap ? QStringLiteral(")") : QString());
-            const bool compound = level.compound;
-            level = Level();
-            level.compound = compound;
-        };
+        std::vector<TopLevel> levels(1);
         for (int i = 0; i < m_tokens.size(); ++i) {
             const Token& token = m_tokens[i];
+            TopLevel& level = levels.back();
             if (isOperator(token, "(")) {
                 levels.emplace_back();
             } else if (isOperator(token, ")")) {
                 if (levels.size() > 1) {
-                    finish(i, false);
+                    closeTop(level, i, false);
                     levels.pop_back();
                 }
             } else if (isOperator(token, ";")) {
-                finish(i, false);
-                levels.back().compound = false;
+                closeTop(level, i, false);
+                level = TopLevel();
             } else if (isWord(token, "union") || isWord(token, "intersect") || isWord(token, "except")) {
-                finish(i, true);
-                levels.back().compound = true;
+                closeTop(level, i, true);
+                level.compound = true;
+                level.compoundTail = -1;
+            } else if (level.compound && level.compoundTail < 0 && (isWord(token, "order") || isWord(token, "limit"))) {
+                level.compoundTail = i;
             } else if (isWord(token, "select")) {
-                int top = nextSignificant(i);
-                if (top >= 0 && (isWord(m_tokens[top], "distinct") || isWord(m_tokens[top], "all")))
-                    top = nextSignificant(top);
-                if (top < 0 || !isWord(m_tokens[top], "top"))
-                    continue;
-                const int count = nextSignificant(top);
-                if (count < 0 || m_tokens[count].kind != TokenKind::Number || !isAllDigits(m_tokens[count].text))
-                    continue;
-                const int afterCount = nextSignificant(count);
-                if (afterCount >= 0 && isWord(m_tokens[afterCount], "percent")) {
-                    throw EngineError(QStringLiteral("The statement asks for TOP %1 PERCENT at character %2; only "
-                                                     "TOP with a number of records can be run.")
-                                          .arg(m_tokens[count].text)
-                                          .arg(m_tokens[top].position + 1));
-                }
-                levels.back().topSelect = i;
-                levels.back().limit = m_tokens[count].text;
-                dropWithBlanks(top, count);
+                readTop(level, i);
             }
         }
         while (!levels.empty()) {
-            finish(int(m_tokens.size()), false);
+            closeTop(levels.back(), int(m_tokens.size()), false);
             levels.pop_back();
         }
+    }
+
+    // Takes "TOP n" out of the SELECT at `select`, when it has one, and keeps n for its level.
+    void readTop(TopLevel& level, int select)
+    {
+        int top = nextSignificant(select);
+        if (top >= 0 && (isWord(m_tokens[top], "distinct") || isWord(m_tokens[top], "all")))
+            top = nextSignificant(top);
+        if (top < 0 || !isWord(m_tokens[top], "top"))
+            return;
+        const int count = nextSignificant(top);
+        if (count < 0 || m_tokens[count].kind != TokenKind::Number || !isAllDigits(m_tokens[count].text))
+            return;
+        const int afterCount = nextSignificant(count);
+        if (afterCount >= 0 && isWord(m_tokens[afterCount], "percent")) {
+            throw EngineError(QStringLiteral("The statement asks for TOP %1 PERCENT at character %2; only "
+                                             "TOP with a number of records can be run.")
+                                  .arg(m_tokens[count].text)
+                                  .arg(m_tokens[top].position + 1));
+        }
+        level.topSelect = select;
+        level.limit = m_tokens[count].text;
+        dropWithBlanks(top, count);
+    }
+
+    // Writes the LIMIT of the level's SELECT with TOP, which ends before token `end` (or before the
+    // compound's ORDER BY); `member` when a UNION, INTERSECT or EXCEPT follows it.
+    void closeTop(TopLevel& level, int end, bool member)
+    {
+        if (level.topSelect < 0)
+            return;
+        const bool wrap = member || level.compound;
+        if (!member && level.compound && level.compoundTail > level.topSelect)
+            end = level.compoundTail;
+        const int last = previousSignificant(end);
+        if (wrap)
+            m_before[level.topSelect] += QStringLiteral("SELECT * FROM (");
+        m_after[last] += QStringLiteral(" LIMIT ") + level.limit + (wrap ? QStringLiteral(")") : QString());
+        level.topSelect = -1;
+        level.limit.clear();
     }
 
     // "select ...;;" would leave SQLite an empty second statement: keep the first of the trailing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlText.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,28 +15,14 @@ namespace engine::dialect {
 // literals, TOP n, True/False and its common functions. Statements are translated to SQLite's
 // dialect by a tokenizer that respects quotes and brackets.
 
-enum class TokenKind {
-    Word,        // a name or keyword: SELECT, f0, SITLOG
-    QuotedName,  // [name] or `name`; text holds the name without its quotes
-    String,      // 'text' or "text" (both are text literals); text holds the value, doubled quotes undone
-    Number,      // 12, 2.5, 1e3
-    DateLiteral, // #02/03/1997#; text holds what stood between the #s
-    Parameter,   // ? (or ?NNN)
-    Operator,    // = <> <= >= < > + - * / \ ^ & || . , ; ( ) and any other single character
-    Space,       // blanks, line breaks and /* ... */ comments ("--" is two minus signs)
-};
+using sqltext::Token;
+using sqltext::TokenKind;
 
-struct Token {
-    TokenKind kind;
-    QString text;
-    int position;   // offset in the source
-    int length = 0; // characters of the source the token covers, quotes and brackets included
-};
-
-// The tokens of a statement; together they cover the source without gaps. A "#" starts a date
-// literal only where a value can stand (at the start, after an operator other than ")", or after a
-// keyword such as WHERE, AND, BETWEEN); elsewhere it is an Operator. EngineError for an unterminated
-// quote, bracket or date literal, saying which and at which character.
+// The tokens of a statement of the program's dialect (sqltext::Syntax::Dialect); together they cover
+// the source without gaps. A "#" starts a date literal only where a value can stand (at the start,
+// after an operator other than ")", or after a keyword such as WHERE, AND, BETWEEN); elsewhere it is
+// an Operator. "--" is two minus signs. EngineError for an unterminated quote, bracket or date
+// literal, saying which and at which character.
 QList<Token> tokenize(const QString& sql);
 
 // The SQLite statement for a statement of the program's dialect:

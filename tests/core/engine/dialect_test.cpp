@@ -136,6 +136,19 @@ const Translation kTranslations[] = {
      "SELECT * FROM (SELECT a FROM T LIMIT 1) UNION SELECT * FROM (SELECT b FROM U LIMIT 2);"},
     {"top after a finished union", "SELECT a FROM T UNION SELECT b FROM U WHERE c IN (SELECT TOP 1 d FROM V)",
      "SELECT a FROM T UNION SELECT b FROM U WHERE c IN (SELECT d FROM V LIMIT 1)"},
+    {"order by after a union whose last member has top",
+     "select f0 from SITLOG union all select top 2 f1 from SITLOG order by 1",
+     "select f0 from SITLOG union all SELECT * FROM (select f1 from SITLOG LIMIT 2) order by 1"},
+    {"order by after a union with top on every member", "SELECT TOP 1 a FROM T UNION SELECT TOP 2 b FROM U ORDER BY a DESC;",
+     "SELECT * FROM (SELECT a FROM T LIMIT 1) UNION SELECT * FROM (SELECT b FROM U LIMIT 2) ORDER BY a DESC;"},
+    {"order by inside the last member stays its own",
+     "SELECT a FROM T UNION SELECT TOP 2 b FROM (SELECT b FROM U ORDER BY b) ORDER BY 1",
+     "SELECT a FROM T UNION SELECT * FROM (SELECT b FROM (SELECT b FROM U ORDER BY b) LIMIT 2) ORDER BY 1"},
+    {"order by after a union in a subquery",
+     "SELECT * FROM (SELECT a FROM T UNION ALL SELECT TOP 2 b FROM U ORDER BY 1) AS x ORDER BY a",
+     "SELECT * FROM (SELECT a FROM T UNION ALL SELECT * FROM (SELECT b FROM U LIMIT 2) ORDER BY 1) AS x ORDER BY a"},
+    {"order by of a member before a later union", "SELECT TOP 1 a FROM T ORDER BY a UNION SELECT b FROM U ORDER BY 1",
+     "SELECT * FROM (SELECT a FROM T ORDER BY a LIMIT 1) UNION SELECT b FROM U ORDER BY 1"},
     {"a column named top", "select top from T", "select top from T"},
 
     // The schema passes through as it is.
@@ -260,4 +273,51 @@ TEST(DialectTokenize, HashOpensADateOnlyWhereAValueCanStand)
             sawDate = sawDate || token.kind == TokenKind::DateLiteral;
         EXPECT_EQ(sawDate, c.date);
     }
+}
+
+// The engine reads SQLite's own text (after translation) with the same tokenizer, by SQLite's rules:
+// "name" is a name, [name] ends at its first "]", "--" starts a remark, :name @name $name are
+// parameters, and an unterminated quote runs to the end instead of being refused.
+TEST(SqlTextTokens, SqliteTextByItsOwnRules)
+{
+    auto describe = [](const QString& sql) {
+        static const char* const kinds[] = {"W", "Q", "S", "N", "D", "P", "O", "_"};
+        QStringList pieces;
+        for (const auto& token : engine::sqltext::tokens(sql))
+            pieces << QString::fromLatin1(kinds[int(token.kind)]) + u':' + token.text;
+        return pieces.join(u' ').toStdString();
+    };
+    struct Case {
+        const char* sql;
+        const char* tokens;
+    } const cases[] = {
+        {"select \"a\"\"b\", 'it''s', `c`", "W:select Q:a\"b O:, S:it's O:, Q:c"},
+        {"[x]]y [a b]", "Q:x O:] W:y Q:a b"},
+        {"a -- b ; c\n; d /* e */ f", "W:a O:; W:d W:f"},
+        {"?3, :name, @p, $v, ?", "P:?3 O:, P::name O:, P:@p O:, P:$v O:, P:?"},
+        {"0x1F .5 1e+5 2.5E-3 7a", "N:0x1F N:.5 N:1e+5 N:2.5E-3 N:7a"},
+        {"a->b <> c || d", "W:a O:-> W:b O:<> W:c O:|| W:d"},
+        {"where d = #1/2/97#", "W:where W:d O:= O:# N:1 O:/ N:2 O:/ N:97 O:#"},
+        {"select 'open", "W:select S:open"},
+        {"select [open", "W:select Q:open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(describe(QString::fromUtf8(c.sql)), std::string(c.tokens));
+    }
+
+    // Positions cover the source as written, quotes included, so that callers can cut it there.
+    const QString sql = QStringLiteral("SELECT * FROM [Site Log] WHERE x = 'a;b';");
+    const auto tokens = engine::sqltext::tokens(sql);
+    ASSERT_EQ(tokens.size(), 9);
+    EXPECT_EQ(sql.mid(tokens[3].position, tokens[3].length), QStringLiteral("[Site Log]"));
+    EXPECT_EQ(tokens[7].text, QStringLiteral("a;b"));
+    EXPECT_EQ(tokens[8].end(), sql.size());
+    EXPECT_TRUE(tokens[8].isOperator(";"));
+    EXPECT_FALSE(tokens[7].isOperator(";"));
+
+    for (const char* blank : {"", " \t\r\n", "/* x */ -- y", "-- only a remark\n", "/* open"})
+        EXPECT_TRUE(engine::sqltext::isBlank(QString::fromUtf8(blank))) << blank;
+    for (const char* notBlank : {";", " - -", "x -- y"})
+        EXPECT_FALSE(engine::sqltext::isBlank(QString::fromUtf8(notBlank))) << notBlank;
 }

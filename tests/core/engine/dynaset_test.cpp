@@ -63,6 +63,9 @@ TEST_F(Dynaset, CountsAndOrderOfOneTableQueries)
         {"select * from SITLOG where f1 = 'even' ORDER BY f0 DESC;", {}, {10, 8, 6, 4, 2}},
         {"select * from SITLOG ORDER BY f1", {}, {2, 4, 6, 8, 10, 1, 3, 5, 7, 9}}, // ties in RECNO order
         {"select * from SITLOG where f0 = 'none'", {}, {}},
+        // Texts that read like the statement's own punctuation stay texts.
+        {"select * from [SITLOG] where f1 <> ';'", {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"select * from SITLOG where f0 > '(' and f1 = 'odd' order by f0 desc", {}, {9, 7, 5, 3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -325,6 +328,34 @@ TEST_F(Dynaset, OtherStatementsGiveAReadOnlySnapshot)
         FAIL() << "read a record that was rolled back";
     } catch (const EngineError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("The records of this query were undone by a rollback; open the query again."));
+    }
+}
+
+// TOP n limits its own member of a UNION; an ORDER BY after the last member orders the whole union.
+TEST_F(Dynaset, TopLimitsItsUnionMemberWhileOrderByOrdersTheWholeUnion)
+{
+    struct Case {
+        const char* sql;
+        QStringList rows; // the first field, in order
+    };
+    const Case cases[] = {
+        {"select f1 from SITLOG where RECNO <= 3 union all select top 2 f0 from SITLOG order by 1 desc",
+         {"site 02", "site 01", "odd", "odd", "even"}},
+        {"select top 2 f0 from SITLOG union all select f1 from SITLOG where RECNO <= 3 order by 1 desc",
+         {"site 02", "site 01", "odd", "odd", "even"}},
+        {"select top 1 f0 from SITLOG union all select top 2 f0 from SITLOG where RECNO > 5 order by f0 desc;",
+         {"site 07", "site 06", "site 01"}},
+        {"select f1 from SITLOG where RECNO <= 3 union all select top 2 f0 from SITLOG",
+         {"odd", "even", "odd", "site 01", "site 02"}},
+        {"select top 2 f0 from SITLOG order by f0 desc", {"site 10", "site 09"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto rs = open(QString::fromLatin1(c.sql));
+        QStringList rows;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            rows << rs->Fields(0).toText();
+        EXPECT_EQ(rows, c.rows);
     }
 }
 
