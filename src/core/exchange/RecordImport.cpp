@@ -117,6 +117,7 @@ struct Column {
     int siteSlot = -1; // the slot it is written into
     int birdSlot = -1;
     bool toNote = false; // no slot: "label: value" is appended to the note of its level
+    QString usual;       // ... unless the value is this, the data file's default for the column's role
 };
 
 // The fault of a row: thrown while reading, caught and turned into the analysis' sentence.
@@ -353,7 +354,7 @@ public:
                 append(bird.bird[c.birdSlot], value);
                 if (!bird.bird[c.birdSlot])
                     bird.bird[c.birdSlot] = QString();
-            } else if (c.toNote && !value.isEmpty()) {
+            } else if (c.toNote && !value.isEmpty() && value.compare(c.usual, Qt::CaseInsensitive) != 0) {
                 const QString text = c.label + QStringLiteral(": ") + value;
                 if (c.level == Level::Checklist)
                     append(outing.site[kSiteNote], text);
@@ -456,6 +457,8 @@ private:
                 if (c.siteSlot == 0 || c.birdSlot == 0 || c.birdSlot == 1 || c.birdSlot == kBirdCount)
                     c.siteSlot = c.birdSlot = -1; // those slots hold the date, the names and the count
                 c.toNote = c.siteSlot < 0 && c.birdSlot < 0;
+                if (c.toNote && options.defaultOf && column.role != Role::None)
+                    c.usual = options.defaultOf(column.role);
             }
             m_columns << c;
         }
@@ -719,11 +722,25 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
     return file;
 }
 
-void useSettingsRoles(ImportOptions& options, engine::Recordset& store)
+void useRoles(ImportOptions& options, const FieldRoles& roles)
 {
-    const FieldRoles roles = FieldRoles::load(store);
     options.siteSlotOf = [roles](Role role) { return roles.siteSlotOf(role); };
     options.birdSlotOf = [roles](Role role) { return roles.birdSlotOf(role); };
+    options.defaultOf = [roles](Role role) {
+        switch (role) {
+        case Role::Country: return roles.defaultCountry();
+        case Role::State: return roles.defaultState();
+        case Role::Protocol: return roles.defaultProtocol();
+        case Role::Observers: return roles.defaultObservers();
+        case Role::Complete: return roles.defaultComplete() ? QStringLiteral("Y") : QStringLiteral("N");
+        default: return QString();
+        }
+    };
+}
+
+void useSettingsRoles(ImportOptions& options, engine::Recordset& store)
+{
+    useRoles(options, FieldRoles::load(store));
 }
 
 QString rememberedAlias(engine::Recordset& store, const QString& key)
