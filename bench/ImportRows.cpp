@@ -139,21 +139,26 @@ qint64 ImportRows::importDownload(const QString& dataFile, const QString& csv, c
     return report.birdsAdded;
 }
 
+void ImportRows::writeEmptyDataFile(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        require(QFile::remove(path), QStringLiteral("Cannot remove %1.").arg(path));
+    schema::createDataFile(path);
+    auto db = engine::OpenDatabase(path);
+    auto store = db->OpenRecordset(QStringLiteral("VARS"));
+    store->SetIndex(QStringLiteral("IVAR"));
+    settings::writeDefaultSettings(*db, *store, settings::ScreenMetrics{});
+    store.reset();
+    db->Close();
+}
+
 void ImportRows::prepare()
 {
     if (m_prepared)
         return;
     writeDownload(work(QStringLiteral("MyEBirdData.csv")), m_reference, m_file.sites, m_file.birds);
     const QString empty = work(QStringLiteral("empty.mdb"));
-    if (QFileInfo::exists(empty))
-        QFile::remove(empty);
-    schema::createDataFile(empty);
-    auto db = engine::OpenDatabase(empty);
-    auto store = db->OpenRecordset(QStringLiteral("VARS"));
-    store->SetIndex(QStringLiteral("IVAR"));
-    settings::writeDefaultSettings(*db, *store, settings::ScreenMetrics{});
-    store.reset();
-    db->Close();
+    writeEmptyDataFile(empty);
     copyFresh(empty, work(QStringLiteral("MEMORY.MDB")));
     m_prepared = true;
 }

@@ -26,6 +26,8 @@ public:
 
     // Writes the download of `sites` checklists with `birds` rows each, names from `reference`.
     static void writeDownload(const QString& path, const QString& reference, qint64 sites, int birds);
+    // Makes a new data file with its default settings at `path` (removed first when it exists).
+    static void writeEmptyDataFile(const QString& path);
     // Imports `csv` into the data file at `dataFile` as the wizard does, with the location, state,
     // time and checklist ID in site slots 1 to 4; returns the bird records added.
     static qint64 importDownload(const QString& dataFile, const QString& csv, const QString& reference);

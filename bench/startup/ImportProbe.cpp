@@ -1,9 +1,12 @@
 // avilog32-bench-import [--import DATAFILE CSV REFERENCE] [--peak-file FILE]
+//                       [--write CSV DATAFILE REFERENCE SITES BIRDS]
 //
 // With --import, imports the eBird download CSV into DATAFILE as the Import Records wizard does
 // (ImportRows::importDownload); without it, only starts. With --peak-file it writes its peak
 // resident memory (kB) into that file as it ends: the benchmark holds the two against each other
-// to show that the import does not hold the file in memory.
+// to show that the import does not hold the file in memory. --write makes the download of SITES
+// checklists of BIRDS rows each and an empty data file, as the benchmark does, for profiling the
+// import on its own (perf record avilog32-bench-import --import ...).
 
 #include "../ImportRows.h"
 
@@ -19,6 +22,17 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     int code = 0;
+    const qsizetype write = arguments.indexOf(QStringLiteral("--write"));
+    if (write >= 0 && write + 5 < arguments.size()) {
+        try {
+            bench::ImportRows::writeDownload(arguments.at(write + 1), arguments.at(write + 3),
+                                             arguments.at(write + 4).toLongLong(), arguments.at(write + 5).toInt());
+            bench::ImportRows::writeEmptyDataFile(arguments.at(write + 2));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "avilog32-bench-import: %s\n", error.what());
+            code = 1;
+        }
+    }
     const qsizetype at = arguments.indexOf(QStringLiteral("--import"));
     if (at >= 0 && at + 3 < arguments.size()) {
         try {
