@@ -240,9 +240,9 @@ TEST(ImportRecordFormat, ValuesEqualToTheDefaultsAreNotNoted)
         Fixture f;
         exchange::ImportOptions options;
         exchange::useRoles(options, roles);
-        const QStringList parts = QString::fromLatin1(c.columns).split(QLatin1Char(','));
+        const QStringList values = QString::fromLatin1(c.columns).split(QLatin1Char(','));
         const QString line = QStringLiteral("Mallard,Anas,platyrhynchos,2,,Pond,,,05/03/2021,,,%1,%2,%3,,%4,,,Seen")
-                                 .arg(parts[0], parts[1], parts[2], parts[3]);
+                                 .arg(values[0], values[1], values[2], values[3]);
         f.import(f.writeLines(QStringLiteral("r.csv"), {line}), options);
         EXPECT_EQ(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG")).toString(), QString::fromLatin1(c.note)) << c.columns;
     }
