@@ -5,6 +5,8 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
+#include "core/exchange/CsvExport.h"
+#include "core/exchange/EbirdExport.h"
 #include "core/exchange/RecordImport.h"
 
 #include <QDir>
@@ -139,21 +141,56 @@ qint64 ImportRows::importDownload(const QString& dataFile, const QString& csv, c
     return report.birdsAdded;
 }
 
+qint64 ImportRows::exportJoined(const QString& dataFile, const QString& path)
+{
+    auto db = engine::OpenDatabase(dataFile);
+    const exchange::ExportOutcome outcome = exchange::exportJoinedRecords(*db, {}, {}, path);
+    db->Close();
+    require(outcome.state == exchange::ExportOutcome::State::Done, QStringLiteral("The CSV export failed: ") + outcome.error);
+    return outcome.rows;
+}
+
+qint64 ImportRows::exportEbird(const QString& dataFile, const QString& path)
+{
+    exchange::FieldRoles roles;
+    roles.setSiteRole(1, exchange::Role::Location);
+    roles.setSiteRole(2, exchange::Role::State);
+    roles.setSiteRole(3, exchange::Role::Time);
+    exchange::EbirdExportOptions options;
+    options.includeSubmitted = true;
+    auto db = engine::OpenDatabase(dataFile);
+    const exchange::EbirdExportResult result = exchange::exportToEbird(*db, nullptr, roles, path, options);
+    db->Close();
+    require(result.state == exchange::ExportOutcome::State::Done, QStringLiteral("The eBird export failed: ") + result.error);
+    return result.rows;
+}
+
+void ImportRows::openOnly(const QString& dataFile)
+{
+    auto db = engine::OpenDatabase(dataFile);
+    db->Close();
+}
+
+void ImportRows::writeEmptyDataFile(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        require(QFile::remove(path), QStringLiteral("Cannot remove %1.").arg(path));
+    schema::createDataFile(path);
+    auto db = engine::OpenDatabase(path);
+    auto store = db->OpenRecordset(QStringLiteral("VARS"));
+    store->SetIndex(QStringLiteral("IVAR"));
+    settings::writeDefaultSettings(*db, *store, settings::ScreenMetrics{});
+    store.reset();
+    db->Close();
+}
+
 void ImportRows::prepare()
 {
     if (m_prepared)
         return;
     writeDownload(work(QStringLiteral("MyEBirdData.csv")), m_reference, m_file.sites, m_file.birds);
     const QString empty = work(QStringLiteral("empty.mdb"));
-    if (QFileInfo::exists(empty))
-        QFile::remove(empty);
-    schema::createDataFile(empty);
-    auto db = engine::OpenDatabase(empty);
-    auto store = db->OpenRecordset(QStringLiteral("VARS"));
-    store->SetIndex(QStringLiteral("IVAR"));
-    settings::writeDefaultSettings(*db, *store, settings::ScreenMetrics{});
-    store.reset();
-    db->Close();
+    writeEmptyDataFile(empty);
     copyFresh(empty, work(QStringLiteral("MEMORY.MDB")));
     m_prepared = true;
 }
@@ -173,6 +210,27 @@ MemoryRow ImportRows::memoryRow(const QString& probe) const
                       {}};
     memory.empty = {probe, {}, {}, m_folder, {}};
     return memory;
+}
+
+QList<MemoryRow> ImportRows::exportMemoryRows(const QString& probe) const
+{
+    const QString birds = QLocale(QLocale::English).toString(m_file.sites * m_file.birds);
+    const ProcessCommand opened{probe, {QStringLiteral("--open"), m_file.path}, {}, m_folder, {}};
+    MemoryRow joined;
+    joined.operation = QStringLiteral("peak memory exporting every record (%1 birds) joined to CSV (shell column: the "
+                                      "probe only opening the file)")
+                           .arg(birds);
+    joined.limitMb = 50;
+    joined.program = {probe, {QStringLiteral("--export"), m_file.path, work(QStringLiteral("all.csv"))}, {}, m_folder, {}};
+    joined.empty = opened;
+    MemoryRow ebird;
+    ebird.operation = QStringLiteral("peak memory exporting every record (%1 birds) to eBird's Record Format (shell "
+                                     "column: the probe only opening the file)")
+                          .arg(birds);
+    ebird.limitMb = 50;
+    ebird.program = {probe, {QStringLiteral("--export-ebird"), m_file.path, work(QStringLiteral("ebird.csv"))}, {}, m_folder, {}};
+    ebird.empty = opened;
+    return {joined, ebird};
 }
 
 QList<InProcessRow> ImportRows::rows()

@@ -224,6 +224,9 @@ int main(int argc, char* argv[])
                     imports.prepare();
                     measureRows(options, QList<bench::MemoryRow>{memory}, results);
                 }
+                measureRows(options, imports.exportMemoryRows(QDir(QCoreApplication::applicationDirPath())
+                                                                  .filePath(QStringLiteral("avilog32-bench-import"))),
+                            results);
             }
             measureProcesses(options, file, results);
             bench::EngineRows engineRows(file, options.rows);

@@ -1,5 +1,7 @@
 #include "ImportTestKit.h"
 
+#include "datagen/DataGenerator.h"
+#include "core/exchange/EbirdExport.h"
 #include "core/exchange/SpeciesMatch.h"
 #include "core/exchange/ZipEntry.h"
 #include "core/csv/Csv.h"
@@ -214,6 +216,36 @@ TEST(ImportRecordFormat, RowsGroupIntoOutingsAndUnitsAreConverted)
     EXPECT_TRUE(sites[0][7].toString().contains(QStringLiteral("Nice morning")));
     EXPECT_EQ(sites[1][0].toString(), "05/04/21");
     EXPECT_EQ(sites[1][6].toString(), "N");
+}
+
+// A column that no slot holds goes to the note, unless its value is the data file's default for
+// its role (what an export writes again for it).
+TEST(ImportRecordFormat, ValuesEqualToTheDefaultsAreNotNoted)
+{
+    exchange::FieldRoles roles;
+    roles.setSiteRole(1, exchange::Role::Location);
+    roles.setSiteRole(8, exchange::Role::Comments);
+    roles.setDefaultCountry(QStringLiteral("US"));
+    roles.setDefaultComplete(true);
+    const struct {
+        const char* columns; // Country Code, Protocol, Number of Observers, All observations reported?
+        const char* note;
+    } cases[] = {
+        {"US,Historical,1,Y", "Seen"},
+        {"us,historical,1,y", "Seen"},
+        {"CA,Traveling,3,N", "Country Code: CA; Protocol: Traveling; Number of Observers: 3; All observations reported?: N; Seen"},
+        {",,,", "Seen"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        exchange::ImportOptions options;
+        exchange::useRoles(options, roles);
+        const QStringList values = QString::fromLatin1(c.columns).split(QLatin1Char(','));
+        const QString line = QStringLiteral("Mallard,Anas,platyrhynchos,2,,Pond,,,05/03/2021,,,%1,%2,%3,,%4,,,Seen")
+                                 .arg(values[0], values[1], values[2], values[3]);
+        f.import(f.writeLines(QStringLiteral("r.csv"), {line}), options);
+        EXPECT_EQ(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG")).toString(), QString::fromLatin1(c.note)) << c.columns;
+    }
 }
 
 TEST(ImportValues, TimesAndCountsTable)
@@ -530,4 +562,83 @@ TEST(ImportRoundTrip, DownloadShapeBringsBackTheSameRecords)
     EXPECT_EQ(target.file.scalar(QStringLiteral("SELECT f4 FROM SITLOG WHERE RECNO = 3")).toString(), "S3");
     const exchange::ImportReport again = target.import(out.fileName());
     EXPECT_EQ(again.sitesAdded + again.birdsAdded, 0);
+}
+
+// A generated data file exported in eBird's Record Format (split into several files, as eBird takes
+// at most a set size per file) and imported into a new data file: every value the format has a
+// column for comes back, in the same records, and the slots it has none for are exactly those
+// recordFormatLeavesOut lists. The checklist comments and the species comments go through the notes.
+TEST(ImportRoundTrip, RecordFormatBringsBackWhatItCanHold)
+{
+    testsupport::TempDataFile source(QStringLiteral("generated.mdb"), false);
+    datagen::Options generate;
+    generate.sites = 300;
+    generate.birdsPerSite = 10;
+    generate.seed = 16;
+    datagen::generateDataFile(source.path(), generate);
+
+    // The generated file: date, locality, region, weather, observers' names, habitat, time, wind,
+    // note; the birds: names, sex and age, behaviour, number, note.
+    using exchange::Role;
+    exchange::FieldRoles roles;
+    roles.setSiteRole(1, Role::Location);
+    roles.setSiteRole(2, Role::State);
+    roles.setSiteRole(6, Role::Time);
+    roles.setSiteRole(8, Role::Comments);
+    roles.setBirdRole(5, Role::Comments);
+    const exchange::SlotsLeftOut leftOut = exchange::recordFormatLeavesOut(roles);
+    EXPECT_EQ(leftOut.site, (QList<int>{3, 4, 5, 7}));
+    EXPECT_EQ(leftOut.bird, (QList<int>{2, 3}));
+
+    exchange::EbirdExportOptions exportOptions;
+    exportOptions.maxFileBytes = 60000;
+    exchange::EbirdExportResult exported;
+    {
+        auto db = engine::OpenDatabase(source.path());
+        exported = exchange::exportToEbird(*db, nullptr, roles, source.filePath(QStringLiteral("ebird.csv")), exportOptions);
+        db->Close();
+    }
+    ASSERT_EQ(exported.state, exchange::ExportOutcome::State::Done) << exported.error.toStdString();
+    EXPECT_EQ(exported.checklists, 300);
+    EXPECT_EQ(exported.rows, 3000);
+    ASSERT_GT(exported.files.size(), 3);
+
+    // The target knows the generated file's species, so that every name is matched.
+    Fixture target;
+    QList<species::Species> names;
+    for (const QVariantList& r : source.query(QStringLiteral("SELECT DISTINCT f0, f1 FROM BIRDS")))
+        names.append({r[0].toString(), r[1].toString()});
+    target.matcher = exchange::SpeciesMatcher(names);
+    exchange::ImportOptions options;
+    exchange::useRoles(options, roles); // the defaults the export wrote are not noted again
+    qint64 sitesAdded = 0, birdsAdded = 0;
+    for (const QString& path : exported.files) {
+        exchange::ImportAnalysis analysis;
+        const exchange::ImportReport report = target.import(path, options, &analysis);
+        EXPECT_TRUE(analysis.unmatched.isEmpty()) << path.toStdString();
+        EXPECT_TRUE(report.cuts.isEmpty()) << path.toStdString();
+        EXPECT_TRUE(report.rejected.isEmpty()) << path.toStdString();
+        sitesAdded += report.sitesAdded;
+        birdsAdded += report.birdsAdded;
+    }
+    EXPECT_EQ(sitesAdded, 300); // no checklist was split between two files
+    EXPECT_EQ(birdsAdded, 3000);
+
+    const QString sites = QStringLiteral("SELECT RECNO, f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM SITLOG ORDER BY RECNO");
+    const QString birds = QStringLiteral("SELECT LINK, f0, f1, f2, f3, f4, f5 FROM BIRDS ORDER BY RECNO");
+    const auto compare = [](const QList<QVariantList>& before, const QList<QVariantList>& after, const QList<int>& lost,
+                            const char* table) {
+        ASSERT_EQ(after.size(), before.size()) << table;
+        for (int i = 0; i < before.size(); ++i) {
+            // Column 0 is RECNO or LINK; slot n is column n + 1.
+            for (int c = 0; c < before[i].size(); ++c) {
+                if (c > 0 && lost.contains(c - 1))
+                    EXPECT_TRUE(after[i][c].toString().isEmpty()) << table << " row " << i << " slot " << c - 1;
+                else
+                    EXPECT_EQ(after[i][c].toString(), before[i][c].toString()) << table << " row " << i << " column " << c;
+            }
+        }
+    };
+    compare(source.query(sites), target.file.query(sites), leftOut.site, "SITLOG");
+    compare(source.query(birds), target.file.query(birds), leftOut.bird, "BIRDS");
 }

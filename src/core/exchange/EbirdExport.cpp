@@ -309,6 +309,24 @@ private:
 
 } // namespace
 
+SlotsLeftOut recordFormatLeavesOut(const FieldRoles& roles)
+{
+    // The roles that have a column of their own in the Record Format.
+    static const QList<Role> carried{Role::Location, Role::Latitude, Role::Longitude, Role::Time,     Role::State,
+                                     Role::Country,  Role::Protocol, Role::Observers, Role::Duration, Role::Complete,
+                                     Role::Distance, Role::Area,     Role::Comments};
+    SlotsLeftOut out;
+    for (int slot = 1; slot < FieldRoles::kSiteSlots; ++slot) {
+        if (!carried.contains(roles.siteRole(slot)))
+            out.site << slot;
+    }
+    for (int slot = 0; slot < FieldRoles::kBirdSlots; ++slot) {
+        if (FieldRoles::isFreeBirdSlot(slot) && roles.birdRole(slot) != Role::Comments)
+            out.bird << slot;
+    }
+    return out;
+}
+
 EbirdExportResult exportToEbird(engine::Database& data, engine::Database* reference, const FieldRoles& roles,
                                 const QString& path, const EbirdExportOptions& options, const ExportProgress& progress)
 {

@@ -56,6 +56,16 @@ EbirdExportResult exportToEbird(engine::Database& data, engine::Database* refere
                                 const QString& path, const EbirdExportOptions& options,
                                 const ExportProgress& progress = {});
 
+// The slots whose values the Record Format has no column for, by their roles: site slots 1..8
+// and the free bird slots 2, 3 and 5 that hold no role, or one it does not carry (county, location
+// ID, checklist ID, breeding code). Slot 0 and bird slots 0, 1 and 4 (date, names, number) are
+// always carried.
+struct SlotsLeftOut {
+    QList<int> site;
+    QList<int> bird;
+};
+SlotsLeftOut recordFormatLeavesOut(const FieldRoles& roles);
+
 // The helpers of the rules above, for tests and for the import's round trip.
 namespace ebird {
 // A value as eBird takes it: double quotes become single ones, line breaks and tabs blanks.

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <deque>
 #include <optional>
 #include <stdexcept>
 
@@ -118,6 +119,7 @@ struct Column {
     int siteSlot = -1; // the slot it is written into
     int birdSlot = -1;
     bool toNote = false; // no slot: "label: value" is appended to the note of its level
+    QString usual;       // ... unless the value is this, the data file's default for the column's role
 };
 
 // The fault of a row: thrown while reading, caught and turned into the analysis' sentence.
@@ -354,7 +356,7 @@ public:
                 append(bird.bird[c.birdSlot], value);
                 if (!bird.bird[c.birdSlot])
                     bird.bird[c.birdSlot] = QString();
-            } else if (c.toNote && !value.isEmpty()) {
+            } else if (c.toNote && !value.isEmpty() && value.compare(c.usual, Qt::CaseInsensitive) != 0) {
                 const QString text = c.label + QStringLiteral(": ") + value;
                 if (c.level == Level::Checklist)
                     append(outing.site[kSiteNote], text);
@@ -457,6 +459,8 @@ private:
                 if (c.siteSlot == 0 || c.birdSlot == 0 || c.birdSlot == 1 || c.birdSlot == kBirdCount)
                     c.siteSlot = c.birdSlot = -1; // those slots hold the date, the names and the count
                 c.toNote = c.siteSlot < 0 && c.birdSlot < 0;
+                if (c.toNote && options.defaultOf && column.role != Role::None)
+                    c.usual = options.defaultOf(column.role);
             }
             m_columns << c;
         }
@@ -580,9 +584,18 @@ QString nameOfKey(const BirdRow& bird)
 // The names of the file, each matched once.
 class NameBook {
 public:
-    NameBook(engine::Recordset& store, const SpeciesMatcher& matcher, const ImportOptions& options)
-        : m_store(store), m_matcher(matcher), m_options(options)
+    NameBook(engine::Database& data, const SpeciesMatcher& matcher, const ImportOptions& options)
+        : m_matcher(matcher), m_options(options)
     {
+        // The remembered choices, read at once rather than sought name by name.
+        data.ForEachRow(QStringLiteral("SELECT VAR, VAL FROM VARS WHERE VAR >= ? AND VAR < ? ORDER BY VAR, RECNO"),
+                        {engine::Value(kAliasPrefix), engine::Value(QStringLiteral("im-b"))},
+                        [this](const QList<engine::Value>& values) {
+                            const QString key = values.at(0).toText().toLower();
+                            if (!m_remembered.contains(key)) // the first of a repeated key, as a seek finds it
+                                m_remembered.insert(key, values.at(1).toText());
+                            return true;
+                        });
     }
 
     struct Entry {
@@ -592,29 +605,38 @@ public:
 
     const Entry& lookup(const BirdRow& bird)
     {
+        // Rows repeat a name just as the file spells it: found by its texts, without making its key.
+        const auto spelt = m_bySpelling.constFind(std::pair(bird.english, bird.latin));
+        if (spelt != m_bySpelling.cend())
+            return *spelt.value();
         const QString key = nameOfKey(bird);
-        auto it = m_entries.find(key);
-        if (it != m_entries.end())
-            return it.value();
-        Entry entry;
-        const QString remembered = rememberedAlias(m_store, key);
-        const bool rememberedSpecies = !remembered.isEmpty() && remembered != kKeepValue && remembered != kSkipValue;
-        entry.match = m_matcher.match(bird.english, bird.latin, rememberedSpecies ? remembered : QString());
-        if (remembered == kKeepValue)
-            entry.choice.kind = NameChoice::Kind::Keep;
-        else if (remembered == kSkipValue)
-            entry.choice.kind = NameChoice::Kind::Skip;
-        const auto chosen = m_options.names.constFind(key);
-        if (chosen != m_options.names.cend() && chosen->kind != NameChoice::Kind::Undecided)
-            entry.choice = chosen.value();
-        return m_entries.insert(key, entry).value();
+        Entry*& entry = m_byKey[key];
+        if (!entry) {
+            Entry made;
+            const QString remembered = m_remembered.value(hashKey(key));
+            const bool rememberedSpecies = !remembered.isEmpty() && remembered != kKeepValue && remembered != kSkipValue;
+            made.match = m_matcher.match(bird.english, bird.latin, rememberedSpecies ? remembered : QString());
+            if (remembered == kKeepValue)
+                made.choice.kind = NameChoice::Kind::Keep;
+            else if (remembered == kSkipValue)
+                made.choice.kind = NameChoice::Kind::Skip;
+            const auto chosen = m_options.names.constFind(key);
+            if (chosen != m_options.names.cend() && chosen->kind != NameChoice::Kind::Undecided)
+                made.choice = chosen.value();
+            m_entries.push_back(made);
+            entry = &m_entries.back();
+        }
+        m_bySpelling.insert(std::pair(bird.english, bird.latin), entry);
+        return *entry;
     }
 
 private:
-    engine::Recordset& m_store;
     const SpeciesMatcher& m_matcher;
     const ImportOptions& m_options;
-    QHash<QString, Entry> m_entries;
+    QHash<QString, QString> m_remembered;                        // setting key -> value
+    std::deque<Entry> m_entries;                                 // stay where they are as more come
+    QHash<QString, Entry*> m_byKey;                              // by nameKey
+    QHash<std::pair<QString, QString>, Entry*> m_bySpelling;     // by the texts of the file
 };
 
 void reportProgress(const engine::Progress& progress, double fraction)
@@ -721,11 +743,25 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
     return file;
 }
 
-void useSettingsRoles(ImportOptions& options, engine::Recordset& store)
+void useRoles(ImportOptions& options, const FieldRoles& roles)
 {
-    const FieldRoles roles = FieldRoles::load(store);
     options.siteSlotOf = [roles](Role role) { return roles.siteSlotOf(role); };
     options.birdSlotOf = [roles](Role role) { return roles.birdSlotOf(role); };
+    options.defaultOf = [roles](Role role) {
+        switch (role) {
+        case Role::Country: return roles.defaultCountry();
+        case Role::State: return roles.defaultState();
+        case Role::Protocol: return roles.defaultProtocol();
+        case Role::Observers: return roles.defaultObservers();
+        case Role::Complete: return roles.defaultComplete() ? QStringLiteral("Y") : QStringLiteral("N");
+        default: return QString();
+        }
+    };
+}
+
+void useSettingsRoles(ImportOptions& options, engine::Recordset& store)
+{
+    useRoles(options, FieldRoles::load(store));
 }
 
 QString rememberedAlias(engine::Recordset& store, const QString& key)
@@ -783,7 +819,7 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
         analysis.notKept = source.notKept();
         HeldRecords held;
         held.load(data, options);
-        NameBook names(store, matcher, options);
+        NameBook names(data, matcher, options);
         const QStringList siteLabels = slotLabels(store, settings::SlotKeys::site());
         const QStringList birdLabels = slotLabels(store, settings::SlotKeys::bird());
         QSet<QString> checklists;
@@ -860,7 +896,7 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
         RowSource source(file, options);
         HeldRecords held;
         held.load(data, options);
-        NameBook names(store, matcher, options);
+        NameBook names(data, matcher, options);
         const QStringList siteLabels = slotLabels(store, settings::SlotKeys::site());
         const QStringList birdLabels = slotLabels(store, settings::SlotKeys::bird());
         const QString addSite = QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");

@@ -78,9 +78,14 @@ struct ImportOptions {
     // The slot of the site and bird windows that holds a role, -1 for none.
     std::function<int(Role)> siteSlotOf;
     std::function<int(Role)> birdSlotOf;
+    // What the data file gives a role no slot holds (its defaults: country, state, protocol, number
+    // of observers, complete "Y"/"N"). A column of such a role is appended to the note only when its
+    // value differs, as an export writes the default again. Unset: every value is noted.
+    std::function<QString(Role)> defaultOf;
 };
 
-// The slots of the roles as the data file's settings have them.
+// The slots and defaults of `roles`, and those the data file's settings have.
+void useRoles(ImportOptions& options, const FieldRoles& roles);
 void useSettingsRoles(ImportOptions& options, engine::Recordset& store);
 
 struct UnmatchedName {

@@ -51,11 +51,17 @@ public:
     int size() const { return int(m_species.size()); }
 
 private:
+    void makeLatinKeys() const;
+    void makeNormalisedKeys() const;
+
     QList<species::Species> m_species;
-    QHash<QString, int> m_english;    // lower-case English name
-    QHash<QString, int> m_latin;      // lower-case Latin name as stored
-    QHash<QString, int> m_binomial;   // latinBinomial
-    QHash<QString, int> m_normalised; // normalisedEnglish
+    QHash<QString, int> m_english;            // lower-case English name
+    // Made when first needed: most names of a file match by their English name.
+    mutable QHash<QString, int> m_latin;      // lower-case Latin name as stored
+    mutable QHash<QString, int> m_binomial;   // latinBinomial
+    mutable QHash<QString, int> m_normalised; // normalisedEnglish
+    mutable bool m_latinMade = false;
+    mutable bool m_normalisedMade = false;
 };
 
 } // namespace exchange
