@@ -282,23 +282,23 @@ void BirdWindow::settleAfterFailure()
 void BirdWindow::SetBirdState(const QString& state)
 {
     const bool noData = state == kNoData;
-    const bool data = state == kData;
+    const bool hasData = state == kData;
     const bool addEdit = state == kAddEdit;
-    if (!noData && !data && !addEdit)
+    if (!noData && !hasData && !addEdit)
         return;
 
-    if (data)
+    if (hasData)
         m_siteWindow->setEnabled(true);
     else if (addEdit)
         m_siteWindow->setEnabled(false);
-    indexPanel()->setPanelEnabled(data);
+    indexPanel()->setPanelEnabled(hasData);
     setBoxesEditable(addEdit);
-    if (data)
+    if (hasData)
         button(0)->setEnabled(true);
     else if (addEdit)
         button(0)->setEnabled(false);
-    button(1)->setEnabled(data);
-    button(2)->setEnabled(data || addEdit);
+    button(1)->setEnabled(hasData);
+    button(2)->setEnabled(hasData || addEdit);
     button(3)->setEnabled(addEdit);
     for (const char* name : {"mFLists", "mFConfig", "mWindow"})
         action(QLatin1String(name))->setEnabled(!addEdit);

@@ -324,21 +324,21 @@ void SiteWindow::SetAppState(const QString& state)
     m_app.AppState = state;
     const bool closed = state == kClosed;
     const bool noData = state == kNoData;
-    const bool data = state == kData;
+    const bool hasData = state == kData;
     const bool addEdit = state == kAddEdit;
-    if (!closed && !noData && !data && !addEdit)
+    if (!closed && !noData && !hasData && !addEdit)
         return;
 
     // Site window: index panel, field boxes and record buttons.
-    indexPanel()->setPanelEnabled(data);
+    indexPanel()->setPanelEnabled(hasData);
     setBoxesEditable(addEdit);
-    button(0)->setEnabled(noData || data);
-    button(1)->setEnabled(data);
-    button(2)->setEnabled(data || addEdit);
+    button(0)->setEnabled(noData || hasData);
+    button(1)->setEnabled(hasData);
+    button(2)->setEnabled(hasData || addEdit);
     button(3)->setEnabled(addEdit);
 
     // Bird window: as a whole, its index panel and its record buttons.
-    if (data)
+    if (hasData)
         m_birdWindow->setEnabled(true);
     else if (addEdit)
         m_birdWindow->setEnabled(false);
@@ -346,7 +346,7 @@ void SiteWindow::SetAppState(const QString& state)
         m_birdWindow->indexPanel()->setPanelEnabled(false);
     if (!addEdit) {
         for (int i = 0; i < 3; ++i)
-            m_birdWindow->button(i)->setEnabled(data);
+            m_birdWindow->button(i)->setEnabled(hasData);
         m_birdWindow->button(3)->setEnabled(false);
     }
 
@@ -354,10 +354,10 @@ void SiteWindow::SetAppState(const QString& state)
     for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack", "mFLanguage"})
         action(QLatin1String(name))->setEnabled(closed);
     for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFExchange", "mFImportRecords"})
-        action(QLatin1String(name))->setEnabled(noData || data);
+        action(QLatin1String(name))->setEnabled(noData || hasData);
     action(QStringLiteral("mFExit"))->setEnabled(true);
-    action(QStringLiteral("mReports"))->setEnabled(data);
-    action(QStringLiteral("mFEbird"))->setEnabled(data);
+    action(QStringLiteral("mReports"))->setEnabled(hasData);
+    action(QStringLiteral("mFEbird"))->setEnabled(hasData);
     action(QStringLiteral("mWindow"))->setEnabled(!addEdit);
     action(QStringLiteral("mHelp"))->setEnabled(true);
 
