@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWITH_ASAN=ON >/dev/null
+# The sanitizers' instrumentation makes GCC warn where the plain build does not (and never about our
+# code's faults): warnings do not stop this build; scripts/build.sh holds the line on them.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWITH_ASAN=ON -DAVILOG_WERROR=OFF >/dev/null
 cmake --build build-asan
 cd build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
