@@ -176,7 +176,7 @@ TEST_P(SetAppStateTable, SwitchesEveryControlAndMenuOfItsColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SetAppStateTable, ::testing::ValuesIn(kStates),
-                         [](const auto& info) { return std::string(info.param.state); });
+                         [](const auto& test) { return std::string(test.param.state); });
 
 TEST(SetAppState, AnUnknownStateIsStoredAndChangesNothingElse)
 {
