@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# -Werror with the stricter warnings, also in a build/ first configured before they were on.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAVILOG_WERROR=ON >/dev/null
 cmake --build build
 mkdir -p build/run
 refbuild=build/tools/refbuild/avilog32-refbuild

@@ -25,8 +25,10 @@ if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { r
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "libclang-rt-$version-dev" >/dev/null
 fi
 
+# clang warns about other things than GCC, which the plain build's -Werror is checked with: a new
+# clang warning does not stop the fuzzing.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DWITH_ASAN=ON -DAVILOG_FUZZ=ON >/dev/null
+    -DWITH_ASAN=ON -DAVILOG_FUZZ=ON -DAVILOG_WERROR=OFF >/dev/null
 targets=(dialect like dates)
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 

@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 # Light optimisation and line tables only: the reports name file and line, and the build stays quick.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWITH_ASAN=ON >/dev/null
+# The sanitizers' instrumentation makes GCC warn where the plain build does not (and never about our
+# code's faults): warnings do not stop this build; scripts/build.sh holds the line on them.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1" -DWITH_ASAN=ON -DAVILOG_WERROR=OFF >/dev/null
 cmake --build build-asan -j2
 cd build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0

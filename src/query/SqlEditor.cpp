@@ -160,8 +160,8 @@ void SqlEditor::cutText()
 
 void SqlEditor::pasteText()
 {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasText()) {
+    const QMimeData* clipboard = QApplication::clipboard()->mimeData();
+    if (!clipboard || !clipboard->hasText()) {
         showMessage(this, QStringLiteral("There is no text on the Clipboard."));
         return;
     }

@@ -280,21 +280,21 @@ void BirdWindow::SetBirdState(ProgramState state)
 {
     if (state == ProgramState::Closed)
         return;
-    const bool data = state == ProgramState::Data;
+    const bool hasData = state == ProgramState::Data;
     const bool addEdit = state == ProgramState::AddEdit;
 
-    if (data)
+    if (hasData)
         m_siteWindow->setEnabled(true);
     else if (addEdit)
         m_siteWindow->setEnabled(false);
-    indexPanel()->setPanelEnabled(data);
+    indexPanel()->setPanelEnabled(hasData);
     setBoxesEditable(addEdit);
-    if (data)
+    if (hasData)
         button(0)->setEnabled(true);
     else if (addEdit)
         button(0)->setEnabled(false);
-    button(1)->setEnabled(data);
-    button(2)->setEnabled(data || addEdit);
+    button(1)->setEnabled(hasData);
+    button(2)->setEnabled(hasData || addEdit);
     button(3)->setEnabled(addEdit);
     for (const char* name : {"mFLists", "mFConfig", "mWindow"})
         action(QLatin1String(name))->setEnabled(!addEdit);

@@ -322,19 +322,19 @@ void SiteWindow::SetAppState(ProgramState state)
     m_app.AppState = state;
     const bool closed = state == ProgramState::Closed;
     const bool noData = state == ProgramState::NoData;
-    const bool data = state == ProgramState::Data;
+    const bool hasData = state == ProgramState::Data;
     const bool addEdit = state == ProgramState::AddEdit;
 
     // Site window: index panel, field boxes and record buttons.
-    indexPanel()->setPanelEnabled(data);
+    indexPanel()->setPanelEnabled(hasData);
     setBoxesEditable(addEdit);
-    button(0)->setEnabled(noData || data);
-    button(1)->setEnabled(data);
-    button(2)->setEnabled(data || addEdit);
+    button(0)->setEnabled(noData || hasData);
+    button(1)->setEnabled(hasData);
+    button(2)->setEnabled(hasData || addEdit);
     button(3)->setEnabled(addEdit);
 
     // Bird window: as a whole, its index panel and its record buttons.
-    if (data)
+    if (hasData)
         m_birdWindow->setEnabled(true);
     else if (addEdit)
         m_birdWindow->setEnabled(false);
@@ -342,7 +342,7 @@ void SiteWindow::SetAppState(ProgramState state)
         m_birdWindow->indexPanel()->setPanelEnabled(false);
     if (!addEdit) {
         for (int i = 0; i < 3; ++i)
-            m_birdWindow->button(i)->setEnabled(data);
+            m_birdWindow->button(i)->setEnabled(hasData);
         m_birdWindow->button(3)->setEnabled(false);
     }
 
@@ -350,10 +350,10 @@ void SiteWindow::SetAppState(ProgramState state)
     for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack", "mFLanguage"})
         action(QLatin1String(name))->setEnabled(closed);
     for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFExchange", "mFImportRecords"})
-        action(QLatin1String(name))->setEnabled(noData || data);
+        action(QLatin1String(name))->setEnabled(noData || hasData);
     action(QStringLiteral("mFExit"))->setEnabled(true);
-    action(QStringLiteral("mReports"))->setEnabled(data);
-    action(QStringLiteral("mFEbird"))->setEnabled(data);
+    action(QStringLiteral("mReports"))->setEnabled(hasData);
+    action(QStringLiteral("mFEbird"))->setEnabled(hasData);
     action(QStringLiteral("mWindow"))->setEnabled(!addEdit);
     action(QStringLiteral("mHelp"))->setEnabled(true);
 

@@ -270,8 +270,9 @@ TEST(ImportValues, TimesAndCountsTable)
     for (int n = 0; n < rows.size(); ++n) {
         EXPECT_EQ(rows[n][0].toString(), QLatin1String(cases[n].stored)) << cases[n].time;
         EXPECT_EQ(rows[n][1].isNull(), !cases[n].number.isValid()) << cases[n].count;
-        if (cases[n].number.isValid())
+        if (cases[n].number.isValid()) {
             EXPECT_EQ(rows[n][1].toDouble(), cases[n].number.toDouble()) << cases[n].count;
+        }
     }
 }
 

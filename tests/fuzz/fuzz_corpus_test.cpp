@@ -40,4 +40,4 @@ TEST_P(FuzzCorpusTest, EverySavedInputPassesItsCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest, ::testing::ValuesIn(kTargets),
-                         [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Target>& test) { return std::string(test.param.name); });

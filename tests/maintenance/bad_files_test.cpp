@@ -216,8 +216,9 @@ TEST(BadFiles, EachCommandSaysWhatIsWrongAndChangesNoFile)
             << "Import from it";
 
         EXPECT_EQ(folderBytes(folder), bytesBefore) << "a file was changed, made or removed";
-        if (c.pack == kReadOnly)
+        if (c.pack == kReadOnly) {
             EXPECT_EQ(updateSentence(path), expected(kReadOnly)) << "Update says it otherwise";
+        }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }

@@ -176,7 +176,7 @@ TEST_P(SetAppStateTable, SwitchesEveryControlAndMenuOfItsColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SetAppStateTable, ::testing::ValuesIn(kStates),
-                         [](const auto& info) { return programStateText(info.param.state).toStdString(); });
+                         [](const auto& test) { return programStateText(test.param.state).toStdString(); });
 
 // A state is one of the four values of ProgramState: a text that names none of them has no state
 // to set, and the program stays in the state it is in.

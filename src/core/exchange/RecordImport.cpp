@@ -854,17 +854,17 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
                 if (entry.match.matched()) {
                     ++analysis.matchedRows;
                 } else {
-                    const QString key = nameOfKey(bird);
-                    auto at = unmatchedAt.find(key);
+                    const QString unmatchedKey = nameOfKey(bird);
+                    auto at = unmatchedAt.find(unmatchedKey);
                     if (at == unmatchedAt.end()) {
                         UnmatchedName name;
                         name.english = bird.english;
                         name.latin = bird.latin;
-                        name.key = key;
+                        name.key = unmatchedKey;
                         name.notSpecies = entry.match.kind == MatchKind::NotSpecies;
                         name.suggestion = entry.match.suggestion;
                         analysis.unmatched.append(name);
-                        at = unmatchedAt.insert(key, int(analysis.unmatched.size()) - 1);
+                        at = unmatchedAt.insert(unmatchedKey, int(analysis.unmatched.size()) - 1);
                     }
                     UnmatchedName& name = analysis.unmatched[at.value()];
                     ++name.rows;
@@ -988,12 +988,12 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
                     }
                     birdsOf = heldBirds.insert(link, keys);
                 }
-                const QString key = birdKey(*bird.bird[0], *bird.bird[1]);
-                if (birdsOf->contains(key)) {
+                const QString thisBird = birdKey(*bird.bird[0], *bird.bird[1]);
+                if (birdsOf->contains(thisBird)) {
                     ++report.rowsSkipped;
                     continue;
                 }
-                birdsOf->insert(key);
+                birdsOf->insert(thisBird);
             }
             params.clear();
             params << engine::Value(link);
