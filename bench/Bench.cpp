@@ -272,7 +272,7 @@ Result measure(const MemoryRow& row, const Settings& settings)
 QString formatTable(const QList<Result>& results)
 {
     const QStringList header{QStringLiteral("operation"), QStringLiteral("program"), QStringLiteral("shell"),
-                             QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("result")};
+                             QStringLiteral("ratio"),     QStringLiteral("target"),  QStringLiteral("result")};
     QList<QStringList> lines;
     for (const Result& r : results) {
         QStringList cells{r.operation};

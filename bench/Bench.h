@@ -33,10 +33,10 @@ struct ShellStep {
 // one), held against the sqlite3 shell doing the least equivalent work on the same file.
 struct InProcessRow {
     QString operation;
-    double target = 1;  // the largest ratio program / shell that passes; kNone: the time is only reported
-    int perRun = 1;     // operations in one timed run, at least; short ones get more
-    QString shellSetup; // run by the shell before the operations, and not timed: opening the file
-    std::function<void()> before;          // once, before the first operation (not timed)
+    double target = 1;            // the largest ratio program / shell that passes; kNone: the time is only reported
+    int perRun = 1;               // operations in one timed run, at least; short ones get more
+    QString shellSetup;           // run by the shell before the operations, and not timed: opening the file
+    std::function<void()> before; // once, before the first operation (not timed)
     std::function<void(int i)> prepare;    // before operation i (not timed)
     std::function<void(int i)> program;    // operation i (timed)
     std::function<void(int i)> finish;     // after operation i (not timed): notes what the shell needs
@@ -66,13 +66,13 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 struct Result {
     QString operation;
-    bool memory = false;  // figures in MB, not seconds
+    bool memory = false; // figures in MB, not seconds
     double program = kNone;
     double shell = kNone; // the shell's (or the reference program's) median; NaN when there is none
     double ratio = kNone;
     QString target;
     bool pass = false;
-    QString note;         // what went wrong, when the row could not be measured
+    QString note; // what went wrong, when the row could not be measured
 };
 
 Result measure(const InProcessRow& row, const Settings& settings);

@@ -60,8 +60,9 @@ QList<InProcessRow> EngineRows::rows()
         m_sites->MoveLast();
     };
     reloadDate.shell = [](int) {
-        return ShellStep{{}, QStringLiteral("select RECNO from SITLOG order by %1, RECNO;")
-                                 .arg(engine::dates::sortKeySql(QStringLiteral("f0")))};
+        return ShellStep{{},
+                         QStringLiteral("select RECNO from SITLOG order by %1, RECNO;")
+                             .arg(engine::dates::sortKeySql(QStringLiteral("f0")))};
     };
     rows << reloadDate;
 
@@ -102,8 +103,9 @@ QList<InProcessRow> EngineRows::rows()
         m_birds->MoveLast();
     };
     search.shell = [this](int) {
-        return ShellStep{{}, QStringLiteral("select RECNO from BIRDS where f0 like %1;")
-                                 .arg(sqlLiteral(QLatin1Char('%') + m_options.searchText + QLatin1Char('%')))};
+        return ShellStep{{},
+                         QStringLiteral("select RECNO from BIRDS where f0 like %1;")
+                             .arg(sqlLiteral(QLatin1Char('%') + m_options.searchText + QLatin1Char('%')))};
     };
     rows << search;
 

@@ -42,11 +42,16 @@ QString shellQuoted(const QString& path)
 int slotOf(exchange::Role role)
 {
     switch (role) {
-    case exchange::Role::Location: return 1;
-    case exchange::Role::State: return 2;
-    case exchange::Role::Time: return 3;
-    case exchange::Role::ChecklistId: return 4;
-    default: return -1;
+    case exchange::Role::Location:
+        return 1;
+    case exchange::Role::State:
+        return 2;
+    case exchange::Role::Time:
+        return 3;
+    case exchange::Role::ChecklistId:
+        return 4;
+    default:
+        return -1;
     }
 }
 
@@ -79,7 +84,8 @@ void ImportRows::writeDownload(const QString& path, const QString& reference, qi
         while (!rs->Eof() && names.size() < 2000) {
             const QString english = rs->Fields(0).toText(), latin = rs->Fields(1).toText();
             // Plain names only, so that every row is matched and the file needs no quoting.
-            if (!english.contains(QLatin1Char(',')) && !english.contains(QLatin1Char('"')) && !latin.contains(QLatin1Char(',')))
+            if (!english.contains(QLatin1Char(',')) && !english.contains(QLatin1Char('"'))
+                && !latin.contains(QLatin1Char(',')))
                 names.append({english, latin});
             rs->MoveNext();
         }
@@ -146,7 +152,8 @@ qint64 ImportRows::exportJoined(const QString& dataFile, const QString& path)
     auto db = engine::OpenDatabase(dataFile);
     const exchange::ExportOutcome outcome = exchange::exportJoinedRecords(*db, {}, {}, path);
     db->Close();
-    require(outcome.state == exchange::ExportOutcome::State::Done, QStringLiteral("The CSV export failed: ") + outcome.error);
+    require(outcome.state == exchange::ExportOutcome::State::Done,
+            QStringLiteral("The CSV export failed: ") + outcome.error);
     return outcome.rows;
 }
 
@@ -161,7 +168,8 @@ qint64 ImportRows::exportEbird(const QString& dataFile, const QString& path)
     auto db = engine::OpenDatabase(dataFile);
     const exchange::EbirdExportResult result = exchange::exportToEbird(*db, nullptr, roles, path, options);
     db->Close();
-    require(result.state == exchange::ExportOutcome::State::Done, QStringLiteral("The eBird export failed: ") + result.error);
+    require(result.state == exchange::ExportOutcome::State::Done,
+            QStringLiteral("The eBird export failed: ") + result.error);
     return result.rows;
 }
 
@@ -203,8 +211,8 @@ MemoryRow ImportRows::memoryRow(const QString& probe) const
                            .arg(QLocale(QLocale::English).toString(m_file.sites * m_file.birds));
     memory.limitMb = 100;
     memory.program = {probe,
-                      {QStringLiteral("--import"), work(QStringLiteral("MEMORY.MDB")), work(QStringLiteral("MyEBirdData.csv")),
-                       m_reference},
+                      {QStringLiteral("--import"), work(QStringLiteral("MEMORY.MDB")),
+                       work(QStringLiteral("MyEBirdData.csv")), m_reference},
                       {},
                       m_folder,
                       {}};
@@ -221,14 +229,16 @@ QList<MemoryRow> ImportRows::exportMemoryRows(const QString& probe) const
                                       "probe only opening the file)")
                            .arg(birds);
     joined.limitMb = 50;
-    joined.program = {probe, {QStringLiteral("--export"), m_file.path, work(QStringLiteral("all.csv"))}, {}, m_folder, {}};
+    joined.program = {
+        probe, {QStringLiteral("--export"), m_file.path, work(QStringLiteral("all.csv"))}, {}, m_folder, {}};
     joined.empty = opened;
     MemoryRow ebird;
     ebird.operation = QStringLiteral("peak memory exporting every record (%1 birds) to eBird's Record Format (shell "
                                      "column: the probe only opening the file)")
                           .arg(birds);
     ebird.limitMb = 50;
-    ebird.program = {probe, {QStringLiteral("--export-ebird"), m_file.path, work(QStringLiteral("ebird.csv"))}, {}, m_folder, {}};
+    ebird.program = {
+        probe, {QStringLiteral("--export-ebird"), m_file.path, work(QStringLiteral("ebird.csv"))}, {}, m_folder, {}};
     ebird.empty = opened;
     return {joined, ebird};
 }
@@ -237,34 +247,40 @@ QList<InProcessRow> ImportRows::rows()
 {
     QList<InProcessRow> rows;
     InProcessRow import;
-    import.operation = QStringLiteral("import eBird's download (%1 rows, one checklist per site) into an empty data file")
+    import.operation = QStringLiteral(
+                           "import eBird's download (%1 rows, one checklist per site) into an empty data file")
                            .arg(QLocale(QLocale::English).toString(m_file.sites * m_file.birds));
     import.target = 2;
-    import.before = [this] { prepare(); };
-    import.prepare = [this](int) { copyFresh(work(QStringLiteral("empty.mdb")), work(QStringLiteral("IMPORT.MDB"))); };
-    import.program = [this](int) {
-        const qint64 birds = importDownload(work(QStringLiteral("IMPORT.MDB")), work(QStringLiteral("MyEBirdData.csv")), m_reference);
-        require(birds == m_file.sites * m_file.birds, QStringLiteral("The import added %1 bird records.").arg(birds));
-    };
-    import.shell = [this](int) {
-        const QString into = work(QStringLiteral("shell-import.mdb"));
-        const QString prologue = QStringLiteral(".shell cp %1 %2\n").arg(shellQuoted(work(QStringLiteral("empty.mdb"))), shellQuoted(into))
-                                 + shellOpenAndReadSchema(into);
-        const QString sql = QStringLiteral(
-                                "BEGIN;\n"
-                                ".import --csv %1 dl\n"
-                                "INSERT INTO SITLOG (f0, f1, f2, f3, f4, f8) SELECT substr(Date, 6, 2) || '/' || "
-                                "substr(Date, 9, 2) || '/' || substr(Date, 3, 2), Location, \"State/Province\", Time, "
-                                "\"Submission ID\", 'County: ' || County FROM dl GROUP BY \"Submission ID\" ORDER BY min(rowid);\n"
-                                "INSERT INTO BIRDS (LINK, f0, f1, f4) SELECT s.RECNO, d.\"Common Name\", d.\"Scientific Name\", "
-                                "CASE d.Count WHEN 'X' THEN 0 ELSE CAST(d.Count AS REAL) END FROM dl AS d JOIN SITLOG AS s "
-                                "ON s.f4 = d.\"Submission ID\" ORDER BY d.rowid;\n"
-                                "DROP TABLE dl;\nCOMMIT;")
-                                .arg(shellQuoted(work(QStringLiteral("MyEBirdData.csv"))).replace(QLatin1Char('\''), QLatin1Char('"')));
-        return ShellStep{prologue, sql};
-    };
-    rows << import;
-    return rows;
+    import.before = [this] { prepare();
+};
+import.prepare = [this](int) { copyFresh(work(QStringLiteral("empty.mdb")), work(QStringLiteral("IMPORT.MDB")));
+};
+import.program = [this](int) {
+    const qint64 birds = importDownload(work(QStringLiteral("IMPORT.MDB")), work(QStringLiteral("MyEBirdData.csv")),
+                                        m_reference);
+require(birds == m_file.sites * m_file.birds, QStringLiteral("The import added %1 bird records.").arg(birds));
+}
+;
+import.shell = [this](int) { const QString into = work(QStringLiteral("shell-import.mdb"));
+const QString prologue =
+    QStringLiteral(".shell cp %1 %2\n").arg(shellQuoted(work(QStringLiteral("empty.mdb"))), shellQuoted(into))
+    + shellOpenAndReadSchema(into);
+const QString sql =
+    QStringLiteral("BEGIN;\n"
+                   ".import --csv %1 dl\n"
+                   "INSERT INTO SITLOG (f0, f1, f2, f3, f4, f8) SELECT substr(Date, 6, 2) || '/' || "
+                   "substr(Date, 9, 2) || '/' || substr(Date, 3, 2), Location, \"State/Province\", Time, "
+                   "\"Submission ID\", 'County: ' || County FROM dl GROUP BY \"Submission ID\" ORDER BY min(rowid);\n"
+                   "INSERT INTO BIRDS (LINK, f0, f1, f4) SELECT s.RECNO, d.\"Common Name\", d.\"Scientific Name\", "
+                   "CASE d.Count WHEN 'X' THEN 0 ELSE CAST(d.Count AS REAL) END FROM dl AS d JOIN SITLOG AS s "
+                   "ON s.f4 = d.\"Submission ID\" ORDER BY d.rowid;\n"
+                   "DROP TABLE dl;\nCOMMIT;")
+        .arg(shellQuoted(work(QStringLiteral("MyEBirdData.csv"))).replace(QLatin1Char('\''), QLatin1Char('"')));
+return ShellStep{prologue, sql};
+}
+;
+rows << import;
+return rows;
 }
 
 } // namespace bench

@@ -71,7 +71,8 @@ QList<InProcessRow> MaintenanceRows::rows()
     // Pack works in place, so each pack gets its own copy of the file (copied untimed); the shell
     // compacts the same records into a new file.
     InProcessRow pack;
-    pack.operation = QStringLiteral("pack (compact into PACKED.MDB, full check of the copy, replace; repair only on damage)");
+    pack.operation = QStringLiteral(
+        "pack (compact into PACKED.MDB, full check of the copy, replace; repair only on damage)");
     pack.target = 1.5;
     pack.prepare = [this, source](int) {
         const QString folder = work(QStringLiteral("pack"));
@@ -104,10 +105,11 @@ QList<InProcessRow> MaintenanceRows::rows()
     copy.shell = [this](int) {
         const QString scratch = work(QStringLiteral("shell-temp.mdb"));
         const QString into = work(QStringLiteral("shell-copy.mdb"));
-        return ShellStep{shellSystem(QStringLiteral("rm -f %1 %2").arg(shellQuoted(scratch), shellQuoted(into))),
-                         QStringLiteral("VACUUM INTO %1;\nATTACH %1 AS t;\nDELETE FROM t.BIRDS;\nDELETE FROM t.SITLOG;\n"
-                                        "DETACH t;")
-                             .arg(shellQuoted(scratch))};
+        return ShellStep{
+            shellSystem(QStringLiteral("rm -f %1 %2").arg(shellQuoted(scratch), shellQuoted(into))),
+            QStringLiteral("VACUUM INTO %1;\nATTACH %1 AS t;\nDELETE FROM t.BIRDS;\nDELETE FROM t.SITLOG;\n"
+                           "DETACH t;")
+                .arg(shellQuoted(scratch))};
     };
     rows << copy;
 
@@ -116,33 +118,36 @@ QList<InProcessRow> MaintenanceRows::rows()
     InProcessRow import;
     import.operation = QStringLiteral("import every record into an empty data file (the import wizard's work)");
     import.target = 2;
-    import.before = [this] { schema::createDataFile(work(QStringLiteral("empty.mdb"))); };
-    import.prepare = [this](int) { copyFresh(work(QStringLiteral("empty.mdb")), work(QStringLiteral("IMPORT.MDB"))); };
-    import.program = [this, source](int) {
-        const engine::ImportCounts added = maintenance::importDataFile(work(QStringLiteral("IMPORT.MDB")), source);
-        require(added.sites == m_file.sites, QStringLiteral("The import added %1 site records.").arg(added.sites));
-    };
-    import.shellSetup = QString();
-    import.shell = [this, source](int) {
-        const QString into = work(QStringLiteral("shell-import.mdb"));
-        const QString prologue = shellSystem(QStringLiteral("cp %1 %2").arg(shellQuoted(work(QStringLiteral("empty.mdb"))),
-                                                                            shellQuoted(into)))
-                                 + QLatin1Char('\n') + shellOpenAndReadSchema(into);
-        const QString sql = QStringLiteral(
-                                "ATTACH %1 AS s;\nBEGIN;\n"
-                                "CREATE TEMP TABLE base AS SELECT coalesce(max(RECNO), 0) AS k FROM main.SITLOG;\n"
-                                "INSERT INTO main.SITLOG (RECNO, f0, f1, f2, f3, f4, f5, f6, f7, f8) "
-                                "SELECT RECNO + (SELECT k FROM base), f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM s.SITLOG "
-                                "ORDER BY RECNO;\n"
-                                "INSERT INTO main.BIRDS (LINK, f0, f1, f2, f3, f4, f5) "
-                                "SELECT LINK + (SELECT k FROM base), f0, f1, f2, f3, f4, f5 FROM s.BIRDS ORDER BY LINK, RECNO;\n"
-                                "COMMIT;\nDROP TABLE base;\nDETACH s;")
-                                .arg(shellQuoted(source));
-        return ShellStep{prologue, sql};
-    };
-    rows << import;
+    import.before = [this] { schema::createDataFile(work(QStringLiteral("empty.mdb")));
+};
+import.prepare = [this](int) { copyFresh(work(QStringLiteral("empty.mdb")), work(QStringLiteral("IMPORT.MDB")));
+};
+import.program = [ this, source ](int) {
+    const engine::ImportCounts added = maintenance::importDataFile(work(QStringLiteral("IMPORT.MDB")), source);
+require(added.sites == m_file.sites, QStringLiteral("The import added %1 site records.").arg(added.sites));
+}
+;
+import.shellSetup = QString();
+import.shell = [ this, source ](int) { const QString into = work(QStringLiteral("shell-import.mdb"));
+const QString prologue =
+    shellSystem(QStringLiteral("cp %1 %2").arg(shellQuoted(work(QStringLiteral("empty.mdb"))), shellQuoted(into)))
+    + QLatin1Char('\n') + shellOpenAndReadSchema(into);
+const QString sql =
+    QStringLiteral("ATTACH %1 AS s;\nBEGIN;\n"
+                   "CREATE TEMP TABLE base AS SELECT coalesce(max(RECNO), 0) AS k FROM main.SITLOG;\n"
+                   "INSERT INTO main.SITLOG (RECNO, f0, f1, f2, f3, f4, f5, f6, f7, f8) "
+                   "SELECT RECNO + (SELECT k FROM base), f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM s.SITLOG "
+                   "ORDER BY RECNO;\n"
+                   "INSERT INTO main.BIRDS (LINK, f0, f1, f2, f3, f4, f5) "
+                   "SELECT LINK + (SELECT k FROM base), f0, f1, f2, f3, f4, f5 FROM s.BIRDS ORDER BY LINK, RECNO;\n"
+                   "COMMIT;\nDROP TABLE base;\nDETACH s;")
+        .arg(shellQuoted(source));
+return ShellStep{prologue, sql};
+}
+;
+rows << import;
 
-    return rows;
+return rows;
 }
 
 } // namespace bench

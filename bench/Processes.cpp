@@ -38,7 +38,8 @@ ProcessRun runProcess(const ProcessCommand& command)
     if (!errors.open())
         throw std::runtime_error("Cannot make a temporary file for a process's error output.");
     const QByteArray errorPath = QFile::encodeName(errors.fileName());
-    const QByteArray inputPath = QFile::encodeName(command.input.isEmpty() ? QStringLiteral("/dev/null") : command.input);
+    const QByteArray inputPath = QFile::encodeName(command.input.isEmpty() ? QStringLiteral("/dev/null")
+                                                                           : command.input);
 
     std::vector<QByteArray> argumentBytes{QFile::encodeName(command.program)};
     for (const QString& argument : command.arguments)
@@ -88,8 +89,8 @@ ProcessRun runProcess(const ProcessCommand& command)
     }
     ProcessRun run;
     run.seconds = now() - start;
-    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     QFile errorFile(errors.fileName());
     if (errorFile.open(QIODevice::ReadOnly))

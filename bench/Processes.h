@@ -17,9 +17,9 @@ struct ProcessRun {
 struct ProcessCommand {
     QString program;
     QStringList arguments;
-    QString input;             // a file for its standard input; empty: none
-    QString workingDirectory;  // empty: ours
-    QStringList environment;   // NAME=value entries added to ours
+    QString input;            // a file for its standard input; empty: none
+    QString workingDirectory; // empty: ours
+    QStringList environment;  // NAME=value entries added to ours
 };
 
 // Runs the process to its end. Standard output goes nowhere, so writing it costs the process what

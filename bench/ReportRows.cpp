@@ -75,11 +75,12 @@ QList<InProcessRow> ReportRows::rows()
     // A query the wizard writes for a range of dates, run as Run Query runs it: its statement opened
     // as ReportRs and every record read, as the report window's measuring walk reads them. Four
     // winter months of the eight years the generated sites span.
-    const QString wizardText = wizardquery::lines(QStringLiteral("Winter"), {QStringLiteral("SITLOG.F0"), QStringLiteral("SITLOG.F1")},
-                                                  {QStringLiteral("Date"), QStringLiteral("Place")}, wizardquery::Source::Site,
-                                                  wizardquery::Condition{wizardquery::kDateField, wizardquery::Comparison::Between,
-                                                                         QString(), QStringLiteral("12/01/23"),
-                                                                         QStringLiteral("03/31/24")})
+    const QString wizardText = wizardquery::lines(
+                                   QStringLiteral("Winter"), {QStringLiteral("SITLOG.F0"), QStringLiteral("SITLOG.F1")},
+                                   {QStringLiteral("Date"), QStringLiteral("Place")}, wizardquery::Source::Site,
+                                   wizardquery::Condition{wizardquery::kDateField, wizardquery::Comparison::Between,
+                                                          QString(), QStringLiteral("12/01/23"),
+                                                          QStringLiteral("03/31/24")})
                                    .join(QString());
     InProcessRow range;
     range.operation = QStringLiteral("a wizard query of a date range (Dec 2023 to Mar 2024), every record read");
@@ -97,8 +98,9 @@ QList<InProcessRow> ReportRows::rows()
     };
     range.shellSetup = setup;
     range.shell = [](int) {
-        return ShellStep{{}, QStringLiteral("select f0, f1 from SITLOG where %1 between '2023-12-01' and '2024-03-31';")
-                                 .arg(engine::dates::sortKeySql(QStringLiteral("SITLOG.f0")))};
+        return ShellStep{{},
+                         QStringLiteral("select f0, f1 from SITLOG where %1 between '2023-12-01' and '2024-03-31';")
+                             .arg(engine::dates::sortKeySql(QStringLiteral("SITLOG.f0")))};
     };
     rows << range;
 
@@ -118,9 +120,10 @@ QList<InProcessRow> ReportRows::rows()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(folder.filePath(QStringLiteral("report.pdf")));
         const reportprint::Title title = reportprint::titleFor(*m_app, QStringLiteral("Birds"));
-        require(reportprint::render(printer, reportprint::storedFont(*m_app), title, *m_app->ReportRs, window.ColChars())
-                    == reportprint::Outcome::Printed,
-                "The report was not printed.");
+        require(
+            reportprint::render(printer, reportprint::storedFont(*m_app), title, *m_app->ReportRs, window.ColChars())
+                == reportprint::Outcome::Printed,
+            "The report was not printed.");
     };
     print.shellSetup = setup;
     print.shell = [](int) { return ShellStep{{}, QStringLiteral("select LINK, f0, f1, f4 from BIRDS limit 10000;")}; };
@@ -145,11 +148,14 @@ QList<InProcessRow> ReportRows::rows()
     const QString shellOut = QDir::temp().filePath(QStringLiteral("avilog32-bench-export.csv"));
     exportCsv.after = [shellOut] { QFile::remove(shellOut); };
     exportCsv.shell = [shellOut](int) {
-        return ShellStep{{}, QStringLiteral(".headers on\n.mode csv\n.once ") + shellOut + QStringLiteral("\n"
-                                            "SELECT SITLOG.F0, SITLOG.F1, SITLOG.F2, SITLOG.F3, SITLOG.F4, SITLOG.F5, "
-                                            "SITLOG.F6, SITLOG.F7, SITLOG.F8, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, "
-                                            "BIRDS.F4, BIRDS.F5 FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "
-                                            "ORDER BY SITLOG.RECNO, BIRDS.RECNO;\n.mode list")};
+        return ShellStep{
+            {},
+            QStringLiteral(".headers on\n.mode csv\n.once ") + shellOut
+                + QStringLiteral("\n"
+                                 "SELECT SITLOG.F0, SITLOG.F1, SITLOG.F2, SITLOG.F3, SITLOG.F4, SITLOG.F5, "
+                                 "SITLOG.F6, SITLOG.F7, SITLOG.F8, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, "
+                                 "BIRDS.F4, BIRDS.F5 FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "
+                                 "ORDER BY SITLOG.RECNO, BIRDS.RECNO;\n.mode list")};
     };
     rows << exportCsv;
 

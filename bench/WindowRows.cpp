@@ -6,8 +6,8 @@
 #include "core/gui/App.h"
 #include "core/gui/Hourglass.h"
 #include "records/BirdWindow.h"
-#include "widgets/IndexPanel.h"
 #include "records/SiteWindow.h"
+#include "widgets/IndexPanel.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -164,8 +164,9 @@ QList<InProcessRow> WindowRows::rows()
     };
     reloadDate.shellSetup = setup;
     reloadDate.shell = [](int) {
-        return ShellStep{{}, QStringLiteral("select RECNO from SITLOG order by %1, RECNO;")
-                                 .arg(engine::dates::sortKeySql(QStringLiteral("f0")))};
+        return ShellStep{{},
+                         QStringLiteral("select RECNO from SITLOG order by %1, RECNO;")
+                             .arg(engine::dates::sortKeySql(QStringLiteral("f0")))};
     };
     rows << reloadDate;
 
@@ -224,9 +225,10 @@ QList<InProcessRow> WindowRows::rows()
     };
     search.shellSetup = setup;
     search.shell = [this](int) {
-        return ShellStep{{}, QStringLiteral("select RECNO from BIRDS where %1 like %2;")
-                                 .arg(birdPanel()->chosenField(),
-                                      sqlLiteral(QLatin1Char('%') + m_options.searchText + QLatin1Char('%')))};
+        return ShellStep{{},
+                         QStringLiteral("select RECNO from BIRDS where %1 like %2;")
+                             .arg(birdPanel()->chosenField(),
+                                  sqlLiteral(QLatin1Char('%') + m_options.searchText + QLatin1Char('%')))};
     };
     search.after = [this] {
         const QSignalBlocker blocker(birdPanel()->searchBox());

@@ -170,16 +170,20 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         "Times what a user of Avilog32 waits for, against the least work of the sqlite3 shell on the same file.");
     parser.addHelpOption();
-    parser.addOption({"sites", "Site records of the data files, one run of the table each (default 100000); for "
-                               "example 1000,10000,100000,1000000.", "N[,N...]"});
+    parser.addOption({"sites",
+                      "Site records of the data files, one run of the table each (default 100000); for "
+                      "example 1000,10000,100000,1000000.",
+                      "N[,N...]"});
     parser.addOption({"birds", "Bird records per site record (default 10).", "M"});
     parser.addOption({"runs", "Timed runs of each row; medians are printed (default 7).", "R"});
     parser.addOption({"cache", "Folder that keeps the data files made (default: cache beside this program).", "DIR"});
     parser.addOption({"reference", "The reference file BIRDS.XXX (default: build/run/BIRDS.XXX).", "FILE"});
     parser.addOption({"search", "Text the bird search looks for (default owl).", "TEXT"});
     parser.addOption({"only", "Run only the rows whose operation holds this text.", "TEXT"});
-    parser.addOption({"clock", "wall (default): what a user waits for; cpu: the processor time used, which holds "
-                               "on a busy machine.", "wall|cpu"});
+    parser.addOption({"clock",
+                      "wall (default): what a user waits for; cpu: the processor time used, which holds "
+                      "on a busy machine.",
+                      "wall|cpu"});
     parser.addOption({"sqlite", "The sqlite3 shell (default /usr/bin/sqlite3).", "PATH"});
     parser.process(application);
 
@@ -224,9 +228,11 @@ int main(int argc, char* argv[])
                     imports.prepare();
                     measureRows(options, QList<bench::MemoryRow>{memory}, results);
                 }
-                measureRows(options, imports.exportMemoryRows(QDir(QCoreApplication::applicationDirPath())
-                                                                  .filePath(QStringLiteral("avilog32-bench-import"))),
-                            results);
+                measureRows(
+                    options,
+                    imports.exportMemoryRows(
+                        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("avilog32-bench-import"))),
+                    results);
             }
             measureProcesses(options, file, results);
             bench::EngineRows engineRows(file, options.rows);
@@ -253,8 +259,8 @@ int main(int argc, char* argv[])
         if (!results.isEmpty())
             print(bench::formatTable(results));
         if (!engineResults.isEmpty())
-            print(QStringLiteral("\nThe engine alone under the same operations:\n\n") +
-                  bench::formatTable(engineResults));
+            print(QStringLiteral("\nThe engine alone under the same operations:\n\n")
+                  + bench::formatTable(engineResults));
     }
 
     if (redraws.size() > 1) {
@@ -271,9 +277,10 @@ int main(int argc, char* argv[])
         }
         line.chop(1);
         const bool flat = most / least <= 1.5;
-        print(line + QStringLiteral("\nslowest / fastest %1: %2\n")
-                         .arg(most / least, 0, 'f', 2)
-                         .arg(flat ? QStringLiteral("flat (≤ 1.5)") : QStringLiteral("not flat (> 1.5)")));
+        print(line
+              + QStringLiteral("\nslowest / fastest %1: %2\n")
+                    .arg(most / least, 0, 'f', 2)
+                    .arg(flat ? QStringLiteral("flat (≤ 1.5)") : QStringLiteral("not flat (> 1.5)")));
     }
     return 0;
 }

@@ -13,8 +13,7 @@
 // sees them. The start-up probes end there, so that a start is timed to the windows showing.
 class ShownWatcher : public QObject {
 public:
-    ShownWatcher(QList<QWidget*> windows, std::function<void()> whenShown)
-        : m_whenShown(std::move(whenShown))
+    ShownWatcher(QList<QWidget*> windows, std::function<void()> whenShown) : m_whenShown(std::move(whenShown))
     {
         for (QWidget* window : windows) {
             m_waiting.append(window);

@@ -31,7 +31,8 @@ QList<PickEntry> readPickList(App& app, const QString& key)
     for (; !store.Eof(); store.MoveNext()) {
         if (store.Fields(QStringLiteral("VAR")).toText().compare(key, Qt::CaseInsensitive) != 0)
             break;
-        entries.append({store.Fields(QStringLiteral("RECNO")).toInteger(), store.Fields(QStringLiteral("VAL")).toText()});
+        entries.append(
+            {store.Fields(QStringLiteral("RECNO")).toInteger(), store.Fields(QStringLiteral("VAL")).toText()});
     }
     return entries;
 }

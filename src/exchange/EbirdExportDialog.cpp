@@ -49,9 +49,7 @@ QSet<qint64> listedRecords(App& app)
 
 } // namespace
 
-EbirdExportDialog::EbirdExportDialog(App& app, QWidget* parent)
-    : QDialog(parent)
-    , m_app(app)
+EbirdExportDialog::EbirdExportDialog(App& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setObjectName(QStringLiteral("FormEbirdExport"));
     setWindowTitle(kTitle);
@@ -96,7 +94,8 @@ EbirdExportDialog::EbirdExportDialog(App& app, QWidget* parent)
     m_ebird = new QRadioButton(QStringLiteral("eBird &Record Format, for upload to eBird"), format);
     m_ebird->setObjectName(QStringLiteral("optEbird"));
     m_ebird->setChecked(true);
-    m_sheet = new QRadioButton(QStringLiteral("&Spreadsheet: every site and bird record, with the field labels"), format);
+    m_sheet = new QRadioButton(QStringLiteral("&Spreadsheet: every site and bird record, with the field labels"),
+                               format);
     m_sheet->setObjectName(QStringLiteral("optSheet"));
     formats->addWidget(m_ebird);
     formats->addWidget(m_sheet);
@@ -143,8 +142,10 @@ void EbirdExportDialog::ok()
             return exportJoinedRecords(*m_app.DataDb, site, bird, path, progress);
         });
         if (outcome.state == ExportOutcome::State::Done) {
-            showMessage(this, QStringLiteral("%1 rows were written to %2.").arg(outcome.rows).arg(QDir::toNativeSeparators(path)),
-                        kTitle, QMessageBox::Ok, QMessageBox::Information);
+            showMessage(
+                this,
+                QStringLiteral("%1 rows were written to %2.").arg(outcome.rows).arg(QDir::toNativeSeparators(path)),
+                kTitle, QMessageBox::Ok, QMessageBox::Information);
             accept();
         }
         return;
@@ -168,14 +169,14 @@ void EbirdExportDialog::ok()
     QStringList files;
     for (const QString& file : result.files)
         files << QDir::toNativeSeparators(file);
-    QString text = result.files.isEmpty()
-                       ? QStringLiteral("No checklist was written.")
-                       : QStringLiteral("%1 checklists with %2 birds were written to %3.")
-                             .arg(result.checklists)
-                             .arg(result.rows)
-                             .arg(files.join(QStringLiteral(", ")));
+    QString text = result.files.isEmpty() ? QStringLiteral("No checklist was written.")
+                                          : QStringLiteral("%1 checklists with %2 birds were written to %3.")
+                                                .arg(result.checklists)
+                                                .arg(result.rows)
+                                                .arg(files.join(QStringLiteral(", ")));
     if (result.submittedLeftOut > 0)
-        text += QStringLiteral(" %1 records that hold an eBird checklist ID were left out.").arg(result.submittedLeftOut);
+        text +=
+            QStringLiteral(" %1 records that hold an eBird checklist ID were left out.").arg(result.submittedLeftOut);
     QString detail;
     if (!result.refused.isEmpty()) {
         text += QStringLiteral(" %1 records were refused:").arg(result.refused.size());

@@ -44,9 +44,7 @@ void setComboRole(QComboBox* combo, Role role)
 
 } // namespace
 
-ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent)
-    : QDialog(parent)
-    , m_app(app)
+ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setObjectName(QStringLiteral("FormExchangeFields"));
     setWindowTitle(QStringLiteral("Exchange Fields"));
@@ -83,9 +81,9 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent)
         label->setObjectName(QStringLiteral("lblBird(%1)").arg(slot));
         birdGrid->addWidget(label, slot, 0);
         if (!FieldRoles::isFreeBirdSlot(slot)) {
-            const QString fixed = slot == 0 ? QStringLiteral("English name")
-                                : slot == 1 ? QStringLiteral("Latin name")
-                                            : QStringLiteral("Number");
+            const QString fixed = slot == 0   ? QStringLiteral("English name")
+                                  : slot == 1 ? QStringLiteral("Latin name")
+                                              : QStringLiteral("Number");
             birdGrid->addWidget(new QLabel(fixed, bird), slot, 1);
             continue;
         }

@@ -28,7 +28,8 @@ QString chooseExportFile(QWidget* parent, const QString& objectName, const QStri
     return dialog.selectedFiles().constFirst();
 }
 
-ExportOutcome runExport(QWidget* parent, const QString& title, const std::function<ExportOutcome(const ExportProgress&)>& work)
+ExportOutcome runExport(QWidget* parent, const QString& title,
+                        const std::function<ExportOutcome(const ExportProgress&)>& work)
 {
     QProgressDialog box(QStringLiteral("Writing the records..."), QStringLiteral("Cancel"), 0, 100, parent);
     box.setObjectName(QStringLiteral("dlgExportProgress"));

@@ -19,7 +19,8 @@ QString chooseExportFile(QWidget* parent, const QString& objectName, const QStri
 
 // Runs an export under a progress box with a Cancel button (shown once the export has taken a
 // moment), with the hourglass. A failure is shown in a box titled `title`; the outcome is returned.
-ExportOutcome runExport(QWidget* parent, const QString& title, const std::function<ExportOutcome(const ExportProgress&)>& work);
+ExportOutcome runExport(QWidget* parent, const QString& title,
+                        const std::function<ExportOutcome(const ExportProgress&)>& work);
 
 // The OK (cmdOK, the default button) and Cancel (cmdCancel) buttons of an exchange dialog, in a
 // button box of `parent`.

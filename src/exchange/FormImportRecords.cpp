@@ -39,9 +39,12 @@ struct Cancelled : std::runtime_error {
 QString formatName(exchange::ImportFormat format)
 {
     switch (format) {
-    case exchange::ImportFormat::EbirdDownload: return QStringLiteral("eBird download (MyEBirdData)");
-    case exchange::ImportFormat::EbirdRecord: return QStringLiteral("eBird Record Format");
-    default: return QStringLiteral("CSV file with your own columns");
+    case exchange::ImportFormat::EbirdDownload:
+        return QStringLiteral("eBird download (MyEBirdData)");
+    case exchange::ImportFormat::EbirdRecord:
+        return QStringLiteral("eBird Record Format");
+    default:
+        return QStringLiteral("CSV file with your own columns");
     }
 }
 
@@ -161,10 +164,11 @@ QWidget* FormImportRecords::buildNamesPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("These names match no species of the reference list by themselves. For "
-                                                "each, type or pick a species, keep the name as given, or skip its rows. "
-                                                "Your choice is remembered for later imports."),
-                                 page));
+    layout->addWidget(
+        new QLabel(QStringLiteral("These names match no species of the reference list by themselves. For "
+                                  "each, type or pick a species, keep the name as given, or skip its rows. "
+                                  "Your choice is remembered for later imports."),
+                   page));
     m_names = new QTableWidget(0, 4, page);
     m_names->setObjectName(QStringLiteral("grdNames"));
     m_names->setHorizontalHeaderLabels({QStringLiteral("Name in the file"), QStringLiteral("Lines"),
@@ -235,8 +239,9 @@ void FormImportRecords::showPage(Page page)
 {
     m_pages->setCurrentIndex(page);
     m_buttons[0]->setEnabled(page != FilePage && page != ReportPage);
-    m_buttons[1]->setText(page == SummaryPage ? QStringLiteral("&Import") : page == ReportPage ? QStringLiteral("&Close")
-                                                                                                 : QStringLiteral("&Next >"));
+    m_buttons[1]->setText(page == SummaryPage  ? QStringLiteral("&Import")
+                          : page == ReportPage ? QStringLiteral("&Close")
+                                               : QStringLiteral("&Next >"));
     m_buttons[2]->setEnabled(page != ReportPage);
 }
 
@@ -400,14 +405,15 @@ void FormImportRecords::fillNames()
     m_names->setRowCount(int(m_analysis.unmatched.size()));
     for (int r = 0; r < m_analysis.unmatched.size(); ++r) {
         const exchange::UnmatchedName& name = m_analysis.unmatched[r];
-        const QString shown = name.latin.isEmpty() ? name.english
-            : name.english.isEmpty()              ? name.latin
-                                                  : QStringLiteral("%1 (%2)").arg(name.english, name.latin);
+        const QString shown = name.latin.isEmpty()     ? name.english
+                              : name.english.isEmpty() ? name.latin
+                                                       : QStringLiteral("%1 (%2)").arg(name.english, name.latin);
         m_names->setItem(r, 0, new QTableWidgetItem(shown));
         m_names->setItem(r, 1, new QTableWidgetItem(lineList(name.lines, name.rows)));
-        m_names->setItem(r, 2, new QTableWidgetItem(name.notSpecies ? QStringLiteral("not one species")
-                                                    : name.suggestion.english.isEmpty() ? QString()
-                                                                                        : QStringLiteral("suggested")));
+        m_names->setItem(r, 2,
+                         new QTableWidgetItem(name.notSpecies                     ? QStringLiteral("not one species")
+                                              : name.suggestion.english.isEmpty() ? QString()
+                                                                                  : QStringLiteral("suggested")));
         auto* choice = new QComboBox(m_names);
         choice->setObjectName(QStringLiteral("cboName(%1)").arg(r));
         choice->setEditable(true);
@@ -444,8 +450,8 @@ bool FormImportRecords::readNames()
             const species::Species* found = nullptr;
             QList<species::Species> candidates;
             if (m_app.RefDb) {
-                auto rs = m_app.RefDb->OpenRecordset(QStringLiteral("select ENGLISH, LATIN from BIRDS where ENGLISH = ?"),
-                                                     {engine::Value(text)});
+                auto rs = m_app.RefDb->OpenRecordset(
+                    QStringLiteral("select ENGLISH, LATIN from BIRDS where ENGLISH = ?"), {engine::Value(text)});
                 if (rs->RecordCount() > 0) {
                     rs->MoveFirst();
                     candidates.append({rs->Fields(0).toText(), rs->Fields(1).toText()});
@@ -454,9 +460,10 @@ bool FormImportRecords::readNames()
             }
             if (!found) {
                 m_names->setCurrentCell(r, 3);
-                showMessage(this, QStringLiteral("\"%1\" is not a species of the reference list: pick one from the list, "
-                                                 "keep the name as given, or skip its rows.")
-                                      .arg(text),
+                showMessage(this,
+                            QStringLiteral("\"%1\" is not a species of the reference list: pick one from the list, "
+                                           "keep the name as given, or skip its rows.")
+                                .arg(text),
                             kTitle);
                 return false;
             }
@@ -479,8 +486,8 @@ void FormImportRecords::fillDuplicates()
     m_addMissing->setChecked(m_options.addMissingBirds);
     m_duplicates->clear();
     for (const exchange::PossibleDuplicate& d : m_analysis.possibleDuplicates) {
-        auto* item = new QListWidgetItem(QStringLiteral("Line %1: %2, %3 %4").arg(d.line).arg(d.date, d.location, d.time),
-                                         m_duplicates);
+        auto* item = new QListWidgetItem(
+            QStringLiteral("Line %1: %2, %3 %4").arg(d.line).arg(d.date, d.location, d.time), m_duplicates);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(m_options.importAnyway.contains(d.key) ? Qt::Checked : Qt::Unchecked);
     }
@@ -510,7 +517,8 @@ void FormImportRecords::fillSummary()
     lines << QStringLiteral("Checklists: %1, rows: %2").arg(m_analysis.checklists).arg(m_analysis.rows);
     lines << QStringLiteral("Already in the data file: %1 checklist(s) %2")
                  .arg(m_analysis.heldChecklists)
-                 .arg(m_options.addMissingBirds ? QStringLiteral("(their missing birds are added)") : QStringLiteral("(skipped)"));
+                 .arg(m_options.addMissingBirds ? QStringLiteral("(their missing birds are added)")
+                                                : QStringLiteral("(skipped)"));
     lines << QStringLiteral("Possible duplicates: %1 (%2 imported all the same)")
                  .arg(m_analysis.possibleDuplicates.size())
                  .arg(m_options.importAnyway.size());
@@ -520,10 +528,12 @@ void FormImportRecords::fillSummary()
                  .arg(skippedNames);
     lines << QStringLiteral("Texts cut to fit their field: %1").arg(m_analysis.cuts.size());
     for (const exchange::Cut& cut : m_analysis.cuts.mid(0, 50))
-        lines << QStringLiteral("    line %1, %2: \"%3\" loses \"%4\"").arg(cut.line).arg(cut.column, cut.kept, cut.lost);
+        lines
+            << QStringLiteral("    line %1, %2: \"%3\" loses \"%4\"").arg(cut.line).arg(cut.column, cut.kept, cut.lost);
     for (const QString& column : m_analysis.notKept)
         lines << QStringLiteral("Not kept: %1").arg(column);
-    lines << QString() << QStringLiteral("Import writes all of it in one step; Cancel while it runs leaves the data file as it is.");
+    lines << QString()
+          << QStringLiteral("Import writes all of it in one step; Cancel while it runs leaves the data file as it is.");
     m_summary->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
@@ -551,12 +561,14 @@ void FormImportRecords::runImport()
     progress.reset();
     const exchange::ImportReport& r = *m_report;
     QStringList lines;
-    lines << QStringLiteral("Rows read: %1").arg(r.rowsRead) << QStringLiteral("Site records added: %1").arg(r.sitesAdded)
+    lines << QStringLiteral("Rows read: %1").arg(r.rowsRead)
+          << QStringLiteral("Site records added: %1").arg(r.sitesAdded)
           << QStringLiteral("Bird records added: %1").arg(r.birdsAdded)
           << QStringLiteral("Checklists already held or left out: %1").arg(r.checklistsSkipped)
           << QStringLiteral("Rows skipped: %1").arg(r.rowsSkipped)
           << QStringLiteral("Names kept as given: %1").arg(r.keptUnmatched)
-          << QStringLiteral("Texts cut: %1").arg(r.cuts.size()) << QStringLiteral("Rows rejected: %1").arg(r.rejected.size());
+          << QStringLiteral("Texts cut: %1").arg(r.cuts.size())
+          << QStringLiteral("Rows rejected: %1").arg(r.rejected.size());
     for (const exchange::ImportReport::Rejected& rejected : r.rejected.mid(0, 200))
         lines << QStringLiteral("    line %1: %2").arg(rejected.line).arg(rejected.reason);
     m_reportText->setPlainText(lines.join(QLatin1Char('\n')));

@@ -1,12 +1,12 @@
 #include "CopyWizard.h"
 
-#include "core/maintenance/DataFileCopy.h"
-#include "core/maintenance/DoneMessages.h"
 #include "FileChooserPanel.h"
 #include "ProgressDialog.h"
 #include "WizardParts.h"
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
+#include "core/maintenance/DataFileCopy.h"
+#include "core/maintenance/DoneMessages.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -31,8 +31,8 @@ constexpr std::array<int, 3> kDefaultButton{0, 2, 6};
 } // namespace
 
 CopyWizard::CopyWizard(QWidget* parent)
-    : QDialog(parent, placement::fixedDialogFlags()),
-      m_pages(setUpWizard(this, QStringLiteral("Form13"), QStringLiteral("DB Copy Wizard")))
+    : QDialog(parent, placement::fixedDialogFlags())
+    , m_pages(setUpWizard(this, QStringLiteral("Form13"), QStringLiteral("DB Copy Wizard")))
 {
     m_buttons = makeButtons({"&Next", "&Cancel", "&Next", "&Back", "&Cancel", "&Back", "&Finish", "&Cancel"}, this,
                             [this](int i) { Command1Click(i); });

@@ -36,15 +36,15 @@ bool isInside(const QString& path, const QString& root)
 } // namespace
 
 FileChooserPanel::FileChooserPanel(int nameIndex, int listNumber, QWidget* parent)
-    : QWidget(parent),
-      m_name(new QLineEdit(this)),
-      m_files(new QListView(this)),
-      m_folders(new QTreeView(this)),
-      m_places(new QComboBox(this)),
-      m_filter(new QComboBox(this)),
-      m_folderModel(new QFileSystemModel(this)),
-      m_fileModel(new QFileSystemModel(this)),
-      m_revealTimer(new QTimer(this))
+    : QWidget(parent)
+    , m_name(new QLineEdit(this))
+    , m_files(new QListView(this))
+    , m_folders(new QTreeView(this))
+    , m_places(new QComboBox(this))
+    , m_filter(new QComboBox(this))
+    , m_folderModel(new QFileSystemModel(this))
+    , m_fileModel(new QFileSystemModel(this))
+    , m_revealTimer(new QTimer(this))
 {
     const QString k = QString::number(listNumber);
     m_name->setObjectName(QStringLiteral("Text1(%1)").arg(nameIndex));
@@ -94,7 +94,8 @@ FileChooserPanel::FileChooserPanel(int nameIndex, int listNumber, QWidget* paren
     m_revealTimer->setInterval(50);
     connect(m_revealTimer, &QTimer::timeout, this, &FileChooserPanel::revealFolder);
     connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (m_folder == loaded || m_folder.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/')))
+        if (m_folder == loaded
+            || m_folder.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/')))
             m_revealTimer->start();
     });
 }

@@ -6,11 +6,11 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/gui/App.h"
+#include "core/gui/Messages.h"
+#include "core/gui/Placement.h"
 #include "core/maintenance/DataFileImport.h"
 #include "core/maintenance/DoneMessages.h"
 #include "core/maintenance/FileOps.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -54,8 +54,9 @@ engine::ImportCounts importDataFile(App& app, const QString& destination, const 
 }
 
 ImportWizard::ImportWizard(App& app, QWidget* parent)
-    : QDialog(parent, placement::fixedDialogFlags()), m_app(app),
-      m_pages(setUpWizard(this, QStringLiteral("Form15"), QStringLiteral("DB Import Wizard")))
+    : QDialog(parent, placement::fixedDialogFlags())
+    , m_app(app)
+    , m_pages(setUpWizard(this, QStringLiteral("Form15"), QStringLiteral("DB Import Wizard")))
 {
     m_buttons = makeButtons({"&Next", "&Cancel", "&Back", "&Finish", "&Cancel"}, this,
                             [this](int i) { Command1Click(i); });
@@ -121,9 +122,9 @@ void ImportWizard::import()
     const auto work = [&](const engine::Progress& progress) {
         added = maintenance::importDataFile(m_app, destination, source, progress);
     };
-    if (!ProgressDialog::runWork(this, windowTitle(), text, work, QStringLiteral("Could not import"),
-                                 QStringLiteral(" Nothing was imported: %1 is as it was.")
-                                     .arg(QFileInfo(destination).fileName())))
+    if (!ProgressDialog::runWork(
+            this, windowTitle(), text, work, QStringLiteral("Could not import"),
+            QStringLiteral(" Nothing was imported: %1 is as it was.").arg(QFileInfo(destination).fileName())))
         return;
     showMessage(this, maintenance::importedText(destination, source, added), windowTitle(), QMessageBox::Ok,
                 QMessageBox::Information);

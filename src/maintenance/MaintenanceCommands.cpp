@@ -1,12 +1,12 @@
 #include "MaintenanceCommands.h"
 
 #include "CopyWizard.h"
-#include "core/maintenance/DoneMessages.h"
 #include "ImportWizard.h"
-#include "core/maintenance/Pack.h"
 #include "ProgressDialog.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
+#include "core/maintenance/DoneMessages.h"
+#include "core/maintenance/Pack.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -61,9 +61,10 @@ void packDatabase(App& app, QWidget* parent)
         return;
 
     PackResult packed;
-    if (ProgressDialog::runWork(parent, kPackTitle, QStringLiteral("Packing %1.").arg(QFileInfo(path).fileName()),
-                                [&](const engine::Progress& progress) { packed = packDataFile(path, progress); },
-                                QStringLiteral("Pack Error")))
+    if (ProgressDialog::runWork(
+            parent, kPackTitle, QStringLiteral("Packing %1.").arg(QFileInfo(path).fileName()),
+            [&](const engine::Progress& progress) { packed = packDataFile(path, progress); },
+            QStringLiteral("Pack Error")))
         showMessage(parent, packedText(path, packed), kPackTitle, QMessageBox::Ok, QMessageBox::Information);
 }
 

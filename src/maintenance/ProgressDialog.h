@@ -27,8 +27,8 @@ public:
     // when it completed. A failure is shown in a box titled `failureTitle`, its text followed by
     // `afterFailure`. Nothing runs while other maintenance work does.
     static bool runWork(QWidget* parent, const QString& title, const QString& text,
-                        const std::function<void(const engine::Progress& progress)>& work,
-                        const QString& failureTitle, const QString& afterFailure = QString());
+                        const std::function<void(const engine::Progress& progress)>& work, const QString& failureTitle,
+                        const QString& afterFailure = QString());
 
     // Marks maintenance work as running for its lifetime.
     class Running {

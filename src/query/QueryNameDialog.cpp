@@ -22,9 +22,7 @@ const QString kNameIndex = QStringLiteral("INAME");
 
 } // namespace
 
-QueryNameDialog::QueryNameDialog(App& app, QWidget* parent)
-    : QDialog(parent, placement::fixedDialogFlags())
-    , m_app(app)
+QueryNameDialog::QueryNameDialog(App& app, QWidget* parent) : QDialog(parent, placement::fixedDialogFlags()), m_app(app)
 {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Query Name"));

@@ -57,9 +57,7 @@ QString indexed(const char* name, int index)
 
 } // namespace
 
-QueryWizard::QueryWizard(App& app, QWidget* parent)
-    : QDialog(parent, placement::fixedDialogFlags())
-    , m_app(app)
+QueryWizard::QueryWizard(App& app, QWidget* parent) : QDialog(parent, placement::fixedDialogFlags()), m_app(app)
 {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Query Wizard"));

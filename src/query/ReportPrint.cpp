@@ -213,7 +213,8 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
 
     QPainter painter;
     if (!painter.begin(&target))
-        throw engine::EngineError(QStringLiteral("The printer could not start the report. Check the printer and try again."));
+        throw engine::EngineError(
+            QStringLiteral("The printer could not start the report. Check the printer and try again."));
     try {
         painter.setFont(plain);
         QFont underlined = plain;
@@ -221,8 +222,12 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
         const double ascent = metrics.ascent();
         qint64 y = 0;
         auto print = [&](double x, const QString& text) { painter.drawText(QPointF(x, y + ascent), text); };
-        auto printRight = [&](double right, const QString& text) { print(right - metrics.horizontalAdvance(text), text); };
-        auto printCentred = [&](const QString& text) { print((pageWidth - metrics.horizontalAdvance(text)) / 2, text); };
+        auto printRight = [&](double right, const QString& text) {
+            print(right - metrics.horizontalAdvance(text), text);
+        };
+        auto printCentred = [&](const QString& text) {
+            print((pageWidth - metrics.horizontalAdvance(text)) / 2, text);
+        };
 
         // The title in three parts, each kept within a third of the line: the query at the left,
         // the data file in the middle, the date at the right.
@@ -234,7 +239,8 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
 
         for (qint64 page = 1; page <= pages; ++page) {
             if (page > 1 && !target.newPage())
-                throw engine::EngineError(QStringLiteral("The printer could not start a new page. Check the printer and try again."));
+                throw engine::EngineError(
+                    QStringLiteral("The printer could not start a new page. Check the printer and try again."));
             y = 0;
             print(0, query);
             printCentred(dataFile);
@@ -267,7 +273,8 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
             printCentred(QStringLiteral("Page %1 of %2").arg(page).arg(pages));
         }
         if (!painter.end())
-            throw engine::EngineError(QStringLiteral("The printer could not finish the report. Check the printer and try again."));
+            throw engine::EngineError(
+                QStringLiteral("The printer could not finish the report. Check the printer and try again."));
     } catch (...) {
         abortDocument(target, painter);
         throw;
@@ -306,8 +313,7 @@ Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const 
     return renderReported(app, parent, printer(), rs, colChars, query);
 }
 
-Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
-                const QString& query)
+Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars, const QString& query)
 {
     // The width is checked first, so a report that cannot be printed shows no empty preview; one
     // that fits the page turned is shown turned, the way out the message advises.

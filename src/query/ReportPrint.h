@@ -63,8 +63,7 @@ Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const 
 // Print Preview: the same pages in Qt's preview dialog, from which the user may turn the page or
 // print them. A report too wide for the printer's orientation that fits the page turned is shown
 // turned to landscape, after the "Text too wide" message that advises it.
-Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
-                const QString& query);
+Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars, const QString& query);
 
 // Prints without a dialog on `target`, for both of the above: TooWide when the widest line does
 // not fit the page (nothing is printed and no message shown). A page too short for the title, the

@@ -52,9 +52,7 @@ int scrollValue(qint64 value)
 
 } // namespace
 
-ReportWindow::ReportWindow(App& app, QWidget* parent)
-    : QDialog(parent, placement::sizableWindowFlags())
-    , m_app(app)
+ReportWindow::ReportWindow(App& app, QWidget* parent) : QDialog(parent, placement::sizableWindowFlags()), m_app(app)
 {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Query Report"));
@@ -336,15 +334,19 @@ void ReportWindow::exportCsv()
 {
     const QString title = QStringLiteral("Export CSV");
     const QString path = exchange::chooseExportFile(this, QStringLiteral("dlgExportCsv"), title,
-                                                    QStringLiteral("CSV Files (*.csv);;All Files (*)"), QStringLiteral("csv"));
+                                                    QStringLiteral("CSV Files (*.csv);;All Files (*)"),
+                                                    QStringLiteral("csv"));
     if (path.isEmpty())
         return;
-    const exchange::ExportOutcome outcome = exchange::runExport(this, title, [&](const exchange::ExportProgress& progress) {
-        return exchange::exportRecordset(*m_app.ReportRs, path, progress);
-    });
+    const exchange::ExportOutcome outcome = exchange::runExport(
+        this, title, [&](const exchange::ExportProgress& progress) {
+            return exchange::exportRecordset(*m_app.ReportRs, path, progress);
+        });
     if (outcome.state == exchange::ExportOutcome::State::Done)
-        showMessage(this, QStringLiteral("%1 records were written to %2.").arg(outcome.rows).arg(QDir::toNativeSeparators(path)),
-                    title, QMessageBox::Ok, QMessageBox::Information);
+        showMessage(
+            this,
+            QStringLiteral("%1 records were written to %2.").arg(outcome.rows).arg(QDir::toNativeSeparators(path)),
+            title, QMessageBox::Ok, QMessageBox::Information);
 }
 
 } // namespace query

@@ -20,8 +20,8 @@ namespace query {
 // columns and as many as the result has fields; vs1 reaches every record however many there are.
 // The columns lie in an area that ends where vs1 begins, so a column that runs past it is cut
 // there, never covered by the scroll bar. Its File menu prints the whole result and chooses the
-// printer font, and exports the whole result as CSV. The height is fixed; the place and width are kept under the "f11-" settings of the
-// data file, and a report opens at least as wide as its columns need, as far as the screen allows.
+// printer font, and exports the whole result as CSV. The height is fixed; the place and width are kept under the "f11-"
+// settings of the data file, and a report opens at least as wide as its columns need, as far as the screen allows.
 class ReportWindow : public QDialog {
     Q_OBJECT
 
@@ -81,9 +81,9 @@ private:
     App& m_app;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_grid = nullptr;
-    QWidget* m_columns = nullptr; // inside m_grid, left of vs1
-    QList<QLabel*> m_headers;        // Label0(c)
-    QList<QList<QLabel*>> m_cells;   // Label<c+1>(r)
+    QWidget* m_columns = nullptr;  // inside m_grid, left of vs1
+    QList<QLabel*> m_headers;      // Label0(c)
+    QList<QList<QLabel*>> m_cells; // Label<c+1>(r)
     QScrollBar* m_hs1 = nullptr;
     QScrollBar* m_vs1 = nullptr;
     QList<qint64> m_colChars;

@@ -22,9 +22,7 @@
 
 namespace query {
 
-SqlEditor::SqlEditor(App& app, QWidget* parent)
-    : QDialog(parent, placement::sizableWindowFlags())
-    , m_app(app)
+SqlEditor::SqlEditor(App& app, QWidget* parent) : QDialog(parent, placement::sizableWindowFlags()), m_app(app)
 {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("SQL Editor"));
@@ -183,10 +181,8 @@ void SqlEditor::done(int result)
 {
     // Every way of closing (Exit, the close box) ends here: unsaved text is not dropped unasked.
     if (hasUnsavedText()
-        && showMessage(this,
-                       QStringLiteral("The query text has not been saved. Close the SQL Editor and discard it?"),
-                       windowTitle(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question,
-                       QMessageBox::Cancel)
+        && showMessage(this, QStringLiteral("The query text has not been saved. Close the SQL Editor and discard it?"),
+                       windowTitle(), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question, QMessageBox::Cancel)
                != QMessageBox::Ok)
         return;
     // Unload: the window's place is kept for the next showing.

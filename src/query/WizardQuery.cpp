@@ -120,7 +120,8 @@ QStringList lines(const QString& name, const QStringList& fields, const QStringL
     }
     if (!orderField.isEmpty()) {
         const bool date = orderField.compare(kDateField, Qt::CaseInsensitive) == 0;
-        text << QStringLiteral("ORDER BY ") + (date ? QStringLiteral("CDate(%1)").arg(orderField) : orderField) + kLineEnd;
+        text << QStringLiteral("ORDER BY ") + (date ? QStringLiteral("CDate(%1)").arg(orderField) : orderField)
+                    + kLineEnd;
     }
     return text;
 }

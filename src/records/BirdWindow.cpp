@@ -1,10 +1,8 @@
 #include "BirdWindow.h"
 
-#include "widgets/IndexPanel.h"
 #include "RecordEdit.h"
 #include "SiteWindow.h"
 #include "config/ConfigCommands.h"
-#include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
@@ -12,6 +10,8 @@
 #include "core/gui/Messages.h"
 #include "core/gui/Twips.h"
 #include "core/gui/WhatsThis.h"
+#include "reference/ReferenceList.h"
+#include "widgets/IndexPanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -63,7 +63,9 @@ RecordWindow::Params BirdWindow::windowParams(App& app, BirdWindow* window, Site
     };
     index.searchDelayMs = 1500;
     index.canReload = [&app] { return app.AppState != ProgramState::Closed; };
-    index.setState = [window](bool hasRecords) { window->SetBirdState(hasRecords ? ProgramState::Data : ProgramState::NoData); };
+    index.setState = [window](bool hasRecords) {
+        window->SetBirdState(hasRecords ? ProgramState::Data : ProgramState::NoData);
+    };
     params.buildExtras = [window](QWidget* area) { window->buildExtras(area); };
     // Widths are measured in the site window's font, as for the site window's own boxes.
     params.measureFont = [siteWindow] { return siteWindow->centralWidget()->font(); };

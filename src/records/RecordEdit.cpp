@@ -23,11 +23,7 @@ namespace {
 // Cuts a one-line text at the field's size; what fits stays as typed.
 class FieldSizeValidator : public QValidator {
 public:
-    FieldSizeValidator(int size, QObject* parent)
-        : QValidator(parent)
-        , m_size(size)
-    {
-    }
+    FieldSizeValidator(int size, QObject* parent) : QValidator(parent), m_size(size) {}
 
     State validate(QString& input, int& pos) const override
     {

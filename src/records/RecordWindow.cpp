@@ -380,8 +380,8 @@ void RecordWindow::applySlot(int n)
 
 void RecordWindow::layOutSlot(int n)
 {
-    slotlayout::layoutSlot(slotlayout::fromStore(m_app), keys(), n, m_labels[n], m_boxes[n],
-                           m_params.measureFont(), m_labelRoom);
+    slotlayout::layoutSlot(slotlayout::fromStore(m_app), keys(), n, m_labels[n], m_boxes[n], m_params.measureFont(),
+                           m_labelRoom);
 }
 
 void RecordWindow::makeLabelRoom()

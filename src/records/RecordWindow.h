@@ -1,9 +1,9 @@
 #pragma once
 
-#include "widgets/IndexPanel.h"
 #include "config/ConfigurableWindow.h"
 #include "core/data/ProgramState.h"
 #include "core/data/SlotKeys.h"
+#include "widgets/IndexPanel.h"
 
 #include <QFont>
 #include <QList>

@@ -1,13 +1,8 @@
 #include "SiteWindow.h"
 
 #include "BirdWindow.h"
-#include "widgets/IndexPanel.h"
 #include "RecordEdit.h"
 #include "config/ConfigCommands.h"
-#include "exchange/EbirdExportDialog.h"
-#include "exchange/ExchangeFieldsDialog.h"
-#include "exchange/FormImportRecords.h"
-#include "reference/ReferenceList.h"
 #include "core/data/Characters.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
@@ -20,8 +15,13 @@
 #include "core/gui/Messages.h"
 #include "core/gui/Twips.h"
 #include "core/gui/WhatsThis.h"
+#include "exchange/EbirdExportDialog.h"
+#include "exchange/ExchangeFieldsDialog.h"
+#include "exchange/FormImportRecords.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "query/QueryCommands.h"
+#include "reference/ReferenceList.h"
+#include "widgets/IndexPanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -77,7 +77,9 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
                                      {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
     };
     index.searchDelayMs = 2000;
-    index.setState = [window](bool hasRecords) { window->SetAppState(hasRecords ? ProgramState::Data : ProgramState::NoData); };
+    index.setState = [window](bool hasRecords) {
+        window->SetAppState(hasRecords ? ProgramState::Data : ProgramState::NoData);
+    };
     // The bird window always lists the birds of the site record this window shows.
     index.currentChanged = [window] { window->birdWindow()->indexPanel()->ReloadIndex(); };
     params.measureFont = [window] { return window->centralWidget()->font(); };
@@ -86,8 +88,7 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
 
 } // namespace
 
-SiteWindow::SiteWindow(App& app, QWidget* parent)
-    : RecordWindow(app, siteParams(app, this), parent)
+SiteWindow::SiteWindow(App& app, QWidget* parent) : RecordWindow(app, siteParams(app, this), parent)
 {
     buildWindow();
     m_birdWindow = std::make_unique<BirdWindow>(app, this);
@@ -123,8 +124,8 @@ void SiteWindow::buildMenus()
     connect(menuItem(file, QStringLiteral("mFClose"), QStringLiteral("C&lose")), &QAction::triggered, this,
             &SiteWindow::closeDataFile);
     file->addSeparator();
-    connect(menuItem(file, QStringLiteral("mFImportRecords"), QStringLiteral("&Import Records...")), &QAction::triggered,
-            this, &SiteWindow::importRecords);
+    connect(menuItem(file, QStringLiteral("mFImportRecords"), QStringLiteral("&Import Records...")),
+            &QAction::triggered, this, &SiteWindow::importRecords);
     file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists")), &QAction::triggered, this,
             [this] { config::showPickLists(m_app, config::Side::Site, this); });

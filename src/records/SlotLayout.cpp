@@ -1,15 +1,15 @@
 #include "SlotLayout.h"
 
-#include "widgets/IndexPanel.h"
 #include "core/data/Settings.h"
 #include "core/gui/App.h"
 #include "core/gui/Twips.h"
+#include "widgets/IndexPanel.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
-#include <QFontMetrics>
 #include <QList>
 
 #include <algorithm>
@@ -52,8 +52,7 @@ int boxWidth(const QFont& font, int characters)
     const std::pair<QString, int> key{font.key(), characters};
     if (const auto it = measured.constFind(key); it != measured.constEnd())
         return *it;
-    const int width =
-        int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString(characters + 1, QLatin1Char('6')))));
+    const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString(characters + 1, QLatin1Char('6')))));
     measured.insert(key, width);
     return width;
 }
@@ -112,8 +111,8 @@ constexpr double kReadablePoints = 8.0;
 
 } // namespace
 
-int labelRoomNeeded(const QList<QLabel*>& labels, const QList<QWidget*>& boxes,
-                    const QList<const QWidget*>& fixed, const QFont& labelFont)
+int labelRoomNeeded(const QList<QLabel*>& labels, const QList<QWidget*>& boxes, const QList<const QWidget*>& fixed,
+                    const QFont& labelFont)
 {
     QFont readable = labelFont;
     if (readable.pointSizeF() > kReadablePoints)
@@ -193,8 +192,7 @@ void buildFieldList(App& app, IndexPanel* panel, const settings::SlotKeys& keys,
     const settings::Reader read = app.settingsReader();
     for (int n = 0; n <= lastSlot; ++n) {
         if (keys.isVisible(read, n))
-            panel->addChooserEntry(read(keys.name(n)).toText(), n,
-                                   QStringLiteral("f%1").arg(n));
+            panel->addChooserEntry(read(keys.name(n)).toText(), n, QStringLiteral("f%1").arg(n));
     }
 }
 

@@ -51,8 +51,8 @@ constexpr int kLabelRoomLimit = 4000;
 // reads on one line in the label font, or at 8 points where that font is larger, beside the
 // controls in `fixed` (the frames, which stay where they are). A label with another box beside it
 // in its band gains nothing from the move and is left to fitLabel. At most kLabelRoomLimit.
-int labelRoomNeeded(const QList<QLabel*>& labels, const QList<QWidget*>& boxes,
-                    const QList<const QWidget*>& fixed, const QFont& labelFont);
+int labelRoomNeeded(const QList<QLabel*>& labels, const QList<QWidget*>& boxes, const QList<const QWidget*>& fixed,
+                    const QFont& labelFont);
 
 // Label, visibility, width and place of slot n, the box and label `shift` pixels right of the
 // stored place (the room made for labels). A width that is not a whole number from 0 up, or a

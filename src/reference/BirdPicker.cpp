@@ -46,7 +46,7 @@ BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
     placement::fixSize(this, kWidth, kHeight);
 
     const QString field = m_app.PickerField == QLatin1String("LATIN") ? QStringLiteral("LATIN")
-                                                                       : QStringLiteral("ENGLISH");
+                                                                      : QStringLiteral("ENGLISH");
     IndexPanel::Params params;
     params.database = [this] { return m_app.RefDb.get(); };
     params.recordset = &m_pickerRs;

@@ -43,9 +43,7 @@ struct HourglassOn {
 
 } // namespace
 
-LanguageDialog::LanguageDialog(App& app, QWidget* parent)
-    : QDialog(parent, placement::fixedDialogFlags())
-    , m_app(app)
+LanguageDialog::LanguageDialog(App& app, QWidget* parent) : QDialog(parent, placement::fixedDialogFlags()), m_app(app)
 {
     setObjectName(QStringLiteral("FormLanguage"));
     setWindowTitle(kTitle);
@@ -61,7 +59,8 @@ LanguageDialog::LanguageDialog(App& app, QWidget* parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setGeometry(twips::toPixels(kMargin, 780, kWidth - 2 * kMargin, kHeight - 780 - 2 * kMargin - kButtonHeight));
+    m_list->setGeometry(
+        twips::toPixels(kMargin, 780, kWidth - 2 * kMargin, kHeight - 780 - 2 * kMargin - kButtonHeight));
 
     const int buttonTop = kHeight - kMargin - kButtonHeight;
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
@@ -101,14 +100,16 @@ void LanguageDialog::load()
         if (QFile::exists(m_app.referenceFilePath()))
             m_inUse = species::languageOf(m_dataset, species::readReferenceFile(m_app.referenceFilePath()));
     } catch (const std::exception& error) {
-        showError(this, QStringLiteral("The species data in the program's folder could not be read. %1")
-                            .arg(failureText(error)));
+        showError(
+            this,
+            QStringLiteral("The species data in the program's folder could not be read. %1").arg(failureText(error)));
         return;
     }
 
     const QLocale locale;
     for (const species::LanguageCount& count : species::languageCounts(m_dataset)) {
-        QString caption = QStringLiteral("%1 \u2014 %2 species").arg(languageCaption(count.code), locale.toString(count.named));
+        QString caption =
+            QStringLiteral("%1 \u2014 %2 species").arg(languageCaption(count.code), locale.toString(count.named));
         if (count.code == m_inUse)
             caption += QStringLiteral(" (in use)");
         auto* item = new QListWidgetItem(caption, m_list);
@@ -131,8 +132,8 @@ void LanguageDialog::ok()
     species::LanguageSwitch result;
     try {
         HourglassOn hourglass;
-        const QList<species::Species> current =
-            QFile::exists(path) ? species::readReferenceFile(path) : QList<species::Species>();
+        const QList<species::Species> current = QFile::exists(path) ? species::readReferenceFile(path)
+                                                                    : QList<species::Species>();
         result = species::switchLanguage(m_dataset, current, code);
         species::replaceReferenceFile(result.species, path, backupPath(m_app));
     } catch (const std::exception& error) {

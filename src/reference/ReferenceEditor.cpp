@@ -41,9 +41,7 @@ const QString kLatin = QStringLiteral("LATIN");
 
 } // namespace
 
-ReferenceEditor::ReferenceEditor(App& app, QWidget* parent)
-    : QDialog(parent, placement::fixedDialogFlags())
-    , m_app(app)
+ReferenceEditor::ReferenceEditor(App& app, QWidget* parent) : QDialog(parent, placement::fixedDialogFlags()), m_app(app)
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Avilog"));
@@ -159,11 +157,20 @@ void ReferenceEditor::command(int index)
 {
     try {
         switch (index) {
-        case 0: add(); break;
-        case 1: edit(); break;
-        case 2: remove(); break;
-        case 3: update(); break;
-        default: break;
+        case 0:
+            add();
+            break;
+        case 1:
+            edit();
+            break;
+        case 2:
+            remove();
+            break;
+        case 3:
+            update();
+            break;
+        default:
+            break;
         }
     } catch (const std::exception& error) {
         showError(this, failureText(error));

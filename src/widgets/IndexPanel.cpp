@@ -252,8 +252,7 @@ void IndexPanel::RedrawIndex()
     }
 
     for (int i = 0; i < kRows; ++i) {
-        const bool current =
-            m_params.highlightCurrent && mark && !rowCaption(i).isEmpty() && m_tags[i] == currentKey;
+        const bool current = m_params.highlightCurrent && mark && !rowCaption(i).isEmpty() && m_tags[i] == currentKey;
         setRowColours(i, current);
         if (current && m_params.showCurrent)
             m_params.showCurrent(*rs);

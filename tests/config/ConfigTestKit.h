@@ -58,7 +58,9 @@ public:
     {
         QStringList entries;
         for (int i = 0; i < m_panel->chooser()->count(); ++i)
-            entries << QStringLiteral("%1=%2").arg(m_panel->chooser()->itemText(i)).arg(m_panel->chooser()->itemData(i).toInt());
+            entries << QStringLiteral("%1=%2")
+                           .arg(m_panel->chooser()->itemText(i))
+                           .arg(m_panel->chooser()->itemData(i).toInt());
         return entries;
     }
 

@@ -42,11 +42,22 @@ TEST_F(ConfigureDialogTest, LoadShowsTheStoredSettingsWithTheFixedRowsHidden)
         QList<int> hiddenWidths;
         QList<int> hiddenPicks;
     } cases[] = {
-        {Side::Site, "Form2", 9, 4830,
+        {Side::Site,
+         "Form2",
+         9,
+         4830,
          {"Date", "f1-1", "f1-2", "f1-3", "f1-4", "f1-5", "f1-6", "f1-7", "f1-8"},
-         {"8", "23", "23", "23", "23", "23", "23", "23", "23"}, {0}, {0, 8}},
-        {Side::Bird, "Form6", 6, 3930, {"English", "Latin", "f4-2", "f4-3", "Number", "f4-5"},
-         {"24", "24", "24", "24", "24", "24"}, {}, {0, 1, 5}},
+         {"8", "23", "23", "23", "23", "23", "23", "23", "23"},
+         {0},
+         {0, 8}},
+        {Side::Bird,
+         "Form6",
+         6,
+         3930,
+         {"English", "Latin", "f4-2", "f4-3", "Number", "f4-5"},
+         {"24", "24", "24", "24", "24", "24"},
+         {},
+         {0, 1, 5}},
     };
     // A stored flag other than "-1" that reads as true, and a lock that reads as unlocked.
     store("f1-2pick", "True");
@@ -117,8 +128,8 @@ TEST_F(ConfigureDialogTest, OkStoresEachSlotAndAppliesItBeforeTheNext)
     EXPECT_EQ(seen[8], "8 lock=0 name=Notes visible=-1 width=23 pick=0 next= chooser=7");
 
     // Every visible slot is offered, the notes slot included; the first is chosen and listed.
-    EXPECT_EQ(window.chooserEntries(), (QStringList{"  Place  =1", "f1-3=3", "f1-4=4", "f1-5=5", "f1-6=6", "f1-7=7",
-                                                    "Notes=8"}));
+    EXPECT_EQ(window.chooserEntries(),
+              (QStringList{"  Place  =1", "f1-3=3", "f1-4=4", "f1-5=5", "f1-6=6", "f1-7=7", "Notes=8"}));
     EXPECT_EQ(window.indexPanel()->chooser()->currentIndex(), 0);
     EXPECT_EQ(window.indexPanel()->chosenField(), "f1");
     EXPECT_TRUE(app.SiteRs);
@@ -204,11 +215,13 @@ TEST_F(ConfigureDialogTest, OkRefusesWhatCannotBeStoredOrShownAndWritesNothing)
          "The label of field f3 is 41 characters long; a label can have at most 40 characters.", "Text1(3)"},
         {"an empty width", Side::Site, [](ConfigureDialog* d) { d->widthBox(2)->setText(QStringLiteral("  ")); },
          "The width of field f2 is empty. Enter a whole number of characters from 0 to 1000.", "Text2(2)"},
-        {"a width that is no number", Side::Bird, [](ConfigureDialog* d) { d->widthBox(4)->setText(QStringLiteral("wide")); },
+        {"a width that is no number", Side::Bird,
+         [](ConfigureDialog* d) { d->widthBox(4)->setText(QStringLiteral("wide")); },
          "The width of field f4, \"wide\", is not a whole number of characters from 0 to 1000.", "Text2(4)"},
         {"a width below 0", Side::Site, [](ConfigureDialog* d) { d->widthBox(7)->setText(QStringLiteral("-1")); },
          "The width of field f7, \"-1\", is not a whole number of characters from 0 to 1000.", "Text2(7)"},
-        {"a width with decimals", Side::Bird, [](ConfigureDialog* d) { d->widthBox(0)->setText(QStringLiteral("2.5")); },
+        {"a width with decimals", Side::Bird,
+         [](ConfigureDialog* d) { d->widthBox(0)->setText(QStringLiteral("2.5")); },
          "The width of field f0, \"2.5\", is not a whole number of characters from 0 to 1000.", "Text2(0)"},
         {"a width too long for the store", Side::Site,
          [](ConfigureDialog* d) { d->widthBox(5)->setText(QString(45, QLatin1Char('9'))); },

@@ -55,7 +55,9 @@ protected:
     {
         QStringList texts;
         for (int i = 0; i < editor->slotBox()->count(); ++i)
-            texts << QStringLiteral("%1=%2").arg(editor->slotBox()->itemText(i)).arg(editor->slotBox()->itemData(i).toInt());
+            texts << QStringLiteral("%1=%2")
+                         .arg(editor->slotBox()->itemText(i))
+                         .arg(editor->slotBox()->itemData(i).toInt());
         return texts;
     }
     static void type(PickListEditor* editor, const QString& text)

@@ -3,12 +3,12 @@
 // A data file with its settings store open through the engine, a small reference list and files to
 // import, for the tests of importing records. Header only.
 
-#include "support/TempDataFile.h"
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
 #include "core/exchange/RecordImport.h"
+#include "support/TempDataFile.h"
 
 #include <QFile>
 #include <QProcess>
@@ -42,24 +42,36 @@ inline int testSiteSlot(exchange::Role role)
 {
     using exchange::Role;
     switch (role) {
-    case Role::Location: return 1;
-    case Role::State: return 2;
-    case Role::Time: return 3;
-    case Role::ChecklistId: return 4;
-    case Role::Country: return 5;
-    case Role::Protocol: return 6;
-    case Role::Complete: return 7;
-    case Role::Comments: return 8;
-    default: return -1;
+    case Role::Location:
+        return 1;
+    case Role::State:
+        return 2;
+    case Role::Time:
+        return 3;
+    case Role::ChecklistId:
+        return 4;
+    case Role::Country:
+        return 5;
+    case Role::Protocol:
+        return 6;
+    case Role::Complete:
+        return 7;
+    case Role::Comments:
+        return 8;
+    default:
+        return -1;
     }
 }
 inline int testBirdSlot(exchange::Role role)
 {
     using exchange::Role;
     switch (role) {
-    case Role::BreedingCode: return 2;
-    case Role::Comments: return 5;
-    default: return -1;
+    case Role::BreedingCode:
+        return 2;
+    case Role::Comments:
+        return 5;
+    default:
+        return -1;
     }
 }
 

@@ -63,18 +63,19 @@ TEST_F(EbirdExportDialogTest, WritesTheRecordFormatAndListsTheRefusedRecords)
         auto box = testsupport::answerMessageBox();
         dialog->okButton()->click();
         EXPECT_TRUE(file->shown);
-        EXPECT_EQ(box->text, QStringLiteral("1 checklists with 2 birds were written to %1. 1 records that hold an eBird "
-                                            "checklist ID were left out. 1 records were refused: The fields were "
-                                            "guessed from their labels; File > Exchange Fields sets them.")
-                                 .arg(QDir::toNativeSeparators(out)));
+        EXPECT_EQ(box->text,
+                  QStringLiteral("1 checklists with 2 birds were written to %1. 1 records that hold an eBird "
+                                 "checklist ID were left out. 1 records were refused: The fields were "
+                                 "guessed from their labels; File > Exchange Fields sets them.")
+                      .arg(QDir::toNativeSeparators(out)));
         EXPECT_EQ(box->detail, QStringLiteral("05/18/19: no location"));
     });
     exchange::showEbirdExport(app, nullptr);
 
     const QList<QStringList> got = rows(out);
     ASSERT_EQ(got.size(), 2);
-    EXPECT_EQ(got.at(0).mid(0, 9), (QStringList{"American Robin", "Turdus", "migratorius", "2", "", "Pond", "", "",
-                                                "05/17/2019"}));
+    EXPECT_EQ(got.at(0).mid(0, 9),
+              (QStringList{"American Robin", "Turdus", "migratorius", "2", "", "Pond", "", "", "05/17/2019"}));
     EXPECT_EQ(got.at(1).at(3), QStringLiteral("X"));
     EXPECT_EQ(got.at(1).at(12), QStringLiteral("Historical"));
 }

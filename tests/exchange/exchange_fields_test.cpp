@@ -29,7 +29,8 @@ public:
     QMap<QString, QString> roleRows() const
     {
         QMap<QString, QString> rows;
-        for (const QVariantList& row : data.file.query(QStringLiteral("SELECT VAR, VAL FROM VARS WHERE VAR LIKE 'role-%'")))
+        for (const QVariantList& row :
+             data.file.query(QStringLiteral("SELECT VAR, VAL FROM VARS WHERE VAR LIKE 'role-%'")))
             rows.insert(row.at(0).toString(), row.at(1).toString());
         return rows;
     }

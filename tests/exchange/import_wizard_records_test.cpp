@@ -15,7 +15,8 @@ using namespace windowtest;
 
 namespace {
 
-const QString kHeader = QStringLiteral("Submission ID,Common Name,Scientific Name,Count,State/Province,Location,Date,Time,Checklist Comments");
+const QString kHeader = QStringLiteral(
+    "Submission ID,Common Name,Scientific Name,Count,State/Province,Location,Date,Time,Checklist Comments");
 
 QString writeFile(const Program& program, const QString& name, const QStringList& lines)
 {
@@ -59,10 +60,11 @@ TEST(ImportRecordsWizard, DownloadWithAnUnmatchedNameIsImportedAndTheReportSaved
     Program program;
     program.openQuietly(program.files.path());
     ASSERT_EQ(program.app->AppState, ProgramState::NoData);
-    const QString path = writeFile(program, QStringLiteral("MyEBirdData.csv"),
-                                   {kHeader, QStringLiteral("S10,Mallard,Anas platyrhynchos,3,US-NC,Pond,2021-05-03,07:15 AM,calm"),
-                                    QStringLiteral("S10,Pink Robin,Petroica rodinogaster,X,US-NC,Pond,2021-05-03,07:15 AM,calm"),
-                                    QStringLiteral("S11,swift sp.,Apodidae sp.,2,US-NC,Field,2021-05-04,,")});
+    const QString path = writeFile(
+        program, QStringLiteral("MyEBirdData.csv"),
+        {kHeader, QStringLiteral("S10,Mallard,Anas platyrhynchos,3,US-NC,Pond,2021-05-03,07:15 AM,calm"),
+         QStringLiteral("S10,Pink Robin,Petroica rodinogaster,X,US-NC,Pond,2021-05-03,07:15 AM,calm"),
+         QStringLiteral("S11,swift sp.,Apodidae sp.,2,US-NC,Field,2021-05-04,,")});
     const QString reportPath = program.folder + QStringLiteral("/report.csv");
 
     runWizard(program, [&](FormImportRecords* wizard) {
@@ -76,7 +78,8 @@ TEST(ImportRecordsWizard, DownloadWithAnUnmatchedNameIsImportedAndTheReportSaved
         // Pink Robin becomes the reference's Robin; the spuh is kept as given.
         auto* robin = wizard->findChild<QComboBox*>(QStringLiteral("cboName(0)"));
         robin->setEditText(QStringLiteral("Robin"));
-        EXPECT_EQ(wizard->findChild<QComboBox*>(QStringLiteral("cboName(1)"))->currentText(), FormImportRecords::kKeepEntry);
+        EXPECT_EQ(wizard->findChild<QComboBox*>(QStringLiteral("cboName(1)"))->currentText(),
+                  FormImportRecords::kKeepEntry);
         button(wizard, 1)->click();
         ASSERT_EQ(wizard->currentPage(), FormImportRecords::SummaryPage);
         const QString summary = wizard->findChild<QTextBrowser*>(QStringLiteral("txtSummary"))->toPlainText();
@@ -109,7 +112,8 @@ TEST(ImportRecordsWizard, DownloadWithAnUnmatchedNameIsImportedAndTheReportSaved
         EXPECT_EQ(wizard->findChild<QTableWidget*>(QStringLiteral("grdNames"))->rowCount(), 1);
         button(wizard, 1)->click();
         ASSERT_EQ(wizard->currentPage(), FormImportRecords::DuplicatesPage);
-        EXPECT_TRUE(wizard->findChild<QLabel*>(QStringLiteral("lblHeld"))->text().startsWith(QStringLiteral("2 checklist")));
+        EXPECT_TRUE(
+            wizard->findChild<QLabel*>(QStringLiteral("lblHeld"))->text().startsWith(QStringLiteral("2 checklist")));
         button(wizard, 1)->click();
         button(wizard, 1)->click(); // Import
         ASSERT_EQ(wizard->currentPage(), FormImportRecords::ReportPage);
@@ -134,8 +138,9 @@ TEST(ImportRecordsWizard, BadInputIsNamedAndNothingIsWritten)
     runWizard(program, [&](FormImportRecords* wizard) {
         auto box = answerMessageBox();
         chooseFile(wizard, path);
-        EXPECT_EQ(box->text, QStringLiteral("Line 3, column 4 (\"Count\"): \"lots\" is not a number of birds (a number or X). "
-                                            "Nothing was imported."));
+        EXPECT_EQ(box->text,
+                  QStringLiteral("Line 3, column 4 (\"Count\"): \"lots\" is not a number of birds (a number or X). "
+                                 "Nothing was imported."));
         EXPECT_EQ(wizard->currentPage(), FormImportRecords::FilePage);
         button(wizard, 2)->click(); // Cancel
     });
@@ -148,8 +153,10 @@ TEST(ImportRecordsWizard, GenericColumnsAreMappedOnceAndRemembered)
     Program program;
     program.openQuietly(program.files.path());
     const QStringList header{QStringLiteral("Species,Day,Place,N")};
-    const QString first = writeFile(program, QStringLiteral("sheet1.csv"), header + QStringList{QStringLiteral("Mallard,5/3/2021,Pond,2")});
-    const QString second = writeFile(program, QStringLiteral("sheet2.csv"), header + QStringList{QStringLiteral("Robin,5/9/2021,Wood,1")});
+    const QString first = writeFile(program, QStringLiteral("sheet1.csv"),
+                                    header + QStringList{QStringLiteral("Mallard,5/3/2021,Pond,2")});
+    const QString second = writeFile(program, QStringLiteral("sheet2.csv"),
+                                     header + QStringList{QStringLiteral("Robin,5/9/2021,Wood,1")});
 
     runWizard(program, [&](FormImportRecords* wizard) {
         chooseFile(wizard, first);
@@ -179,7 +186,8 @@ TEST(ImportRecordsWizard, GenericColumnsAreMappedOnceAndRemembered)
         EXPECT_EQ(wizard->recordsAdded(), 2);
         button(wizard, 1)->click();
     });
-    const auto rows = program.files.query(QStringLiteral("SELECT s.f0, s.f1, b.f0, b.f4 FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
+    const auto rows = program.files.query(QStringLiteral(
+        "SELECT s.f0, s.f1, b.f0, b.f4 FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1][0].toString(), QStringLiteral("05/09/21"));
     EXPECT_EQ(rows[1][1].toString(), QStringLiteral("Wood"));
@@ -192,9 +200,10 @@ TEST(ImportRecordsWizard, PossibleDuplicatesAreLeftOutUnlessTicked)
     Program program;
     program.openQuietly(program.files.path());
     // Record Format: no checklist IDs, so outings are compared by date, location and time.
-    const QString path = writeFile(program, QStringLiteral("upload.csv"),
-                                   {QStringLiteral("Mallard,Anas,platyrhynchos,2,,Pond,,,05/03/2021,07:30,NC,US,Traveling,1,30,Y,,,"),
-                                    QStringLiteral("Robin,Erithacus,rubecula,1,,Wood,,,05/04/2021,08:00,NC,US,Traveling,1,30,Y,,,")});
+    const QString path = writeFile(
+        program, QStringLiteral("upload.csv"),
+        {QStringLiteral("Mallard,Anas,platyrhynchos,2,,Pond,,,05/03/2021,07:30,NC,US,Traveling,1,30,Y,,,"),
+         QStringLiteral("Robin,Erithacus,rubecula,1,,Wood,,,05/04/2021,08:00,NC,US,Traveling,1,30,Y,,,")});
     auto importOnce = [&](bool tickFirst) {
         runWizard(program, [&](FormImportRecords* wizard) {
             chooseFile(wizard, path);
@@ -202,7 +211,8 @@ TEST(ImportRecordsWizard, PossibleDuplicatesAreLeftOutUnlessTicked)
                 ASSERT_EQ(wizard->currentPage(), FormImportRecords::DuplicatesPage);
                 auto* list = wizard->findChild<QListWidget*>(QStringLiteral("lstDuplicates"));
                 ASSERT_EQ(list->count(), 2);
-                EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("05/03/21"))) << list->item(0)->text().toStdString();
+                EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("05/03/21")))
+                    << list->item(0)->text().toStdString();
                 EXPECT_FALSE(wizard->findChild<QCheckBox*>(QStringLiteral("chkAddMissing"))->isEnabled());
                 list->item(0)->setCheckState(Qt::Checked);
                 button(wizard, 1)->click();

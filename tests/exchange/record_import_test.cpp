@@ -1,11 +1,11 @@
 #include "ImportTestKit.h"
 
-#include "datagen/DataGenerator.h"
+#include "core/csv/Csv.h"
+#include "core/engine/Dates.h"
 #include "core/exchange/EbirdExport.h"
 #include "core/exchange/SpeciesMatch.h"
 #include "core/exchange/ZipEntry.h"
-#include "core/csv/Csv.h"
-#include "core/engine/Dates.h"
+#include "datagen/DataGenerator.h"
 
 #include <QDir>
 #include <QProcess>
@@ -34,8 +34,9 @@ QStringList downloadRows()
         QStringLiteral("S1,swift sp.,Apodidae sp.,9000,1,US-NC,Chatham,L1,\"%1\",35.7,-79.0,"
                        "2021-05-03,06:08 PM,Traveling,45,1,2.5,,1,,,\"Windy, cold\",")
             .arg(kLongLocation),
-        QStringLiteral("S2,Rock Dove (Feral Pigeon),Columba livia (Feral Pigeon),100,12,US-NC,Wake,L2,Raleigh,35.8,-78.6,"
-                       "2021-05-04,3:04 AM,Stationary,10,0,,,2,,,,ML123"),
+        QStringLiteral(
+            "S2,Rock Dove (Feral Pigeon),Columba livia (Feral Pigeon),100,12,US-NC,Wake,L2,Raleigh,35.8,-78.6,"
+            "2021-05-04,3:04 AM,Stationary,10,0,,,2,,,,ML123"),
     };
 }
 
@@ -70,16 +71,25 @@ TEST(ImportDetect, FormatsAreToldByHeaderAndShape)
     } cases[] = {
         {"download23.csv", downloadRows(), ImportFormat::EbirdDownload, true},
         {"download21.csv", old21, ImportFormat::EbirdDownload, true},
-        {"reordered.csv", {QStringLiteral("date,LOCATION,common name,count,submission id"), QStringLiteral("2021-05-03,Here,Mallard,2,S9")},
-         ImportFormat::EbirdDownload, true},
-        {"noid.csv", {QStringLiteral("Common Name,Scientific Name,Count,Location,Date"), QStringLiteral("Mallard,Anas platyrhynchos,2,Here,2021-05-03")},
-         ImportFormat::EbirdDownload, true},
+        {"reordered.csv",
+         {QStringLiteral("date,LOCATION,common name,count,submission id"),
+          QStringLiteral("2021-05-03,Here,Mallard,2,S9")},
+         ImportFormat::EbirdDownload,
+         true},
+        {"noid.csv",
+         {QStringLiteral("Common Name,Scientific Name,Count,Location,Date"),
+          QStringLiteral("Mallard,Anas platyrhynchos,2,Here,2021-05-03")},
+         ImportFormat::EbirdDownload,
+         true},
         {"record.csv", recordRows(), ImportFormat::EbirdRecord, false},
-        {"generic.csv", {QStringLiteral("When,Where,Bird,How many"), QStringLiteral("2021-05-03,Here,Mallard,2")},
-         ImportFormat::Generic, true},
+        {"generic.csv",
+         {QStringLiteral("When,Where,Bird,How many"), QStringLiteral("2021-05-03,Here,Mallard,2")},
+         ImportFormat::Generic,
+         true},
     };
     for (const auto& c : cases) {
-        const exchange::ImportFile file = exchange::detectImportFile(f.writeLines(QString::fromLatin1(c.name), c.lines));
+        const exchange::ImportFile file = exchange::detectImportFile(
+            f.writeLines(QString::fromLatin1(c.name), c.lines));
         EXPECT_TRUE(file.error.isEmpty()) << c.name << " " << file.error.toStdString();
         EXPECT_EQ(file.format, c.format) << c.name;
         EXPECT_EQ(file.hasHeader, c.header) << c.name;
@@ -94,13 +104,15 @@ TEST(ImportDetect, ZipOfTheDownloadIsReadLikeTheCsvInside)
         const QString zip = f.file.filePath(QStringLiteral("ebird%1.zip").arg(QLatin1String(method)));
         QProcess zipper;
         zipper.setWorkingDirectory(QFileInfo(csv).absolutePath());
-        zipper.start(QStringLiteral("zip"), {QString::fromLatin1(method), QStringLiteral("-q"), zip, QStringLiteral("MyEBirdData.csv")});
+        zipper.start(QStringLiteral("zip"),
+                     {QString::fromLatin1(method), QStringLiteral("-q"), zip, QStringLiteral("MyEBirdData.csv")});
         ASSERT_TRUE(zipper.waitForFinished()) << method;
         ASSERT_EQ(zipper.exitCode(), 0) << method;
         const exchange::ImportFile file = exchange::detectImportFile(zip);
         ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
         EXPECT_EQ(file.format, ImportFormat::EbirdDownload);
-        exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher, itest::testOptions());
+        exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher,
+                                                                    itest::testOptions());
         EXPECT_TRUE(analysis.error.isEmpty()) << analysis.error.toStdString();
         EXPECT_EQ(analysis.rows, 4) << method;
         EXPECT_EQ(analysis.checklists, 2) << method;
@@ -117,7 +129,8 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
     badCount[4].replace(QStringLiteral(",12,"), QStringLiteral(",a dozen,"));
     QStringList oldYear = downloadRows();
     oldYear[4].replace(QStringLiteral("2021-05-04"), QStringLiteral("1925-05-04"));
-    const QByteArray big = "Submission ID,Common Name,Count,Location,Date\r\nS1,Mallard,1,\"" + QByteArray(10 * 1024 * 1024 + 10, 'a') + "\",2021-05-03\r\n";
+    const QByteArray big = "Submission ID,Common Name,Count,Location,Date\r\nS1,Mallard,1,\""
+                           + QByteArray(10 * 1024 * 1024 + 10, 'a') + "\",2021-05-03\r\n";
     const struct {
         const char* name;
         QByteArray bytes;
@@ -129,8 +142,12 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
         {"baddate.csv", (badDate.join("\r\n") + "\r\n").toUtf8(), {"Line 4", "column 12", "2021-02-30", "not a date"}},
         {"oldyear.csv", (oldYear.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 12", "1930 to 2029"}},
         {"badcount.csv", (badCount.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 5", "a dozen"}},
-        {"quote.csv", (itest::kDownloadHeader + "\r\nS1,Mallard,Anas platyrhynchos,1,2,US-NC,,,\"Open quote,1,2\r\n").toUtf8(), {"3"}},
-        {"binary.csv", QByteArray("Submission ID,Common Name,Location,Date\r\nS1,Mal\0lard,Here,2021-05-03\r\n", 70), {"2"}},
+        {"quote.csv",
+         (itest::kDownloadHeader + "\r\nS1,Mallard,Anas platyrhynchos,1,2,US-NC,,,\"Open quote,1,2\r\n").toUtf8(),
+         {"3"}},
+        {"binary.csv",
+         QByteArray("Submission ID,Common Name,Location,Date\r\nS1,Mal\0lard,Here,2021-05-03\r\n", 70),
+         {"2"}},
         {"big.csv", big, {"2"}},
     };
     for (const auto& c : cases) {
@@ -140,11 +157,14 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
         const QByteArray before = testsupport::TempDataFile::bytes(f.file.path());
         f.open();
         const exchange::ImportFile file = exchange::detectImportFile(path);
-        const exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher, itest::testOptions());
+        const exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher,
+                                                                          itest::testOptions());
         ASSERT_FALSE(analysis.error.isEmpty()) << c.name;
         for (const QString& part : c.wanted)
-            EXPECT_TRUE(analysis.error.contains(part)) << c.name << ": " << part.toStdString() << " in " << analysis.error.toStdString();
-        EXPECT_THROW(exchange::importRecords(file, *f.db, *f.store, f.matcher, itest::testOptions()), std::exception) << c.name;
+            EXPECT_TRUE(analysis.error.contains(part))
+                << c.name << ": " << part.toStdString() << " in " << analysis.error.toStdString();
+        EXPECT_THROW(exchange::importRecords(file, *f.db, *f.store, f.matcher, itest::testOptions()), std::exception)
+            << c.name;
         f.close();
         EXPECT_EQ(testsupport::TempDataFile::bytes(f.file.path()), before) << c.name;
     }
@@ -156,7 +176,8 @@ TEST(ImportDownload, ChecklistsBecomeSiteRecordsWithTheirValuesConverted)
 {
     Fixture f;
     exchange::ImportAnalysis analysis;
-    const exchange::ImportReport report = f.import(f.writeLines(QStringLiteral("d.csv"), downloadRows()), itest::testOptions(), &analysis);
+    const exchange::ImportReport report = f.import(f.writeLines(QStringLiteral("d.csv"), downloadRows()),
+                                                   itest::testOptions(), &analysis);
     EXPECT_EQ(analysis.checklists, 2);
     EXPECT_EQ(analysis.rows, 4);
     EXPECT_EQ(report.sitesAdded, 2);
@@ -164,15 +185,16 @@ TEST(ImportDownload, ChecklistsBecomeSiteRecordsWithTheirValuesConverted)
     EXPECT_EQ(report.keptUnmatched, 1); // swift sp.
     ASSERT_TRUE(analysis.notKept.join(QString()).contains(QStringLiteral("Taxonomic Order")));
 
-    const auto sites = f.file.query(QStringLiteral("SELECT f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM SITLOG ORDER BY RECNO"));
+    const auto sites = f.file.query(
+        QStringLiteral("SELECT f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM SITLOG ORDER BY RECNO"));
     ASSERT_EQ(sites.size(), 2);
     const QStringList s1{"05/03/21", kLongLocation.left(40), "US-NC", "18:08", "S1", "US", "Traveling", "Y"};
     for (int n = 0; n < s1.size(); ++n)
         EXPECT_EQ(sites[0][n].toString(), s1[n]) << "slot " << n;
     // Checklist comments and the columns no slot holds are in the note.
     const QString note = sites[0][8].toString();
-    for (const char* part : {"Windy, cold", "County: Chatham", "Location ID: L1", "Latitude: 35.7", "Duration (Min): 45",
-                             "Distance Traveled (km): 2.5", "Number of Observers: 1"})
+    for (const char* part : {"Windy, cold", "County: Chatham", "Location ID: L1", "Latitude: 35.7",
+                             "Duration (Min): 45", "Distance Traveled (km): 2.5", "Number of Observers: 1"})
         EXPECT_TRUE(note.contains(QString::fromLatin1(part))) << part << " in " << note.toStdString();
     EXPECT_EQ(sites[1][0].toString(), "05/04/21");
     EXPECT_EQ(sites[1][3].toString(), "03:04");
@@ -189,9 +211,9 @@ TEST(ImportDownload, ChecklistsBecomeSiteRecordsWithTheirValuesConverted)
     EXPECT_EQ(birds[0][0].toString(), "Northern Cardinal");
     EXPECT_EQ(birds[0][3].toDouble(), 2.0);
     EXPECT_EQ(birds[0][4].toString(), "singing");
-    EXPECT_EQ(birds[1][2].toString(), "FL");   // breeding code
-    EXPECT_EQ(birds[1][3].toDouble(), 0.0);    // X
-    EXPECT_EQ(birds[2][0].toString(), "swift sp."); // kept as given
+    EXPECT_EQ(birds[1][2].toString(), "FL");          // breeding code
+    EXPECT_EQ(birds[1][3].toDouble(), 0.0);           // X
+    EXPECT_EQ(birds[2][0].toString(), "swift sp.");   // kept as given
     EXPECT_EQ(birds[3][0].toString(), "Rock Pigeon"); // by its Latin name
     EXPECT_EQ(birds[3][1].toString(), "Columba livia");
     EXPECT_TRUE(birds[3][4].toString().contains(QStringLiteral("Rock Dove (Feral Pigeon)")));
@@ -212,7 +234,8 @@ TEST(ImportRecordFormat, RowsGroupIntoOutingsAndUnitsAreConverted)
     EXPECT_EQ(sites[0][3].toString(), "07:30");
     EXPECT_EQ(sites[0][4].toString(), "US");
     // 1.5 miles in kilometres, in the note as no slot holds the distance.
-    EXPECT_TRUE(sites[0][7].toString().contains(QStringLiteral("Effort Distance Miles: 2.414"))) << sites[0][7].toString().toStdString();
+    EXPECT_TRUE(sites[0][7].toString().contains(QStringLiteral("Effort Distance Miles: 2.414")))
+        << sites[0][7].toString().toStdString();
     EXPECT_TRUE(sites[0][7].toString().contains(QStringLiteral("Nice morning")));
     EXPECT_EQ(sites[1][0].toString(), "05/04/21");
     EXPECT_EQ(sites[1][6].toString(), "N");
@@ -233,7 +256,8 @@ TEST(ImportRecordFormat, ValuesEqualToTheDefaultsAreNotNoted)
     } cases[] = {
         {"US,Historical,1,Y", "Seen"},
         {"us,historical,1,y", "Seen"},
-        {"CA,Traveling,3,N", "Country Code: CA; Protocol: Traveling; Number of Observers: 3; All observations reported?: N; Seen"},
+        {"CA,Traveling,3,N",
+         "Country Code: CA; Protocol: Traveling; Number of Observers: 3; All observations reported?: N; Seen"},
         {",,,", "Seen"},
     };
     for (const auto& c : cases) {
@@ -244,7 +268,8 @@ TEST(ImportRecordFormat, ValuesEqualToTheDefaultsAreNotNoted)
         const QString line = QStringLiteral("Mallard,Anas,platyrhynchos,2,,Pond,,,05/03/2021,,,%1,%2,%3,,%4,,,Seen")
                                  .arg(values[0], values[1], values[2], values[3]);
         f.import(f.writeLines(QStringLiteral("r.csv"), {line}), options);
-        EXPECT_EQ(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG")).toString(), QString::fromLatin1(c.note)) << c.columns;
+        EXPECT_EQ(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG")).toString(), QString::fromLatin1(c.note))
+            << c.columns;
     }
 }
 
@@ -256,16 +281,19 @@ TEST(ImportValues, TimesAndCountsTable)
         const char* count;
         QVariant number;
     } cases[] = {
-        {"06:08 PM", "18:08", "X", 0.0},  {"3:04 PM", "15:04", "x", 0.0},   {"12:15 AM", "00:15", "7", 7.0},
+        {"06:08 PM", "18:08", "X", 0.0},   {"3:04 PM", "15:04", "x", 0.0},     {"12:15 AM", "00:15", "7", 7.0},
         {"12:15 PM", "12:15", "2.5", 2.5}, {"14:05", "14:05", "", QVariant()}, {"dawn", "dawn", "0", 0.0},
     };
     Fixture f;
     QStringList lines{QStringLiteral("Submission ID,Common Name,Count,Location,Date,Time")};
     int i = 0;
     for (const auto& c : cases)
-        lines << QStringLiteral("S%1,Mallard,%2,Here,2021-05-03,%3").arg(++i).arg(QLatin1String(c.count), QLatin1String(c.time));
+        lines << QStringLiteral("S%1,Mallard,%2,Here,2021-05-03,%3")
+                     .arg(++i)
+                     .arg(QLatin1String(c.count), QLatin1String(c.time));
     f.import(f.writeLines(QStringLiteral("t.csv"), lines));
-    const auto rows = f.file.query(QStringLiteral("SELECT s.f3, b.f4 FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY s.RECNO"));
+    const auto rows = f.file.query(
+        QStringLiteral("SELECT s.f3, b.f4 FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY s.RECNO"));
     ASSERT_EQ(rows.size(), int(std::size(cases)));
     for (int n = 0; n < rows.size(); ++n) {
         EXPECT_EQ(rows[n][0].toString(), QLatin1String(cases[n].stored)) << cases[n].time;
@@ -285,12 +313,13 @@ TEST(ImportNames, MatchingTable)
         const char* english;
         const char* latin;
         MatchKind kind;
-        const char* species;    // matched (or suggested) English name
+        const char* species; // matched (or suggested) English name
     } cases[] = {
         {"Australian Magpie", "Gymnorhina tibicen", MatchKind::English, "Australian Magpie"},
         {"australian magpie", "", MatchKind::English, "Australian Magpie"},
         {"Rock Dove (Feral Pigeon)", "Columba livia (Feral Pigeon)", MatchKind::Latin, "Rock Pigeon"},
-        {"Australian Golden Whistler", "Pachycephala pectoralis [pectoralis Group]", MatchKind::Latin, "Golden Whistler"},
+        {"Australian Golden Whistler", "Pachycephala pectoralis [pectoralis Group]", MatchKind::Latin,
+         "Golden Whistler"},
         {"Blue-headed Wagtail", "Motacilla flava flava", MatchKind::Latin, "Western Yellow Wagtail"},
         {"Black-bellied Whistling-Duck", "Dendrocygna autumnalis", MatchKind::Latin, "Black-bellied Whistling Duck"},
         {"Grey Fantail", "Rhipidura albiscapa", MatchKind::Unmatched, "Gray Fantail"},
@@ -308,7 +337,8 @@ TEST(ImportNames, MatchingTable)
         EXPECT_EQ(name, QString::fromUtf8(c.species)) << c.english;
     }
     // A remembered alias wins, even for a name that is not one species.
-    const exchange::NameMatch alias = matcher.match(QStringLiteral("swift sp."), QStringLiteral("Apodidae sp."), QStringLiteral("Columba livia"));
+    const exchange::NameMatch alias = matcher.match(QStringLiteral("swift sp."), QStringLiteral("Apodidae sp."),
+                                                    QStringLiteral("Columba livia"));
     EXPECT_EQ(alias.kind, MatchKind::Alias);
     EXPECT_EQ(alias.species.english, "Rock Pigeon");
 }
@@ -346,9 +376,10 @@ TEST(ImportNames, ChoicesAreAppliedAndRemembered)
     EXPECT_EQ(birds[2][1].toString(), "Rhipidura fuliginosa");
 
     // The next import of names like these needs no choices: the alias matches, keep and skip stand.
-    const QString next = f.writeLines(QStringLiteral("n2.csv"), {lines[0], QStringLiteral("S3,Grey Fantail,Rhipidura albiscapa,1,Else,2021-05-05"),
-                                                               QStringLiteral("S3,Pink Robin,Petroica rodinogaster,1,Else,2021-05-05"),
-                                                               QStringLiteral("S3,Eastern Cattle-Egret,Ardea coromanda,3,Else,2021-05-05")});
+    const QString next = f.writeLines(
+        QStringLiteral("n2.csv"), {lines[0], QStringLiteral("S3,Grey Fantail,Rhipidura albiscapa,1,Else,2021-05-05"),
+                                   QStringLiteral("S3,Pink Robin,Petroica rodinogaster,1,Else,2021-05-05"),
+                                   QStringLiteral("S3,Eastern Cattle-Egret,Ardea coromanda,3,Else,2021-05-05")});
     const exchange::ImportFile file2 = exchange::detectImportFile(next);
     exchange::ImportOptions fresh = itest::testOptions();
     analysis = exchange::analyseImport(file2, *f.db, *f.store, f.matcher, fresh);
@@ -398,17 +429,22 @@ TEST(ImportDuplicates, HeldChecklistGetsOnlyItsMissingBirdsWhenAsked)
     EXPECT_EQ(report.sitesAdded, 0);
     EXPECT_EQ(report.birdsAdded, 1);
     EXPECT_EQ(f.count("SITLOG"), 2);
-    EXPECT_EQ(f.file.scalar(QStringLiteral("SELECT count(*) FROM BIRDS WHERE f0 = 'Carolina Wren' AND LINK = 1")).toInt(), 1);
+    EXPECT_EQ(
+        f.file.scalar(QStringLiteral("SELECT count(*) FROM BIRDS WHERE f0 = 'Carolina Wren' AND LINK = 1")).toInt(), 1);
 }
 
 TEST(ImportDuplicates, ChecklistIdWithoutSlotIsKeptInTheNoteAndStillFound)
 {
     Fixture f;
     exchange::ImportOptions options = itest::testOptions();
-    options.siteSlotOf = [](exchange::Role role) { return role == exchange::Role::ChecklistId ? -1 : itest::testSiteSlot(role); };
+    options.siteSlotOf = [](exchange::Role role) {
+        return role == exchange::Role::ChecklistId ? -1 : itest::testSiteSlot(role);
+    };
     const QString path = f.writeLines(QStringLiteral("d.csv"), downloadRows());
     f.import(path, options);
-    EXPECT_TRUE(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG WHERE RECNO = 2")).toString().contains(QStringLiteral("Submission ID: S2")));
+    EXPECT_TRUE(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG WHERE RECNO = 2"))
+                    .toString()
+                    .contains(QStringLiteral("Submission ID: S2")));
     const exchange::ImportReport again = f.import(path, options);
     EXPECT_EQ(again.sitesAdded + again.birdsAdded, 0);
 }
@@ -420,7 +456,9 @@ TEST(ImportTransaction, CancelPartWayLeavesTheFileByteIdentical)
     Fixture f;
     QStringList lines{itest::kDownloadHeader};
     for (int i = 0; i < 6000; ++i)
-        lines << QStringLiteral("S%1,Mallard,Anas platyrhynchos,,%2,US-NC,,,Pond %1,,,2021-05-03,,,,,,,,,,,").arg(i / 3).arg(i % 7);
+        lines << QStringLiteral("S%1,Mallard,Anas platyrhynchos,,%2,US-NC,,,Pond %1,,,2021-05-03,,,,,,,,,,,")
+                     .arg(i / 3)
+                     .arg(i % 7);
     const QString path = f.writeLines(QStringLiteral("big.csv"), lines);
     f.import(f.writeLines(QStringLiteral("small.csv"), downloadRows()));
     f.close();
@@ -442,10 +480,9 @@ TEST(ImportTransaction, CancelPartWayLeavesTheFileByteIdentical)
 TEST(ImportGeneric, MappedColumnsGoToTheirSlotsAndTheMappingIsRemembered)
 {
     Fixture f;
-    const QStringList lines{QStringLiteral("When,Where,Bird,How many,Weather"),
-                            QStringLiteral("5/3/2021,Pond,Mallard,2,sunny"),
-                            QStringLiteral("5/3/2021,Pond,Carolina Wren,1,rain later"),
-                            QStringLiteral("5/4/2021,Wood,Mallard,X,")};
+    const QStringList lines{
+        QStringLiteral("When,Where,Bird,How many,Weather"), QStringLiteral("5/3/2021,Pond,Mallard,2,sunny"),
+        QStringLiteral("5/3/2021,Pond,Carolina Wren,1,rain later"), QStringLiteral("5/4/2021,Wood,Mallard,X,")};
     const QString path = f.writeLines(QStringLiteral("g.csv"), lines);
     const exchange::ImportFile file = exchange::detectImportFile(path);
     ASSERT_EQ(file.format, ImportFormat::Generic);
@@ -460,14 +497,16 @@ TEST(ImportGeneric, MappedColumnsGoToTheirSlotsAndTheMappingIsRemembered)
     const exchange::ImportReport report = exchange::importRecords(file, *f.db, *f.store, f.matcher, options);
     EXPECT_EQ(report.sitesAdded, 2);
     EXPECT_EQ(report.birdsAdded, 3);
-    const auto birds = f.file.query(QStringLiteral("SELECT s.f0, s.f1, b.f0, b.f1, b.f4, b.f5 FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
+    const auto birds = f.file.query(QStringLiteral(
+        "SELECT s.f0, s.f1, b.f0, b.f1, b.f4, b.f5 FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
     ASSERT_EQ(birds.size(), 3);
     EXPECT_EQ(birds[0][0].toString(), "05/03/21");
-    EXPECT_EQ(birds[0][3].toString(), "Anas platyrhynchos"); // matched by the English name
+    EXPECT_EQ(birds[0][3].toString(), "Anas platyrhynchos");  // matched by the English name
     EXPECT_EQ(birds[1][5].toString(), "Weather: rain later"); // no slot: kept in the note
     EXPECT_EQ(birds[2][4].toDouble(), 0.0);
 
-    const exchange::ColumnMapping remembered = exchange::rememberedMapping(*f.store, QStringList{"Bird", "when", "Where", "How many"});
+    const exchange::ColumnMapping remembered = exchange::rememberedMapping(
+        *f.store, QStringList{"Bird", "when", "Where", "How many"});
     EXPECT_EQ(remembered.site[0], 1);
     EXPECT_EQ(remembered.site[1], 2);
     EXPECT_EQ(remembered.bird[0], 0);
@@ -509,11 +548,13 @@ TEST(ImportRoundTrip, DownloadShapeBringsBackTheSameRecords)
                             {QDate(2029, 12, 31), QStringLiteral("Étang de Thau"), "FR-OCC", "12:00", "Accents: é, ü"}};
     for (int s = 0; s < sites.size(); ++s) {
         source.db->Execute(QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f8) VALUES (?, ?, ?, ?, ?)"),
-                           {engine::dates::storedDate(sites[s].date), sites[s].location, sites[s].state, sites[s].time, sites[s].note});
+                           {engine::dates::storedDate(sites[s].date), sites[s].location, sites[s].state, sites[s].time,
+                            sites[s].note});
         for (int b = 0; b < 3; ++b) {
             const species::Species& sp = names[(s * 3 + b) % names.size()];
             source.db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f4, f5) VALUES (?, ?, ?, ?, ?)"),
-                               {qint64(s + 1), sp.english, sp.latin, double(b * 2), b == 1 ? QStringLiteral("perched, calling") : QString()});
+                               {qint64(s + 1), sp.english, sp.latin, double(b * 2),
+                                b == 1 ? QStringLiteral("perched, calling") : QString()});
         }
     }
 
@@ -523,8 +564,9 @@ TEST(ImportRoundTrip, DownloadShapeBringsBackTheSameRecords)
     {
         csv::Writer writer(&out, true);
         writer.writeRow(itest::kDownloadHeader.split(QLatin1Char(',')));
-        const auto rows = source.file.query(QStringLiteral("SELECT s.RECNO, s.f0, s.f1, s.f2, s.f3, s.f8, b.f0, b.f1, b.f4, b.f5 "
-                                                           "FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
+        const auto rows = source.file.query(
+            QStringLiteral("SELECT s.RECNO, s.f0, s.f1, s.f2, s.f3, s.f8, b.f0, b.f1, b.f4, b.f5 "
+                           "FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO ORDER BY b.RECNO"));
         for (const QVariantList& r : rows) {
             const QDate date = *engine::dates::parseUserDate(r[1].toString());
             const QTime time = QTime::fromString(r[4].toString(), QStringLiteral("HH:mm"));
@@ -596,7 +638,8 @@ TEST(ImportRoundTrip, RecordFormatBringsBackWhatItCanHold)
     exchange::EbirdExportResult exported;
     {
         auto db = engine::OpenDatabase(source.path());
-        exported = exchange::exportToEbird(*db, nullptr, roles, source.filePath(QStringLiteral("ebird.csv")), exportOptions);
+        exported = exchange::exportToEbird(*db, nullptr, roles, source.filePath(QStringLiteral("ebird.csv")),
+                                           exportOptions);
         db->Close();
     }
     ASSERT_EQ(exported.state, exchange::ExportOutcome::State::Done) << exported.error.toStdString();
@@ -636,7 +679,8 @@ TEST(ImportRoundTrip, RecordFormatBringsBackWhatItCanHold)
                 if (c > 0 && lost.contains(c - 1))
                     EXPECT_TRUE(after[i][c].toString().isEmpty()) << table << " row " << i << " slot " << c - 1;
                 else
-                    EXPECT_EQ(after[i][c].toString(), before[i][c].toString()) << table << " row " << i << " column " << c;
+                    EXPECT_EQ(after[i][c].toString(), before[i][c].toString())
+                        << table << " row " << i << " column " << c;
             }
         }
     };

@@ -61,8 +61,8 @@ std::string checkTokens(const QString& sql, const QList<Token>& tokens)
     int at = 0;
     for (const Token& token : tokens) {
         if (token.position != at || token.length <= 0)
-            return "token at " + std::to_string(token.position) + " does not follow the one ending at " +
-                   std::to_string(at);
+            return "token at " + std::to_string(token.position) + " does not follow the one ending at "
+                   + std::to_string(at);
         const QString source = sql.mid(token.position, token.length);
         at += token.length;
         switch (token.kind) {
@@ -119,8 +119,8 @@ std::string checkSqliteJoins(const QString& translated, const QList<Token>& toke
         const bool minus = a.kind == TokenKind::Operator && a.text == u"-";
         if (minus && b.kind == TokenKind::Operator && (b.text.startsWith(u'-') || b.text.startsWith(u'>')))
             return "\"" + show(a.text + b.text) + "\" in the translation " + show(translated);
-        if (a.kind == TokenKind::Word && a.text.compare(u"x", Qt::CaseInsensitive) == 0 &&
-            b.kind == TokenKind::String && translated.at(b.position) == u'\'')
+        if (a.kind == TokenKind::Word && a.text.compare(u"x", Qt::CaseInsensitive) == 0 && b.kind == TokenKind::String
+            && translated.at(b.position) == u'\'')
             return "a blob x'..' in the translation " + show(translated);
     }
     return {};
@@ -131,12 +131,12 @@ std::string sameTokens(const QList<Token>& a, const QList<Token>& b, const QStri
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         if (a.at(i).kind != b.at(i).kind || a.at(i).text != b.at(i).text)
-            return "token " + std::to_string(i) + " is " + show(a.at(i).text) + " in " + show(sa) + " but " +
-                   show(b.at(i).text) + " in " + show(sb);
+            return "token " + std::to_string(i) + " is " + show(a.at(i).text) + " in " + show(sa) + " but "
+                   + show(b.at(i).text) + " in " + show(sb);
     }
     if (a.size() != b.size())
-        return std::to_string(a.size()) + " tokens in " + show(sa) + " but " + std::to_string(b.size()) + " in " +
-               show(sb);
+        return std::to_string(a.size()) + " tokens in " + show(sa) + " but " + std::to_string(b.size()) + " in "
+               + show(sb);
     return {};
 }
 
@@ -182,8 +182,8 @@ std::string checkDialect(const uint8_t* data, size_t size)
     }
     for (auto it = quoted.cbegin(); it != quoted.cend(); ++it) {
         if (it.value() > 0)
-            return "the quoted text \"" + show(it.key()) + "\" of " + show(sql) + " is not in its translation " +
-                   show(*translated);
+            return "the quoted text \"" + show(it.key()) + "\" of " + show(sql) + " is not in its translation "
+                   + show(*translated);
     }
 
     if (std::string fault = sameTokens(withoutSpace(*out), withoutSpace(*spacedOutTokens), *translated, *spaced);
@@ -359,13 +359,14 @@ std::string checkLike(const uint8_t* data, size_t size)
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const size_t lineBreak = input.find('\n');
     const std::string_view pattern = input.substr(0, lineBreak);
-    const std::string_view text = lineBreak == std::string_view::npos ? std::string_view() : input.substr(lineBreak + 1);
+    const std::string_view text = lineBreak == std::string_view::npos ? std::string_view()
+                                                                      : input.substr(lineBreak + 1);
 
     const bool engine = engine::dialect::LikePattern(pattern).matches(text);
     const bool plain = plainMatch(readPattern(decode(pattern)), decode(text));
     if (engine != plain)
-        return "\"" + std::string(text) + "\" LIKE \"" + std::string(pattern) + "\": the engine says " +
-               (engine ? "true" : "false") + ", the plain matcher " + (plain ? "true" : "false");
+        return "\"" + std::string(text) + "\" LIKE \"" + std::string(pattern) + "\": the engine says "
+               + (engine ? "true" : "false") + ", the plain matcher " + (plain ? "true" : "false");
 
     // The QString entry point reads the same texts the same way (they are only the same texts when
     // both are well-formed UTF-8).
@@ -379,12 +380,11 @@ std::string checkLike(const uint8_t* data, size_t size)
         return true;
     };
     if (wellFormed(p) && wellFormed(t)) {
-        const bool viaQString = engine::dialect::likeMatch(
-            QString::fromUtf8(pattern.data(), qsizetype(pattern.size())),
-            QString::fromUtf8(text.data(), qsizetype(text.size())));
+        const bool viaQString = engine::dialect::likeMatch(QString::fromUtf8(pattern.data(), qsizetype(pattern.size())),
+                                                           QString::fromUtf8(text.data(), qsizetype(text.size())));
         if (viaQString != engine)
-            return "likeMatch and LikePattern disagree on \"" + std::string(text) + "\" LIKE \"" +
-                   std::string(pattern) + "\"";
+            return "likeMatch and LikePattern disagree on \"" + std::string(text) + "\" LIKE \"" + std::string(pattern)
+                   + "\"";
     }
     return {};
 }
@@ -423,9 +423,8 @@ std::string checkDates(const uint8_t* data, size_t size)
         if (dateTime->time) {
             const QString iso = dates::isoDateTime(dateTime->date, *dateTime->time);
             const std::optional<dates::DateTime> back = dates::parseDateTime(iso);
-            if (!back || back->date != dateTime->date || back->time != QTime(dateTime->time->hour(),
-                                                                              dateTime->time->minute(),
-                                                                              dateTime->time->second()))
+            if (!back || back->date != dateTime->date
+                || back->time != QTime(dateTime->time->hour(), dateTime->time->minute(), dateTime->time->second()))
                 return quoted + " is " + show(iso) + ", which reads otherwise";
         }
     }

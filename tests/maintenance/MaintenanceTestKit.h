@@ -36,18 +36,22 @@ using testsupport::whenModal;
 inline void fill(const testsupport::TempDataFile& files, const QString& file, int sites, int birdsPerSite,
                  const QString& tag = QStringLiteral("s"))
 {
-    files.execFile(file, QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "INSERT INTO SITLOG (f0, f1, f2, f8) SELECT '01/02/03', '%3 site ' || i, 'place ' || (i %% 7), 'note ' || i FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-        "INSERT INTO BIRDS (LINK, f0, f1, f4, f5) SELECT s.RECNO, '%3 bird ' || s.RECNO || '.' || n.i, 'Latin', n.i, "
-        "'seen' FROM SITLOG s, n WHERE s.f1 LIKE '%3 site %%' ORDER BY s.RECNO, n.i;"
-        "INSERT INTO VARS (VAR, VAL) VALUES ('f1-0name', 'Date'), ('f1-1name', 'Site'), ('f1-list1', 'Pond');"
-        "INSERT INTO QUERY (NAME, SQL) VALUES ('All', 'select * from SITLOG'), ('Ducks', 'select * from BIRDS')")
-                             .arg(sites)
-                             .arg(birdsPerSite)
-                             .arg(tag)
-                             .replace(QStringLiteral("%%"), QStringLiteral("%")));
+    files.execFile(
+        file,
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO SITLOG (f0, f1, f2, f8) SELECT '01/02/03', '%3 site ' || i, 'place ' || (i %% 7), 'note ' || "
+            "i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+            "INSERT INTO BIRDS (LINK, f0, f1, f4, f5) SELECT s.RECNO, '%3 bird ' || s.RECNO || '.' || n.i, 'Latin', "
+            "n.i, "
+            "'seen' FROM SITLOG s, n WHERE s.f1 LIKE '%3 site %%' ORDER BY s.RECNO, n.i;"
+            "INSERT INTO VARS (VAR, VAL) VALUES ('f1-0name', 'Date'), ('f1-1name', 'Site'), ('f1-list1', 'Pond');"
+            "INSERT INTO QUERY (NAME, SQL) VALUES ('All', 'select * from SITLOG'), ('Ducks', 'select * from BIRDS')")
+            .arg(sites)
+            .arg(birdsPerSite)
+            .arg(tag)
+            .replace(QStringLiteral("%%"), QStringLiteral("%")));
 }
 
 // Every record of the four tables as text, keys included, in key order.
@@ -55,7 +59,8 @@ inline QStringList records(const testsupport::TempDataFile& files, const QString
 {
     QStringList lines;
     for (const char* table : {"SITLOG", "BIRDS", "VARS", "QUERY"}) {
-        for (const QVariantList& row : files.queryFile(file, QStringLiteral("SELECT * FROM %1 ORDER BY RECNO").arg(table))) {
+        for (const QVariantList& row :
+             files.queryFile(file, QStringLiteral("SELECT * FROM %1 ORDER BY RECNO").arg(table))) {
             QStringList values;
             for (const QVariant& value : row)
                 values << (value.isNull() ? QStringLiteral("<null>") : value.toString());
@@ -76,7 +81,10 @@ inline QString integrity(const testsupport::TempDataFile& files, const QString& 
 
 inline qint64 count(const testsupport::TempDataFile& files, const QString& file, const char* table)
 {
-    return files.queryFile(file, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).value(0).value(0).toLongLong();
+    return files.queryFile(file, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))
+        .value(0)
+        .value(0)
+        .toLongLong();
 }
 
 // Presses element `index` of the button array Command1, as the user can: only when it is shown
@@ -120,7 +128,8 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || !m_wanted(modal))
                 return;
-            QString what = QString::fromLatin1(modal->metaObject()->className()) + QLatin1String(": ") + modal->windowTitle();
+            QString what = QString::fromLatin1(modal->metaObject()->className()) + QLatin1String(": ")
+                           + modal->windowTitle();
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 what += QLatin1String(": ") + box->text();
             seen << what;

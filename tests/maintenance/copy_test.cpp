@@ -31,9 +31,11 @@ QStringList folderEntries(const QString& file)
 QStringList schemaOf(const TempDataFile& files, const QString& file)
 {
     QStringList lines;
-    for (const QVariantList& row : files.queryFile(file, QStringLiteral("SELECT type, name, sql FROM sqlite_master "
-                                                                        "WHERE name NOT LIKE 'sqlite_%' ORDER BY name")))
-        lines << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString() + QLatin1Char(' ') + row.value(2).toString();
+    for (const QVariantList& row :
+         files.queryFile(file, QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                              "WHERE name NOT LIKE 'sqlite_%' ORDER BY name")))
+        lines << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString() + QLatin1Char(' ')
+                     + row.value(2).toString();
     return lines;
 }
 
@@ -187,9 +189,10 @@ protected:
     void SetUp() override
     {
         CopyTest::SetUp();
-        files.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-                                  "INSERT INTO QUERY (NAME, SQL) SELECT 'long ' || i, 'select * from SITLOG where f1 = ''' || "
-                                  "hex(randomblob(60000)) || '''' FROM n"));
+        files.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                           "INSERT INTO QUERY (NAME, SQL) SELECT 'long ' || i, 'select * from SITLOG where f1 = ''' || "
+                           "hex(randomblob(60000)) || '''' FROM n"));
         queries = mtest::records(files, files.path()).filter(QRegularExpression(QStringLiteral("^(VARS|QUERY):")));
     }
 
@@ -267,8 +270,9 @@ TEST_F(CopyTest, SentencesNameTheFileOrFolderAtFault)
     ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
     const QString inLocked = QDir(folder).filePath(QStringLiteral("new.mdb"));
-    EXPECT_EQ(testsupport::engineErrorOf([&] { maintenance::copyDataFile(files.path(), inLocked, {}); }),
-              QStringLiteral("The folder \"%1\" is read-only: nothing was changed.").arg(QDir::toNativeSeparators(folder)));
+    EXPECT_EQ(
+        testsupport::engineErrorOf([&] { maintenance::copyDataFile(files.path(), inLocked, {}); }),
+        QStringLiteral("The folder \"%1\" is read-only: nothing was changed.").arg(QDir::toNativeSeparators(folder)));
     EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

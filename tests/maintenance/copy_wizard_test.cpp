@@ -1,6 +1,6 @@
 #include "MaintenanceTestKit.h"
-#include "maintenance/CopyWizard.h"
 #include "core/maintenance/DataFileCopy.h"
+#include "maintenance/CopyWizard.h"
 #include "maintenance/FileChooserPanel.h"
 
 #include <QCheckBox>
@@ -57,7 +57,8 @@ TEST_F(CopyWizardTest, OpensOnTheSourcePageWithItsControls)
     EXPECT_EQ(wizard.findChild<QGroupBox*>(QStringLiteral("Frame1(2)"))->title(), QStringLiteral("Preserve Data"));
     EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("Label1(0)"))->text(),
               QStringLiteral("Select the database to copy.  If the file is in use, close it first."));
-    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("Label1(1)"))->text(), QStringLiteral("Select the new database name."));
+    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("Label1(1)"))->text(),
+              QStringLiteral("Select the new database name."));
     EXPECT_EQ(wizard.findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(), QStringLiteral("Access (*.mdb)"));
     const QStringList captions{"&Next", "&Cancel", "&Next", "&Back", "&Cancel", "&Back", "&Finish", "&Cancel"};
     for (int i = 0; i < captions.size(); ++i)
@@ -152,8 +153,10 @@ TEST_F(CopyWizardTest, FinishMakesTheNewFileSaysWhatItHoldsAndCloses)
         const char* said;
     };
     for (const Case& c :
-         {Case{true, 3, 2, "fresh.mdb was made from birds.mdb: 3 settings and 2 saved queries copied, no site or bird records."},
-          Case{false, 0, 0, "fresh.mdb was made from birds.mdb: 0 settings and 0 saved queries copied, no site or bird records."}}) {
+         {Case{true, 3, 2,
+               "fresh.mdb was made from birds.mdb: 3 settings and 2 saved queries copied, no site or bird records."},
+          Case{false, 0, 0,
+               "fresh.mdb was made from birds.mdb: 0 settings and 0 saved queries copied, no site or bird records."}}) {
         SCOPED_TRACE(c.keep);
         CopyWizard another;
         another.show();
@@ -218,11 +221,8 @@ TEST_F(CopyWizardTest, ANewNameWithoutAnExtensionGetsMdb)
         const char* typed;
         const char* made; // nullptr: refused on page 2, as that file exists
     } cases[] = {
-        {"fresh", "fresh.mdb"},
-        {"birds", nullptr},
-        {"spring log", "spring log.mdb"},
-        {"fresh.db", "fresh.db"},
-        {"log.2024", "log.2024"},
+        {"fresh", "fresh.mdb"},   {"birds", nullptr},       {"spring log", "spring log.mdb"},
+        {"fresh.db", "fresh.db"}, {"log.2024", "log.2024"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -247,7 +247,7 @@ TEST_F(CopyWizardTest, ANewNameWithoutAnExtensionGetsMdb)
             << said->text.toStdString();
         EXPECT_EQ(mtest::count(files, files.filePath(QString::fromUtf8(c.made)), "VARS"), 3);
     }
-    EXPECT_EQ(folderEntries(folder), (QStringList{QStringLiteral("birds.mdb"), QStringLiteral("fresh.db"),
-                                                  QStringLiteral("fresh.mdb"), QStringLiteral("log.2024"),
-                                                  QStringLiteral("spring log.mdb")}));
+    EXPECT_EQ(folderEntries(folder),
+              (QStringList{QStringLiteral("birds.mdb"), QStringLiteral("fresh.db"), QStringLiteral("fresh.mdb"),
+                           QStringLiteral("log.2024"), QStringLiteral("spring log.mdb")}));
 }

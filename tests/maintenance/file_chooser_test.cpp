@@ -73,7 +73,8 @@ TEST_F(FileChooserTest, StartsAtTheCurrentFolderWithItsDataFiles)
     EXPECT_EQ(listed(panel, 2), (QStringList{QStringLiteral("a.mdb"), QStringLiteral("B.MDB")}));
 
     panel.filterCombo()->setCurrentIndex(1);
-    EXPECT_EQ(listed(panel, 3), (QStringList{QStringLiteral("a.mdb"), QStringLiteral("B.MDB"), QStringLiteral("notes.txt")}));
+    EXPECT_EQ(listed(panel, 3),
+              (QStringList{QStringLiteral("a.mdb"), QStringLiteral("B.MDB"), QStringLiteral("notes.txt")}));
 }
 
 TEST_F(FileChooserTest, ClickedFileGivesItsBareNameAndTheFullPathIsFolderPlusName)
@@ -83,8 +84,8 @@ TEST_F(FileChooserTest, ClickedFileGivesItsBareNameAndTheFullPathIsFolderPlusNam
     ASSERT_EQ(listed(panel, 2).size(), 2);
     QListView* list = panel.fileList();
     const QModelIndex b = list->model()->index(0, 0, list->rootIndex()).data().toString() == QLatin1String("B.MDB")
-        ? list->model()->index(0, 0, list->rootIndex())
-        : list->model()->index(1, 0, list->rootIndex());
+                              ? list->model()->index(0, 0, list->rootIndex())
+                              : list->model()->index(1, 0, list->rootIndex());
     list->scrollTo(b);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(b).center());
 

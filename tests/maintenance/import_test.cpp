@@ -1,9 +1,9 @@
 #include "MaintenanceTestKit.h"
-#include "support/EngineErrorOf.h"
 #include "core/engine/EngineError.h"
 #include "core/gui/App.h"
 #include "core/maintenance/DataFileImport.h"
 #include "maintenance/ImportWizard.h"
+#include "support/EngineErrorOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,8 @@ TEST(ImportRecords, OverlappingKeysGiveEveryBirdTheNewKeyOfItsSite)
     EXPECT_EQ(mtest::records(files, source), sourceBefore);
 
     // Every imported site record has a new key above the destination's, with its fields.
-    const auto sites = files.query(QStringLiteral("SELECT RECNO, f0, f1, f2, f8 FROM SITLOG WHERE f1 LIKE 's site %' ORDER BY RECNO"));
+    const auto sites = files.query(
+        QStringLiteral("SELECT RECNO, f0, f1, f2, f8 FROM SITLOG WHERE f1 LIKE 's site %' ORDER BY RECNO"));
     ASSERT_EQ(sites.size(), 4);
     const QStringList expectedSites{QStringLiteral("s site 1"), QStringLiteral("s site 3"), QStringLiteral("s site 4"),
                                     QStringLiteral("s site 5")};
@@ -68,20 +69,23 @@ TEST(ImportRecords, OverlappingKeysGiveEveryBirdTheNewKeyOfItsSite)
     }
     // Every imported bird points to the imported copy of its own site, never to a destination
     // record that had the source's key; its fields come along.
-    const auto birds = files.query(QStringLiteral(
-        "SELECT b.f0, s.f1, b.f1, b.f4, b.f5 FROM BIRDS b JOIN SITLOG s ON s.RECNO = b.LINK "
-        "WHERE b.f0 LIKE 's bird %' ORDER BY b.RECNO"));
+    const auto birds = files.query(
+        QStringLiteral("SELECT b.f0, s.f1, b.f1, b.f4, b.f5 FROM BIRDS b JOIN SITLOG s ON s.RECNO = b.LINK "
+                       "WHERE b.f0 LIKE 's bird %' ORDER BY b.RECNO"));
     ASSERT_EQ(birds.size(), 9);
     for (const QVariantList& bird : birds) {
-        const QString name = bird[0].toString();           // "s bird <old key>.<n>"
+        const QString name = bird[0].toString(); // "s bird <old key>.<n>"
         const QString oldKey = name.mid(7).section(QLatin1Char('.'), 0, 0);
         EXPECT_EQ(bird[1].toString(), QStringLiteral("s site ") + oldKey) << name.toStdString();
         EXPECT_EQ(bird[2].toString(), QStringLiteral("Latin"));
         EXPECT_EQ(bird[3].toDouble(), name.section(QLatin1Char('.'), 1).toDouble());
         EXPECT_EQ(bird[4].toString(), QStringLiteral("seen"));
     }
-    EXPECT_EQ(files.scalar(QStringLiteral("SELECT count(*) FROM BIRDS b JOIN SITLOG s ON s.RECNO = b.LINK "
-                                          "WHERE b.f0 LIKE 's bird %' AND s.f1 LIKE 'd site %'")).toInt(), 0);
+    EXPECT_EQ(files
+                  .scalar(QStringLiteral("SELECT count(*) FROM BIRDS b JOIN SITLOG s ON s.RECNO = b.LINK "
+                                         "WHERE b.f0 LIKE 's bird %' AND s.f1 LIKE 'd site %'"))
+                  .toInt(),
+              0);
     EXPECT_EQ(mtest::integrity(files, files.path()), QStringLiteral("ok"));
 }
 
@@ -119,14 +123,14 @@ TEST_F(FailedImport, LeavesTheDestinationExactlyAsItWas)
         const char* name;
         const char* sourceChange; // made with the file's rules switched off
         bool stopByProgress;
-        const char* expected;     // a part of the sentence
+        const char* expected; // a part of the sentence
     };
     const Case cases[] = {
         {"a site text too long, two thirds in",
          "UPDATE SITLOG SET f3 = '12345678901234567890123456789012345678901' WHERE RECNO = 6000", false,
          "longer than its 40 characters"},
-        {"a bird number that is no number, near the end",
-         "UPDATE BIRDS SET f4 = 'many' WHERE LINK = 8500", false, "takes a number"},
+        {"a bird number that is no number, near the end", "UPDATE BIRDS SET f4 = 'many' WHERE LINK = 8500", false,
+         "takes a number"},
         {"stopped after the first part", nullptr, true, "Stopped"},
     };
     for (const Case& c : cases) {
@@ -135,7 +139,8 @@ TEST_F(FailedImport, LeavesTheDestinationExactlyAsItWas)
         QFile::remove(sourceCopy);
         ASSERT_TRUE(QFile::copy(source, sourceCopy));
         if (c.sourceChange)
-            files.execFile(sourceCopy, QStringLiteral("PRAGMA ignore_check_constraints = ON; ") + QLatin1String(c.sourceChange));
+            files.execFile(sourceCopy,
+                           QStringLiteral("PRAGMA ignore_check_constraints = ON; ") + QLatin1String(c.sourceChange));
         const QByteArray bytes = TempDataFile::bytes(files.path());
         int reports = 0;
 
@@ -158,7 +163,8 @@ TEST_F(FailedImport, BorrowedHandlesAreClosedWhateverTheOutcome)
     App app(QFileInfo(files.path()).absolutePath());
     const QString broken = files.filePath(QStringLiteral("broken.mdb"));
     QFile::copy(source, broken);
-    files.execFile(broken, QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE BIRDS SET f4 = 'x' WHERE RECNO = 5"));
+    files.execFile(broken,
+                   QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE BIRDS SET f4 = 'x' WHERE RECNO = 5"));
 
     EXPECT_THROW(maintenance::importDataFile(app, files.path(), broken), engine::EngineError);
     EXPECT_FALSE(app.DataDb);
@@ -185,8 +191,9 @@ TEST(ImportRecords, SameFileByAnyPathIsRefused)
     ASSERT_EQ(::link(QFile::encodeName(files.path()).constData(),
                      QFile::encodeName(files.filePath(QStringLiteral("hard.mdb"))).constData()),
               0);
-    const QStringList sources{files.path(), folder + QStringLiteral("/./log.mdb"), folder + QStringLiteral("/sub/../log.mdb"),
-                              files.filePath(QStringLiteral("link.mdb")), files.filePath(QStringLiteral("hard.mdb"))};
+    const QStringList sources{files.path(), folder + QStringLiteral("/./log.mdb"),
+                              folder + QStringLiteral("/sub/../log.mdb"), files.filePath(QStringLiteral("link.mdb")),
+                              files.filePath(QStringLiteral("hard.mdb"))};
     const QByteArray bytes = TempDataFile::bytes(files.path());
     for (const QString& source : sources) {
         SCOPED_TRACE(source.toStdString());

@@ -50,8 +50,10 @@ TEST_F(ImportWizardTest, OpensOnTheDestinationPageWithItsControls)
     EXPECT_EQ(wizard.minimumSize(), wizard.maximumSize());
     EXPECT_EQ(mtest::frameInFront(&wizard), QStringLiteral("Destination DB"));
     EXPECT_EQ(wizard.findChild<QGroupBox*>(QStringLiteral("Frame1(1)"))->title(), QStringLiteral("Source DB"));
-    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("Label1(0)"))->text(), QStringLiteral("Select the destination database"));
-    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("Label1(1)"))->text(), QStringLiteral("Select the source database"));
+    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("Label1(0)"))->text(),
+              QStringLiteral("Select the destination database"));
+    EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("Label1(1)"))->text(),
+              QStringLiteral("Select the source database"));
     EXPECT_EQ(wizard.findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(), QStringLiteral("Access (*.mdb)"));
     const QStringList captions{"&Next", "&Cancel", "&Back", "&Finish", "&Cancel"};
     for (int i = 0; i < captions.size(); ++i)
@@ -125,8 +127,11 @@ TEST_F(ImportWizardTest, FinishImportsSaysHowManyRecordsAndLeavesNoFileOpen)
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_EQ(mtest::count(files, files.path(), "SITLOG"), 3 + 4);
     EXPECT_EQ(mtest::count(files, files.path(), "BIRDS"), 3 + 8);
-    EXPECT_EQ(files.scalar(QStringLiteral("SELECT count(*) FROM BIRDS b JOIN SITLOG s ON s.RECNO = b.LINK "
-                                          "WHERE substr(b.f0, 1, 1) <> substr(s.f1, 1, 1)")).toInt(), 0);
+    EXPECT_EQ(files
+                  .scalar(QStringLiteral("SELECT count(*) FROM BIRDS b JOIN SITLOG s ON s.RECNO = b.LINK "
+                                         "WHERE substr(b.f0, 1, 1) <> substr(s.f1, 1, 1)"))
+                  .toInt(),
+              0);
     EXPECT_FALSE(app.DataDb);
     EXPECT_FALSE(app.RefDb);
     EXPECT_EQ(app.AppState, ProgramState::Closed);
@@ -134,7 +139,8 @@ TEST_F(ImportWizardTest, FinishImportsSaysHowManyRecordsAndLeavesNoFileOpen)
 
 TEST_F(ImportWizardTest, FailedImportSaysNothingWasImportedAndStays)
 {
-    files.execFile(source, QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE BIRDS SET f4 = 'lots' WHERE RECNO = 7"));
+    files.execFile(
+        source, QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE BIRDS SET f4 = 'lots' WHERE RECNO = 7"));
     const QByteArray bytes = TempDataFile::bytes(files.path());
     toSourcePage();
     mtest::type(&wizard, 1, QStringLiteral("old.mdb"));

@@ -51,8 +51,9 @@ TEST_F(PackCommandTest, PromptSaysWhatPackDoesAndCancelStops)
     maintenance::packDatabase(app, &window);
 
     EXPECT_EQ(prompt->title, QStringLiteral("Pack Database"));
-    EXPECT_EQ(prompt->text, QStringLiteral("This option will attempt \r\nto repair and pack your \r\ndatabase.  The database "
-                                           "\r\nmust be closed.  It could \r\ntake some time."));
+    EXPECT_EQ(prompt->text,
+              QStringLiteral("This option will attempt \r\nto repair and pack your \r\ndatabase.  The database "
+                             "\r\nmust be closed.  It could \r\ntake some time."));
     EXPECT_EQ(prompt->icon, QMessageBox::Information);
     EXPECT_EQ(prompt->buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(prompt->defaultButton, QMessageBox::Cancel);
@@ -89,7 +90,9 @@ TEST_F(PackCommandTest, ChosenFileIsPackedInPlaceAndTheSpaceReclaimedIsShown)
     const qint64 packed = QFileInfo(files.path()).size();
     EXPECT_LT(packed, size);
     const QLocale locale;
-    const auto sizeText = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); };
+    const auto sizeText = [&](qint64 bytes) {
+        return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
     EXPECT_EQ(boxes[1]->title, QStringLiteral("Pack Database"));
     EXPECT_EQ(boxes[1]->text, QStringLiteral("birds.mdb was packed: %1 reclaimed (%2 before, %3 now).")
                                   .arg(sizeText(size - packed), sizeText(size), sizeText(packed)));

@@ -1,9 +1,9 @@
 #include "MaintenanceTestKit.h"
-#include "support/EngineErrorOf.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
 #include "core/maintenance/Pack.h"
+#include "support/EngineErrorOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -241,7 +241,8 @@ private:
                 db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
                 if (db.open()) {
                     QSqlQuery query(db);
-                    if (query.exec(QStringLiteral("UPDATE SITLOG SET f1 = 'changed %1' WHERE RECNO = 1").arg(QLatin1Char(text)))
+                    if (query.exec(QStringLiteral("UPDATE SITLOG SET f1 = 'changed %1' WHERE RECNO = 1")
+                                       .arg(QLatin1Char(text)))
                         && query.numRowsAffected() == 1)
                         answer = '1';
                 }
@@ -289,7 +290,8 @@ TEST_F(PackTest, AChangeAnotherProgramTriesDuringThePackIsRefusedNotLost)
 
         // Once the pack has ended, the other program writes again.
         EXPECT_TRUE(writer.write('z'));
-        EXPECT_EQ(files.scalar(QStringLiteral("SELECT f1 FROM SITLOG WHERE RECNO = 1")).toString(), QStringLiteral("changed z"));
+        EXPECT_EQ(files.scalar(QStringLiteral("SELECT f1 FROM SITLOG WHERE RECNO = 1")).toString(),
+                  QStringLiteral("changed z"));
     }
 }
 
@@ -299,7 +301,8 @@ TEST_F(PackTest, AChangeAnotherProgramTriesWhilePackRepairsIsRefusedNotLost)
 {
     // An index page overwritten after its header: the compact cannot copy the index, and the repair
     // rebuilds it.
-    const int page = files.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'BIRDS_If0'")).toInt();
+    const int page =
+        files.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'BIRDS_If0'")).toInt();
     const int pageSize = files.scalar(QStringLiteral("PRAGMA page_size")).toInt();
     {
         QFile file(files.path());
@@ -324,7 +327,8 @@ TEST_F(PackTest, AChangeAnotherProgramTriesWhilePackRepairsIsRefusedNotLost)
     EXPECT_EQ(folderEntries(files.path()), QStringList{QStringLiteral("birds.mdb")});
 
     EXPECT_TRUE(writer.write('z'));
-    EXPECT_EQ(files.scalar(QStringLiteral("SELECT f1 FROM SITLOG WHERE RECNO = 1")).toString(), QStringLiteral("changed z"));
+    EXPECT_EQ(files.scalar(QStringLiteral("SELECT f1 FROM SITLOG WHERE RECNO = 1")).toString(),
+              QStringLiteral("changed z"));
 }
 
 // A program in the middle of writing when pack starts: pack refuses at once, says the file is in

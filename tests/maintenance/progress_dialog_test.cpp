@@ -7,7 +7,8 @@
 
 TEST(ProgressDialog, ShowsWholePercentsAndCannotBeClosedWhileTheWorkRuns)
 {
-    ProgressDialog box(QStringLiteral("DB Import Wizard"), QStringLiteral("Importing the records of a.mdb into b.mdb."), nullptr);
+    ProgressDialog box(QStringLiteral("DB Import Wizard"), QStringLiteral("Importing the records of a.mdb into b.mdb."),
+                       nullptr);
     EXPECT_EQ(box.objectName(), QStringLiteral("dlgProgress"));
     EXPECT_EQ(box.windowTitle(), QStringLiteral("DB Import Wizard"));
     EXPECT_EQ(box.labelText(), QStringLiteral("Importing the records of a.mdb into b.mdb."));

@@ -3,9 +3,9 @@
 // Helpers for the widget tests of the query windows: answers to the modal boxes and to the Query
 // Name dialog, and saved queries read and written with plain SQL.
 
+#include "query/QueryNameDialog.h"
 #include "support/AppWithDataFile.h"
 #include "support/ModalAnswers.h"
-#include "query/QueryNameDialog.h"
 
 #include <QLineEdit>
 #include <QListWidget>

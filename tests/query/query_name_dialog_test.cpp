@@ -42,33 +42,35 @@ protected:
 
 TEST_F(QueryNameDialogTest, WithNoSavedQueriesOpensEmptyAndTakesATypedName)
 {
-    const int result = use([](QueryNameDialog* dialog) {
-        EXPECT_EQ(dialog->objectName(), "Form12");
-        EXPECT_EQ(dialog->windowTitle(), "Save Query As ...");
-        EXPECT_EQ(dialog->list()->count(), 0);
-        EXPECT_EQ(dialog->nameBox()->text(), "");
-        EXPECT_FALSE(dialog->deleteButton()->isEnabled());
-        EXPECT_EQ(dialog->okButton()->text(), "&OK");
-        EXPECT_EQ(dialog->cancelButton()->text(), "&Cancel");
-        EXPECT_EQ(dialog->deleteButton()->text(), "&Delete");
-        // A fixed size, centred on the screen.
-        EXPECT_EQ(dialog->size(), QSize(twips::toPixelsX(2835), twips::toPixelsY(3585)));
-        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        EXPECT_LE(std::abs(dialog->x() - (screen.width() - dialog->width()) / 2), 1);
-        EXPECT_LE(std::abs(dialog->y() - (screen.height() - dialog->height()) / 2), 1);
+    const int result = use(
+        [](QueryNameDialog* dialog) {
+            EXPECT_EQ(dialog->objectName(), "Form12");
+            EXPECT_EQ(dialog->windowTitle(), "Save Query As ...");
+            EXPECT_EQ(dialog->list()->count(), 0);
+            EXPECT_EQ(dialog->nameBox()->text(), "");
+            EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+            EXPECT_EQ(dialog->okButton()->text(), "&OK");
+            EXPECT_EQ(dialog->cancelButton()->text(), "&Cancel");
+            EXPECT_EQ(dialog->deleteButton()->text(), "&Delete");
+            // A fixed size, centred on the screen.
+            EXPECT_EQ(dialog->size(), QSize(twips::toPixelsX(2835), twips::toPixelsY(3585)));
+            EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            EXPECT_LE(std::abs(dialog->x() - (screen.width() - dialog->width()) / 2), 1);
+            EXPECT_LE(std::abs(dialog->y() - (screen.height() - dialog->height()) / 2), 1);
 
-        // OK with an empty name box asks for a name and keeps the dialog open.
-        auto box = answerMessageBox();
-        dialog->okButton()->click();
-        EXPECT_TRUE(box->shown);
-        EXPECT_EQ(box->title, "Error");
-        EXPECT_EQ(box->text, "You must enter in a name");
-        EXPECT_TRUE(dialog->isVisible());
+            // OK with an empty name box asks for a name and keeps the dialog open.
+            auto box = answerMessageBox();
+            dialog->okButton()->click();
+            EXPECT_TRUE(box->shown);
+            EXPECT_EQ(box->title, "Error");
+            EXPECT_EQ(box->text, "You must enter in a name");
+            EXPECT_TRUE(dialog->isVisible());
 
-        QTest::keyClicks(dialog->nameBox(), QStringLiteral("Terns"));
-        dialog->okButton()->click();
-    }, QStringLiteral("Save Query As ..."));
+            QTest::keyClicks(dialog->nameBox(), QStringLiteral("Terns"));
+            dialog->okButton()->click();
+        },
+        QStringLiteral("Save Query As ..."));
 
     EXPECT_EQ(result, 1);
     EXPECT_EQ(app.QueryDialogArgs.Result, "1");

@@ -102,13 +102,12 @@ public: // the steps of the tables below call the helpers
     // One outing with four birds.
     void addRecords()
     {
-        data.file.exec(QStringLiteral(
-            "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (1, '05/01/99', 'O''Brien Marsh');"
-            "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (2, '05/02/99', 'Heath');"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Barn Owl', 1);"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Robin', 5);"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Tawny Owl', 12);"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Wren', 20)"));
+        data.file.exec(QStringLiteral("INSERT INTO SITLOG (RECNO, f0, f1) VALUES (1, '05/01/99', 'O''Brien Marsh');"
+                                      "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (2, '05/02/99', 'Heath');"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Barn Owl', 1);"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Robin', 5);"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Tawny Owl', 12);"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Wren', 20)"));
     }
 };
 
@@ -140,8 +139,8 @@ TEST_F(QueryWizardTest, OpensOnTheFirstPageInItsDesignState)
     EXPECT_TRUE(wizard->comparisonOption(3)->isChecked());
     EXPECT_EQ(wizard->comparisonOption(2)->text(), "Like*");
     EXPECT_EQ(wizard->comparisonOption(5)->text(), "Like");
-    const char* captions[] = {"&Next", "&Cancel", "&Back", "&Next", "&Finish", "&Cancel", "&And",
-                              "&Or",   "&Back",   "&Finish", "&Cancel", "&Back", "&Finish", "&Cancel"};
+    const char* captions[] = {"&Next", "&Cancel", "&Back",   "&Next",   "&Finish", "&Cancel", "&And",
+                              "&Or",   "&Back",   "&Finish", "&Cancel", "&Back",   "&Finish", "&Cancel"};
     for (int i = 0; i < QueryWizard::kButtons; ++i)
         EXPECT_EQ(wizard->button(i)->text(), captions[i]) << i;
     auto* label3 = wizard->findChild<QLabel*>(QStringLiteral("Label3"));
@@ -190,8 +189,8 @@ TEST_F(QueryWizardTest, TheWorkedExampleSavesExactlyItsElevenLinesAndRuns)
     EXPECT_EQ(columns(saved), (QStringList{"Date", "English", "Number"}));
     QList<QStringList> rows = run(saved);
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (QList<QStringList>{{"05/01/99", "Barn Owl", "1"}, {"05/01/99", "Robin", "5"},
-                                        {"05/02/99", "Tawny Owl", "12"}}));
+    EXPECT_EQ(rows, (QList<QStringList>{
+                        {"05/01/99", "Barn Owl", "1"}, {"05/01/99", "Robin", "5"}, {"05/02/99", "Tawny Owl", "12"}}));
 }
 
 TEST_F(QueryWizardTest, FinishOnPagesTwoThreeAndFourWritesNoneOneOrTwoConditions)
@@ -261,14 +260,24 @@ TEST_F(QueryWizardTest, ConditionChecksShowTheirMessagesAndKeepThePage)
         int field; // 0 Date (SITLOG.F0), 1 English (BIRDS.F0), 2 Number (BIRDS.F4)
         Compare compare;
         QStringList boxes;
-        int button; // 6 And, 7 Or, 9 Finish on page 3; 12 Finish on page 4
+        int button;          // 6 And, 7 Or, 9 Finish on page 3; 12 Finish on page 4
         const char* message; // nullptr: the check passes
     } cases[] = {
         {"Equals empty, And", 0, Equals, {}, 6, "You must enter a value to match"},
         {"Equals empty, Or", 0, Equals, {}, 7, "You must enter a string to match"},
         {"Equals empty, Finish", 0, Equals, {}, 9, "You must enter a string to match"},
-        {"Between, second box empty, And", 0, Between, {"", "1", ""}, 6, "You must enter a value to match in both boxes"},
-        {"Between, first box empty, Or", 0, Between, {"", "", "2"}, 7, "You must enter a string to match in both boxes"},
+        {"Between, second box empty, And",
+         0,
+         Between,
+         {"", "1", ""},
+         6,
+         "You must enter a value to match in both boxes"},
+        {"Between, first box empty, Or",
+         0,
+         Between,
+         {"", "", "2"},
+         7,
+         "You must enter a string to match in both boxes"},
         {"Between, both empty, Finish", 1, Between, {"x"}, 9, "You must enter a string to match in both boxes"},
         {"Like empty, And", 1, Like, {"x", "y", "z"}, 6, "You must enter a value to match"},
         {"Like empty, Finish", 1, Like, {}, 9, "You must enter a string to match"},
@@ -279,7 +288,12 @@ TEST_F(QueryWizardTest, ConditionChecksShowTheirMessagesAndKeepThePage)
         {"Number, Between 2 and 10 passes", 2, Between, {"", "2", "10"}, 7, nullptr},
         {"a box not used by the comparison is not checked", 1, Like, {"", "", "", "*Owl*"}, 6, nullptr},
         {"condition 2: Equals empty, Finish", 0, Equals, {}, 12, "You must enter a string to match"},
-        {"condition 2: Between half empty, Finish", 0, Between, {"", "1"}, 12, "You must enter a string to match in both boxes"},
+        {"condition 2: Between half empty, Finish",
+         0,
+         Between,
+         {"", "1"},
+         12,
+         "You must enter a string to match in both boxes"},
         {"condition 2: Number not a number, Finish", 2, Like, {"", "", "", "x"}, 12, "You need to enter a number"},
     };
     for (const auto& c : cases) {
@@ -425,14 +439,42 @@ TEST_F(QueryWizardTest, OnlyTheNumberIsWrittenBareAndAQuoteInAValueIsWrittenSoTh
         QList<QStringList> rows;
     } cases[] = {
         {"number", BirdData, {}, {0, 4}, 1, Equals, {"5"}, "WHERE BIRDS.F4 = 5", {{"Robin", "5"}}},
-        {"number between", BirdData, {}, {0, 4}, 1, Between, {"", "5", "12"}, "WHERE BIRDS.F4 BETWEEN 5 AND 12",
+        {"number between",
+         BirdData,
+         {},
+         {0, 4},
+         1,
+         Between,
+         {"", "5", "12"},
+         "WHERE BIRDS.F4 BETWEEN 5 AND 12",
          {{"Robin", "5"}, {"Tawny Owl", "12"}}},
         {"text that reads as a number", BirdData, {}, {0, 4}, 0, Equals, {"5"}, "WHERE BIRDS.F0 = '5'", {}},
-        {"date", SiteData, {0}, {}, 0, Between, {"", "05/01/99", "05/01/99"},
-         "WHERE CDate(SITLOG.F0) BETWEEN CDate('05/01/99') AND CDate('05/01/99')", {{"05/01/99"}}},
-        {"O'Brien", Grouped, {1}, {0}, 0, Like, {"", "", "", "O'Brien*"}, "WHERE SITLOG.F1 LIKE 'O''Brien*'",
+        {"date",
+         SiteData,
+         {0},
+         {},
+         0,
+         Between,
+         {"", "05/01/99", "05/01/99"},
+         "WHERE CDate(SITLOG.F0) BETWEEN CDate('05/01/99') AND CDate('05/01/99')",
+         {{"05/01/99"}}},
+        {"O'Brien",
+         Grouped,
+         {1},
+         {0},
+         0,
+         Like,
+         {"", "", "", "O'Brien*"},
+         "WHERE SITLOG.F1 LIKE 'O''Brien*'",
          {{"O'Brien Marsh", "Barn Owl"}, {"O'Brien Marsh", "Robin"}}},
-        {"O'Brien equals", SiteData, {1}, {}, 0, Equals, {"O'Brien Marsh"}, "WHERE SITLOG.F1 = 'O''Brien Marsh'",
+        {"O'Brien equals",
+         SiteData,
+         {1},
+         {},
+         0,
+         Equals,
+         {"O'Brien Marsh"},
+         "WHERE SITLOG.F1 = 'O''Brien Marsh'",
          {{"O'Brien Marsh"}}},
     };
     for (const auto& c : cases) {
@@ -472,15 +514,27 @@ TEST_F(QueryWizardTest, DateSlotConditionsCompareDates)
         const char* where;
         QList<QStringList> rows;
     } cases[] = {
-        {"winter", Between, {"", "12/01/23", "03/31/24"}, "WHERE CDate(SITLOG.F0) BETWEEN CDate('12/01/23') AND CDate('03/31/24')",
+        {"winter",
+         Between,
+         {"", "12/01/23", "03/31/24"},
+         "WHERE CDate(SITLOG.F0) BETWEEN CDate('12/01/23') AND CDate('03/31/24')",
          {{"b"}, {"c"}, {"d"}}},
-        {"winter backwards", Between, {"", "3/31/2024", "12/1/2023"},
-         "WHERE CDate(SITLOG.F0) BETWEEN CDate('3/31/2024') AND CDate('12/1/2023')", {{"b"}, {"c"}, {"d"}}},
-        {"century", Between, {"", "12/31/99", " 01/01/00 "}, "WHERE CDate(SITLOG.F0) BETWEEN CDate('12/31/99') AND CDate('01/01/00')",
+        {"winter backwards",
+         Between,
+         {"", "3/31/2024", "12/1/2023"},
+         "WHERE CDate(SITLOG.F0) BETWEEN CDate('3/31/2024') AND CDate('12/1/2023')",
+         {{"b"}, {"c"}, {"d"}}},
+        {"century",
+         Between,
+         {"", "12/31/99", " 01/01/00 "},
+         "WHERE CDate(SITLOG.F0) BETWEEN CDate('12/31/99') AND CDate('01/01/00')",
          {{"f"}, {"g"}}},
         {"leap day", Equals, {"Feb 29, 2024"}, "WHERE CDate(SITLOG.F0) = CDate('Feb 29, 2024')", {{"c"}}},
         {"no date", Equals, {"soon"}, "WHERE SITLOG.F0 = 'soon'", {}},
-        {"half a date", Between, {"", "12/01/23", "spring"}, "WHERE SITLOG.F0 BETWEEN '12/01/23' AND 'spring'",
+        {"half a date",
+         Between,
+         {"", "12/01/23", "spring"},
+         "WHERE SITLOG.F0 BETWEEN '12/01/23' AND 'spring'",
          {{"b"}, {"f"}}},
         {"like", Like, {"", "", "", "12/*"}, "WHERE SITLOG.F0 LIKE '12/*'", {{"b"}, {"f"}}},
     };
@@ -517,11 +571,20 @@ TEST_F(QueryWizardTest, TheDateSlotsOtherComparisonsAndItsOrderAreInTimeOrder)
         const char* where;
         QList<QStringList> rows;
     } cases[] = {
-        {Comparison::NotEquals, "12/01/23", "WHERE CDate(SITLOG.F0) <> CDate('12/01/23')", {{"12/31/99"}, {"01/01/00"}, {"02/29/24"}}},
+        {Comparison::NotEquals,
+         "12/01/23",
+         "WHERE CDate(SITLOG.F0) <> CDate('12/01/23')",
+         {{"12/31/99"}, {"01/01/00"}, {"02/29/24"}}},
         {Comparison::Less, "1/1/00", "WHERE CDate(SITLOG.F0) < CDate('1/1/00')", {{"12/31/99"}}},
-        {Comparison::LessOrEqual, "01/01/00", "WHERE CDate(SITLOG.F0) <= CDate('01/01/00')", {{"12/31/99"}, {"01/01/00"}}},
+        {Comparison::LessOrEqual,
+         "01/01/00",
+         "WHERE CDate(SITLOG.F0) <= CDate('01/01/00')",
+         {{"12/31/99"}, {"01/01/00"}}},
         {Comparison::Greater, "01/01/00", "WHERE CDate(SITLOG.F0) > CDate('01/01/00')", {{"12/01/23"}, {"02/29/24"}}},
-        {Comparison::GreaterOrEqual, "12/01/2023", "WHERE CDate(SITLOG.F0) >= CDate('12/01/2023')", {{"12/01/23"}, {"02/29/24"}}},
+        {Comparison::GreaterOrEqual,
+         "12/01/2023",
+         "WHERE CDate(SITLOG.F0) >= CDate('12/01/2023')",
+         {{"12/01/23"}, {"02/29/24"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -529,9 +592,9 @@ TEST_F(QueryWizardTest, TheDateSlotsOtherComparisonsAndItsOrderAreInTimeOrder)
         condition.field = wizardquery::kDateField;
         condition.comparison = c.comparison;
         condition.value = QString::fromLatin1(c.value);
-        const QStringList lines = wizardquery::lines(QStringLiteral("Dates"), {wizardquery::kDateField}, {QStringLiteral("Date")},
-                                                     wizardquery::Source::Site, condition, QString(), std::nullopt,
-                                                     wizardquery::kDateField);
+        const QStringList lines = wizardquery::lines(QStringLiteral("Dates"), {wizardquery::kDateField},
+                                                     {QStringLiteral("Date")}, wizardquery::Source::Site, condition,
+                                                     QString(), std::nullopt, wizardquery::kDateField);
         ASSERT_EQ(lines.size(), 9);
         EXPECT_EQ(lines[7], QString::fromLatin1(c.where) + kCrLf);
         EXPECT_EQ(lines[8], "ORDER BY CDate(SITLOG.F0)" + kCrLf);
@@ -539,7 +602,8 @@ TEST_F(QueryWizardTest, TheDateSlotsOtherComparisonsAndItsOrderAreInTimeOrder)
     }
     // Other fields order by their text.
     EXPECT_EQ(wizardquery::lines(QStringLiteral("Places"), {QStringLiteral("SITLOG.F1")}, {QStringLiteral("Place")},
-                                 wizardquery::Source::Site, std::nullopt, QString(), std::nullopt, QStringLiteral("SITLOG.F1"))
+                                 wizardquery::Source::Site, std::nullopt, QString(), std::nullopt,
+                                 QStringLiteral("SITLOG.F1"))
                   .last(),
               "ORDER BY SITLOG.F1" + kCrLf);
 }
@@ -610,8 +674,17 @@ TEST_F(QueryWizardTest, CancelAndTheNameDialogGivenUpSaveNothingAndCloseTheWizar
         std::function<void(QueryWizardTest&)> act;
     } cases[] = {
         {"Cancel on page 1", [](QueryWizardTest& t) { t.press(1); }},
-        {"Cancel on page 2", [](QueryWizardTest& t) { t.chooseData(SiteData); t.press(5); }},
-        {"Cancel on page 3", [](QueryWizardTest& t) { t.chooseData(SiteData); t.press(3); t.press(10); }},
+        {"Cancel on page 2",
+         [](QueryWizardTest& t) {
+             t.chooseData(SiteData);
+             t.press(5);
+         }},
+        {"Cancel on page 3",
+         [](QueryWizardTest& t) {
+             t.chooseData(SiteData);
+             t.press(3);
+             t.press(10);
+         }},
         {"Cancel on page 4",
          [](QueryWizardTest& t) {
              t.chooseData(SiteData);
@@ -620,7 +693,11 @@ TEST_F(QueryWizardTest, CancelAndTheNameDialogGivenUpSaveNothingAndCloseTheWizar
              t.press(6);
              t.press(13);
          }},
-        {"the close box", [](QueryWizardTest& t) { t.chooseData(SiteData); t.wizard->close(); }},
+        {"the close box",
+         [](QueryWizardTest& t) {
+             t.chooseData(SiteData);
+             t.wizard->close();
+         }},
         {"the Query Name dialog cancelled",
          [](QueryWizardTest& t) {
              t.chooseData(SiteData);

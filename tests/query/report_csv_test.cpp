@@ -72,11 +72,11 @@ TEST_F(ReportCsvTest, ExportCsvStandsBeforePrintInTheFileMenu)
 TEST_F(ReportCsvTest, WritesEveryRecordPastTheScrollBarsLimitWithAHeaderAndAMark)
 {
     constexpr int kBirds = 40000;
-    data.file.exec(QStringLiteral(
-        "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (1, '05/17/19', 'Cape May Point, NJ');"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "INSERT INTO BIRDS (LINK, f0, f4, f5) SELECT 1, printf('Kōkako %05d', i), i * 0.5, "
-        "CASE WHEN i = 7 THEN 'said \"hi\"' || char(13, 10) || 'twice' END FROM n").arg(kBirds));
+    data.file.exec(QStringLiteral("INSERT INTO SITLOG (RECNO, f0, f1) VALUES (1, '05/17/19', 'Cape May Point, NJ');"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                  "INSERT INTO BIRDS (LINK, f0, f4, f5) SELECT 1, printf('Kōkako %05d', i), i * 0.5, "
+                                  "CASE WHEN i = 7 THEN 'said \"hi\"' || char(13, 10) || 'twice' END FROM n")
+                       .arg(kBirds));
     open(QStringLiteral("select BIRDS.f0 as Bird, BIRDS.f4 as Number, BIRDS.f5 as Note, SITLOG.f1 as Place "
                         "from BIRDS, SITLOG where BIRDS.LINK = SITLOG.RECNO order by BIRDS.RECNO"));
     const QString lastShown = window->cell(0, ReportWindow::kGridRows - 1)->text();
@@ -88,7 +88,8 @@ TEST_F(ReportCsvTest, WritesEveryRecordPastTheScrollBarsLimitWithAHeaderAndAMark
 
     EXPECT_EQ(dialog->title, QStringLiteral("Export CSV"));
     EXPECT_EQ(dialog->acceptMode, QFileDialog::AcceptSave);
-    EXPECT_EQ(done->text, QStringLiteral("%1 records were written to %2.").arg(kBirds).arg(QDir::toNativeSeparators(csvPath)));
+    EXPECT_EQ(done->text,
+              QStringLiteral("%1 records were written to %2.").arg(kBirds).arg(QDir::toNativeSeparators(csvPath)));
 
     bool hadBom = false;
     const QList<QStringList> rows = readBack(csvPath, &hadBom); // the suffix .csv was added
@@ -97,7 +98,8 @@ TEST_F(ReportCsvTest, WritesEveryRecordPastTheScrollBarsLimitWithAHeaderAndAMark
     EXPECT_EQ(rows.at(0), (QStringList{"Bird", "Number", "Note", "Place"}));
     EXPECT_EQ(rows.at(1), (QStringList{"Kōkako 00001", "0.5", "", "Cape May Point, NJ"}));
     EXPECT_EQ(rows.at(7), (QStringList{"Kōkako 00007", "3.5", "said \"hi\"\r\ntwice", "Cape May Point, NJ"}));
-    EXPECT_EQ(rows.at(kBirds), (QStringList{QStringLiteral("Kōkako %1").arg(kBirds), "20000", "", "Cape May Point, NJ"}));
+    EXPECT_EQ(rows.at(kBirds),
+              (QStringList{QStringLiteral("Kōkako %1").arg(kBirds), "20000", "", "Cape May Point, NJ"}));
     // No temporary file is left beside it, and the window still shows the record it showed.
     EXPECT_EQ(QDir(data.file.filePath(QString())).entryList({QStringLiteral("*.csv*")}, QDir::Files),
               QStringList{QStringLiteral("report.csv")});
@@ -158,7 +160,8 @@ TEST_F(ReportCsvTest, ADestinationThatCannotBeWrittenGetsASentenceAndNoFile)
     EXPECT_EQ(error->title, QStringLiteral("Export CSV"));
     EXPECT_TRUE(error->text.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(" could not be written: ")))
         << error->text.toStdString();
-    EXPECT_TRUE(error->text.endsWith(QStringLiteral("Nothing was written; choose another folder, or free some space on the disk.")));
+    EXPECT_TRUE(error->text.endsWith(
+        QStringLiteral("Nothing was written; choose another folder, or free some space on the disk.")));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 

@@ -89,7 +89,8 @@ QList<Word> words(const QString& pdf)
     for (int p = 1; p < pages.size(); ++p) {
         for (const auto& m : wordTag.globalMatch(pages[p])) {
             const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-            found << Word{p, m.captured(5), QRectF(QPointF(x0, y0), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+            found << Word{p, m.captured(5),
+                          QRectF(QPointF(x0, y0), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
         }
     }
     return found;
@@ -118,10 +119,10 @@ public:
     // `count` bird records "bird 001" ..., each with a number, at one site.
     void addBirds(int count)
     {
-        data.file.exec(QStringLiteral(
-            "INSERT INTO SITLOG (RECNO, f0) VALUES (1, 'Pond');"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO BIRDS (LINK, f0, f4) SELECT 1, printf('bird %03d', i), i FROM n").arg(count));
+        data.file.exec(QStringLiteral("INSERT INTO SITLOG (RECNO, f0) VALUES (1, 'Pond');"
+                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                      "INSERT INTO BIRDS (LINK, f0, f4) SELECT 1, printf('bird %03d', i), i FROM n")
+                           .arg(count));
     }
 
     void open(const QString& statement, const QString& query = QStringLiteral("Year list"))
@@ -341,14 +342,13 @@ TEST_F(ReportPrintTest, AFiveColumnReportFitsAPortraitPageInTheDefaultFont)
         QPrinter& printer = reportprint::printer();
         printer.setPageSize(QPageSize(paper));
         // Printed as the report window prints, without its dialog: a refusal would stand in a box.
-        ASSERT_EQ(reportprint::render(printer, reportprint::storedFont(app), reportprint::titleFor(app, window->QueryName),
-                                      *app.ReportRs, window->ColChars()),
+        ASSERT_EQ(reportprint::render(printer, reportprint::storedFont(app),
+                                      reportprint::titleFor(app, window->QueryName), *app.ReportRs, window->ColChars()),
                   reportprint::Outcome::Printed);
         ASSERT_TRUE(QFile::exists(pdf));
         const QSizeF size = paperSize(pdf);
         EXPECT_LT(size.width(), size.height());
-        EXPECT_TRUE(pageLines(pdf, 1).contains(
-            QStringLiteral("05/14/26 %1 %2 %3 1200").arg(site, observers, bird)));
+        EXPECT_TRUE(pageLines(pdf, 1).contains(QStringLiteral("05/14/26 %1 %2 %3 1200").arg(site, observers, bird)));
     }
 }
 

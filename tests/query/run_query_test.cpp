@@ -28,16 +28,15 @@ public:
     // Three site records, each with two bird records; the last bird has no number.
     void addRecords()
     {
-        data.file.exec(QStringLiteral(
-            "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (1, 'Pond', '01/02/2020');"
-            "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (2, 'Marsh', '02/03/2020');"
-            "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (3, 'Wood', '03/04/2020');"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Heron', 2);"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Coot', 5);"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Heron', 1);"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Rail', 1);"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (3, 'Jay', 3);"
-            "INSERT INTO BIRDS (LINK, f0, f4) VALUES (3, 'Heron', NULL)"));
+        data.file.exec(QStringLiteral("INSERT INTO SITLOG (RECNO, f0, f1) VALUES (1, 'Pond', '01/02/2020');"
+                                      "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (2, 'Marsh', '02/03/2020');"
+                                      "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (3, 'Wood', '03/04/2020');"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Heron', 2);"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (1, 'Coot', 5);"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Heron', 1);"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (2, 'Rail', 1);"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (3, 'Jay', 3);"
+                                      "INSERT INTO BIRDS (LINK, f0, f4) VALUES (3, 'Heron', NULL)"));
     }
 
     // Runs the query of that name as the Reports menu does; `look` sees the report window while it
@@ -60,7 +59,6 @@ public:
             EXPECT_TRUE(*shown) << "The report window was not shown.";
         }
     }
-
 };
 
 QStringList column(ReportWindow* window, int c)
@@ -94,11 +92,11 @@ TEST_F(RunQueryTest, CancelInTheQueryNameDialogRunsNothing)
 TEST_F(RunQueryTest, AWizardQueryRunsWithoutItsRemarkLines)
 {
     addRecords();
-    const wizardquery::Condition heron{QStringLiteral("BIRDS.F0"), wizardquery::Comparison::Equals,
-                                       QStringLiteral("Heron"), {}, {}};
-    const QString text = wizardquery::lines(QStringLiteral("Herons"), {QStringLiteral("SITLOG.F0"), QStringLiteral("BIRDS.F4")},
-                                            {QStringLiteral("Site"), QStringLiteral("Count")},
-                                            wizardquery::Source::Grouped, heron)
+    const wizardquery::Condition heron{
+        QStringLiteral("BIRDS.F0"), wizardquery::Comparison::Equals, QStringLiteral("Heron"), {}, {}};
+    const QString text = wizardquery::lines(
+                             QStringLiteral("Herons"), {QStringLiteral("SITLOG.F0"), QStringLiteral("BIRDS.F4")},
+                             {QStringLiteral("Site"), QStringLiteral("Count")}, wizardquery::Source::Grouped, heron)
                              .join(QString());
     ASSERT_TRUE(text.contains(QLatin1Char('#')));
     addQuery(data.file, QStringLiteral("Herons"), text);
@@ -305,10 +303,9 @@ TEST_F(ReportGridTest, AResultWithMoreFieldsThanColumnsIsShownWhole)
 
 TEST_F(ReportGridTest, AResultLongerThan32767RowsScrollsToItsEnd)
 {
-    data.file.exec(QStringLiteral(
-        "INSERT INTO SITLOG (RECNO, f0) VALUES (1, 'Pond');"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-        "INSERT INTO BIRDS (LINK, f0) SELECT 1, 'bird ' || i FROM n"));
+    data.file.exec(QStringLiteral("INSERT INTO SITLOG (RECNO, f0) VALUES (1, 'Pond');"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                                  "INSERT INTO BIRDS (LINK, f0) SELECT 1, 'bird ' || i FROM n"));
     open(QStringLiteral("select f0 from BIRDS order by RECNO"));
     EXPECT_EQ(window->vs1()->maximum(), 40000);
     EXPECT_EQ(window->cell(0, 7)->text(), "bird 40000");

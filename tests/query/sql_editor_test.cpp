@@ -76,9 +76,12 @@ TEST_F(SqlEditorTest, HasItsMenusAndAnEmptyTextThatFillsTheWindow)
         const char* caption;
         QKeySequence shortcut;
     } items[] = {
-        {"mFile", "&File", {}},        {"mFNew", "&New", {}},
-        {"mFOpen", "&Open", {}},       {"mFSaveAs", "Save &As...", {}},
-        {"mFRun", "&Run", {}},         {"mFExit", "E&xit", {}},
+        {"mFile", "&File", {}},
+        {"mFNew", "&New", {}},
+        {"mFOpen", "&Open", {}},
+        {"mFSaveAs", "Save &As...", {}},
+        {"mFRun", "&Run", {}},
+        {"mFExit", "E&xit", {}},
         {"mEdit", "&Edit", {}},
         {"mECopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
         {"mECut", "C&ut", QKeySequence(Qt::CTRL | Qt::Key_X)},
@@ -337,7 +340,13 @@ TEST_F(SqlEditorTest, ClosingAsksBeforeUnsavedTextIsDropped)
              t.typeKeys(" where f4 > 2");
          },
          true},
-        {"typed after New", [](SqlEditorTest& t) { t.typeKeys("x"); t.trigger("mFNew"); t.typeKeys("y"); }, true},
+        {"typed after New",
+         [](SqlEditorTest& t) {
+             t.typeKeys("x");
+             t.trigger("mFNew");
+             t.typeKeys("y");
+         },
+         true},
         {"nothing typed", [](SqlEditorTest&) {}, false},
         {"opened only",
          [](SqlEditorTest& t) {
@@ -354,7 +363,12 @@ TEST_F(SqlEditorTest, ClosingAsksBeforeUnsavedTextIsDropped)
          },
          false},
         {"blank", [](SqlEditorTest& t) { t.typeKeys(" \t"); }, false},
-        {"cleared by New", [](SqlEditorTest& t) { t.typeKeys("gone"); t.trigger("mFNew"); }, false},
+        {"cleared by New",
+         [](SqlEditorTest& t) {
+             t.typeKeys("gone");
+             t.trigger("mFNew");
+         },
+         false},
     };
     for (const auto& c : cases) {
         for (const bool byExit : {true, false}) {

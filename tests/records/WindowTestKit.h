@@ -3,16 +3,16 @@
 // Helpers for the widget tests of the record windows: a program folder with its reference file,
 // the real windows on a fresh App, and answers to the modal boxes and file dialogs they show.
 
-#include "support/ModalAnswers.h"
-#include "support/TempDataFile.h"
 #include "core/data/Schema.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/gui/App.h"
 #include "core/gui/Twips.h"
 #include "records/BirdWindow.h"
-#include "widgets/IndexPanel.h"
 #include "records/SiteWindow.h"
+#include "support/ModalAnswers.h"
+#include "support/TempDataFile.h"
+#include "widgets/IndexPanel.h"
 
 #include <QAction>
 #include <QApplication>

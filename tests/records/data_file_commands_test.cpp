@@ -3,12 +3,12 @@
 
 #include "WindowTestKit.h"
 
-#include "datagen/DataGenerator.h"
 #include "core/engine/Dates.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
 #include "core/gui/Hourglass.h"
 #include "core/gui/Twips.h"
+#include "datagen/DataGenerator.h"
 #include "records/SlotLayout.h"
 
 #include <QComboBox>
@@ -81,7 +81,8 @@ TEST(NewCommand, CreatesTheFileAndShowsItWithTheDefaultLayout)
     // The settings store holds the 120 defaults, and nothing else has rows.
     EXPECT_EQ(program.files.queryFile(path, "select count(*) from VARS").at(0).at(0).toInt(), 120);
     for (const char* table : {"SITLOG", "BIRDS", "QUERY"})
-        EXPECT_EQ(program.files.queryFile(path, QStringLiteral("select count(*) from %1").arg(table)).at(0).at(0).toInt(), 0);
+        EXPECT_EQ(
+            program.files.queryFile(path, QStringLiteral("select count(*) from %1").arg(table)).at(0).at(0).toInt(), 0);
 
     // The default layout: slot n of the site window at (3800, 400 n), its label 1350 twips to the
     // left; bird slot n at (3900, 400 n + 100); the frames at their default places.
@@ -158,7 +159,8 @@ TEST(NewCommand, WithoutTheReferenceFileTheNewFileKeepsItsSchemaAndTheStateStays
     expectClosed(program);
     ASSERT_TRUE(QFile::exists(path));
     for (const char* table : {"SITLOG", "BIRDS", "VARS", "QUERY"})
-        EXPECT_EQ(program.files.queryFile(path, QStringLiteral("select count(*) from %1").arg(table)).at(0).at(0).toInt(), 0);
+        EXPECT_EQ(
+            program.files.queryFile(path, QStringLiteral("select count(*) from %1").arg(table)).at(0).at(0).toInt(), 0);
 }
 
 TEST(FileCommands, CancelInTheFileDialogChangesNothing)
@@ -199,15 +201,17 @@ TEST(OpenCommand, ShowsAGeneratedFileWithItsLastRecordCurrent)
 
     // Rows in the time order of the date field, the last one current and inverted in row 5.
     const auto sorted = program.files.queryFile(
-        path, QStringLiteral("select RECNO, f0, f1 from SITLOG order by %1, RECNO").arg(engine::dates::sortKeySql("f0")));
+        path,
+        QStringLiteral("select RECNO, f0, f1 from SITLOG order by %1, RECNO").arg(engine::dates::sortKeySql("f0")));
     ASSERT_EQ(sorted.size(), 40);
     for (int r = 0; r < 6; ++r)
         EXPECT_EQ(program.sitePanel()->rowCaption(r), sorted[34 + r][1].toString()) << r;
     EXPECT_EQ(invertedRows(program.sitePanel()), QList<int>({5}));
     const QString lastRecno = program.sitePanel()->rowTag(5);
     EXPECT_EQ(program.site->fieldText(0), sorted[39][1].toString());
-    EXPECT_EQ(program.files.queryFile(path, "select f1 from SITLOG where RECNO = ?", {lastRecno}).at(0).at(0).toString(),
-              program.site->fieldText(1));
+    EXPECT_EQ(
+        program.files.queryFile(path, "select f1 from SITLOG where RECNO = ?", {lastRecno}).at(0).at(0).toString(),
+        program.site->fieldText(1));
     EXPECT_EQ(program.sitePanel()->scrollBar()->maximum(), 40);
     EXPECT_EQ(program.sitePanel()->scrollBar()->value(), 40);
 
@@ -221,10 +225,11 @@ TEST(OpenCommand, ShowsAGeneratedFileWithItsLastRecordCurrent)
     EXPECT_EQ(plain.color(QPalette::WindowText), system.color(QPalette::WindowText));
 
     // The bird window lists the three birds of that site record, the last one current.
-    const auto birds = program.files.queryFile(path, "select RECNO, f0 from BIRDS where LINK = ? order by RECNO", {lastRecno});
+    const auto birds = program.files.queryFile(path, "select RECNO, f0 from BIRDS where LINK = ? order by RECNO",
+                                               {lastRecno});
     ASSERT_EQ(birds.size(), 3);
-    EXPECT_EQ(rows(program.birdPanel()), QStringList({"", "", "", birds[0][1].toString(), birds[1][1].toString(),
-                                                       birds[2][1].toString()}));
+    EXPECT_EQ(rows(program.birdPanel()),
+              QStringList({"", "", "", birds[0][1].toString(), birds[1][1].toString(), birds[2][1].toString()}));
     EXPECT_EQ(invertedRows(program.birdPanel()), QList<int>({5}));
     EXPECT_EQ(program.bird()->fieldText(0), birds[2][1].toString());
     EXPECT_TRUE(program.birdPanel()->panelEnabled());

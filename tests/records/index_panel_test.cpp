@@ -43,8 +43,10 @@ void fillSites(testsupport::TempDataFile& files, int sites)
     QStringList statements;
     for (int i = 1; i <= sites; ++i) {
         statements << QStringLiteral("insert into SITLOG (f0, f1) values ('%1', 'Place %2')").arg(siteText(i)).arg(i);
-        statements << QStringLiteral("insert into BIRDS (LINK, f0, f1, f4) values (%1, 'Robin %1', 'Erithacus', 1)").arg(i);
-        statements << QStringLiteral("insert into BIRDS (LINK, f0, f1, f4) values (%1, 'Wren %1', 'Troglodytes', 2)").arg(i);
+        statements
+            << QStringLiteral("insert into BIRDS (LINK, f0, f1, f4) values (%1, 'Robin %1', 'Erithacus', 1)").arg(i);
+        statements
+            << QStringLiteral("insert into BIRDS (LINK, f0, f1, f4) values (%1, 'Wren %1', 'Troglodytes', 2)").arg(i);
     }
     files.exec(statements.join(';'));
 }

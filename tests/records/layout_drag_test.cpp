@@ -142,7 +142,7 @@ TEST_F(LayoutDragging, ADropOverAControlOrOutsideTheWindowChangesNothing)
         const char* what;
         QPointF drop; // twips of the site window's client area
     } cases[] = {
-        {"another box", {3900, 50}},     {"a label", {2600, 2050}},  {"the Records frame", {300, 3000}},
+        {"another box", {3900, 50}},     {"a label", {2600, 2050}},        {"the Records frame", {300, 3000}},
         {"the index frame", {300, 300}}, {"the box itself", {3830, 1210}}, {"beyond the window", {-2000, 300}},
     };
     for (const auto& c : cases) {

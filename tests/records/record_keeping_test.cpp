@@ -23,8 +23,10 @@ protected:
         for (const auto& [date, place] : sites) {
             program.files.query("insert into SITLOG (f0, f1) values (?, ?)", {date, place});
             const qint64 recno = program.files.scalar("select max(RECNO) from SITLOG").toLongLong();
-            program.files.query("insert into BIRDS (LINK, f0, f4) values (?, ?, 1)", {QVariant(recno), QVariant(place + " robin")});
-            program.files.query("insert into BIRDS (LINK, f0, f4) values (?, ?, 2)", {QVariant(recno), QVariant(place + " wren")});
+            program.files.query("insert into BIRDS (LINK, f0, f4) values (?, ?, 1)",
+                                {QVariant(recno), QVariant(place + " robin")});
+            program.files.query("insert into BIRDS (LINK, f0, f4) values (?, ?, 2)",
+                                {QVariant(recno), QVariant(place + " wren")});
         }
         program.openQuietly(program.files.path());
     }
@@ -138,8 +140,9 @@ TEST_F(RecordKeeping, TheBirdWindowFollowsTheSiteRecordASearchMakesCurrent)
     EXPECT_EQ(site()->fieldText(1), "Marsh");
     EXPECT_EQ(listedBirds(), QStringList({"Marsh robin", "Marsh wren"}));
     addBird("Reed warbler");
-    EXPECT_EQ(program.files.scalar("select s.f1 from BIRDS b join SITLOG s on s.RECNO = b.LINK "
-                                   "where b.f0 = 'Reed warbler'")
+    EXPECT_EQ(program.files
+                  .scalar("select s.f1 from BIRDS b join SITLOG s on s.RECNO = b.LINK "
+                          "where b.f0 = 'Reed warbler'")
                   .toString(),
               "Marsh");
 }
@@ -238,12 +241,13 @@ TEST_F(RecordKeeping, TabVisitsTheShownSlotsByPlaceAndACombosSlotOnce)
     for (int i = 0; i < 12; ++i) {
         QWidget* at = QApplication::focusWidget();
         ASSERT_TRUE(at);
-        visited << (at->objectName().isEmpty() && at->parentWidget() ? at->parentWidget()->objectName() : at->objectName());
+        visited << (at->objectName().isEmpty() && at->parentWidget() ? at->parentWidget()->objectName()
+                                                                     : at->objectName());
         QTest::keyClick(at, Qt::Key_Tab);
     }
     // Add and Edit wait while a record is added; the index too, so the keys come round to the first field.
-    EXPECT_EQ(visited, QStringList({"Text1(4)", "Text1(0)", "Text1(1)", "cb1(2)", "Text1(5)", "Text1(6)",
-                                    "Text1(7)", "Text1(8)", "Command1(2)", "Command1(3)", "Text1(4)", "Text1(0)"}));
+    EXPECT_EQ(visited, QStringList({"Text1(4)", "Text1(0)", "Text1(1)", "cb1(2)", "Text1(5)", "Text1(6)", "Text1(7)",
+                                    "Text1(8)", "Command1(2)", "Command1(3)", "Text1(4)", "Text1(0)"}));
     EXPECT_EQ(site()->fieldBox(2)->focusPolicy(), Qt::NoFocus) << "the box under the combo is no stop";
     click(site()->button(2));
     EXPECT_NE(site()->fieldBox(2)->focusPolicy(), Qt::NoFocus) << "with the combo gone the box is a stop again";
@@ -287,16 +291,17 @@ TEST_F(RecordKeeping, TheArrowAndPageKeysMoveTheCurrentSiteAndTheBirdsFollow)
         const char* place;
         int row;
     } steps[] = {
-        {Qt::Key_Up, "Place 11", 4},       {Qt::Key_PageUp, "Place 6", 0}, {Qt::Key_Up, "Place 5", 0},
-        {Qt::Key_Home, "Place 1", 0},      {Qt::Key_Up, "Place 1", 0},     {Qt::Key_Down, "Place 2", 1},
-        {Qt::Key_PageDown, "Place 7", 5},  {Qt::Key_End, "Place 12", 5},   {Qt::Key_Down, "Place 12", 5},
+        {Qt::Key_Up, "Place 11", 4},      {Qt::Key_PageUp, "Place 6", 0}, {Qt::Key_Up, "Place 5", 0},
+        {Qt::Key_Home, "Place 1", 0},     {Qt::Key_Up, "Place 1", 0},     {Qt::Key_Down, "Place 2", 1},
+        {Qt::Key_PageDown, "Place 7", 5}, {Qt::Key_End, "Place 12", 5},   {Qt::Key_Down, "Place 12", 5},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.place);
         QTest::keyClick(panel->scrollBar(), s.key);
         EXPECT_EQ(site()->fieldText(1), s.place);
         EXPECT_EQ(invertedRows(panel), QList<int>({s.row}));
-        EXPECT_EQ(listedBirds(), QStringList({QString::fromLatin1(s.place) + " robin", QString::fromLatin1(s.place) + " wren"}));
+        EXPECT_EQ(listedBirds(),
+                  QStringList({QString::fromLatin1(s.place) + " robin", QString::fromLatin1(s.place) + " wren"}));
     }
     // The bird panel's keys move the current bird.
     QTest::keyClick(program.birdPanel()->scrollBar(), Qt::Key_Up);

@@ -143,8 +143,9 @@ TEST(RecordPlacement, AWindowWithNoFieldToListCannotBeOpened)
         SCOPED_TRACE(prefix);
         Program program;
         writeDefaults(program);
-        program.files.query(QStringLiteral("update VARS set VAL = '0' where VAR like '%1_visible' and VAR <> 'f1-8visible'")
-                                .arg(prefix));
+        program.files.query(
+            QStringLiteral("update VARS set VAL = '0' where VAR like '%1_visible' and VAR <> 'f1-8visible'")
+                .arg(prefix));
         auto box = answerMessageBox();
         program.open(program.files.path());
         ASSERT_TRUE(box->shown);
@@ -224,10 +225,9 @@ TEST(RecordPlacement, PlacesStoredForALargerScreenAreBroughtBackOntoThisOne)
         QWidget* window = QLatin1String(c.prefix) == QLatin1String("f4-") ? static_cast<QWidget*>(program.bird())
                                                                           : program.site.get();
         QTest::qWait(0);
-        EXPECT_TRUE(area.contains(window->frameGeometry())) << "window " << window->frameGeometry().x() << ","
-                                                            << window->frameGeometry().y() << " "
-                                                            << window->frameGeometry().width() << "x"
-                                                            << window->frameGeometry().height();
+        EXPECT_TRUE(area.contains(window->frameGeometry()))
+            << "window " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
         program.siteAction("mFClose")->trigger();
     }
 }

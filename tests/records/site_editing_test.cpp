@@ -119,8 +119,12 @@ TEST_F(SiteEditing, UpdateReadsTheDateFormsAndStoresThemAsMonthDayYear)
         const char* typed;
         const char* stored;
     } cases[] = {
-        {"2/3/97", "02/03/97"},      {"02/03/1997", "02/03/97"}, {"1997-02-03", "02/03/97"},
-        {"Feb 3 1997", "02/03/97"},  {" 12/31/29 ", "12/31/29"}, {"1/1/30", "01/01/30"},
+        {"2/3/97", "02/03/97"},
+        {"02/03/1997", "02/03/97"},
+        {"1997-02-03", "02/03/97"},
+        {"Feb 3 1997", "02/03/97"},
+        {" 12/31/29 ", "12/31/29"},
+        {"1/1/30", "01/01/30"},
         {"February 29, 2000", "02/29/00"},
     };
     int records = 0;
@@ -285,8 +289,8 @@ TEST_F(SiteEditing, PickListsAreOfferedWhileARecordIsAddedOrEdited)
     for (int n : {0, 1, 4, 6, 7})
         EXPECT_TRUE(combo(n)->isHidden()) << n;
 
-    two->setCurrentIndex(1);      // Marsh
-    combo(3)->setEditText("");   // an empty combo leaves the box's text
+    two->setCurrentIndex(1);   // Marsh
+    combo(3)->setEditText(""); // an empty combo leaves the box's text
     {
         NoModalExpected guard;
         click(button(3));

@@ -76,21 +76,35 @@ TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
         const char* caption;
         bool site;
     } items[] = {
-        {"mFile", "&File", true},          {"mFNew", "&New", true},
-        {"mFOpen", "&Open", true},         {"mFCopy", "&Copy Wizard", true},
-        {"mFMerge", "&Import Wizard", true}, {"mFClose", "C&lose", true},
+        {"mFile", "&File", true},
+        {"mFNew", "&New", true},
+        {"mFOpen", "&Open", true},
+        {"mFCopy", "&Copy Wizard", true},
+        {"mFMerge", "&Import Wizard", true},
+        {"mFClose", "C&lose", true},
         {"mFImportRecords", "&Import Records...", true},
-        {"mFLists", "Pic&k Lists", true},  {"mFConfig", "Con&figure", true},
-        {"mFPack", "&Pack", true},         {"mFBirds", "&Birds", true},
-        {"mFExchange", "E&xchange Fields...", true}, {"mFEbird", "&Export to eBird...", true},
-        {"mFExit", "E&xit", true},         {"mReports", "&Reports", true},
-        {"mRQuer", "&Run Query", true},    {"mREdit", "&Edit Query", true},
-        {"mRWizard", "&Query Wizard", true}, {"mWindow", "&Window", true},
-        {"mHelp", "&Help", true},          {"mHHelp", "&Help", true},
-        {"mHelpWhat", "&What's This", true}, {"mHAbout", "&About", true},
-        {"mFile", "&File", false},         {"mFLists", "Pick &Lists", false},
-        {"mFConfig", "Con&figure", false}, {"mWindow", "&Window", false},
-        {"mHelp", "&Help", false},         {"mHHelp", "&Help", false},
+        {"mFLists", "Pic&k Lists", true},
+        {"mFConfig", "Con&figure", true},
+        {"mFPack", "&Pack", true},
+        {"mFBirds", "&Birds", true},
+        {"mFExchange", "E&xchange Fields...", true},
+        {"mFEbird", "&Export to eBird...", true},
+        {"mFExit", "E&xit", true},
+        {"mReports", "&Reports", true},
+        {"mRQuer", "&Run Query", true},
+        {"mREdit", "&Edit Query", true},
+        {"mRWizard", "&Query Wizard", true},
+        {"mWindow", "&Window", true},
+        {"mHelp", "&Help", true},
+        {"mHHelp", "&Help", true},
+        {"mHelpWhat", "&What's This", true},
+        {"mHAbout", "&About", true},
+        {"mFile", "&File", false},
+        {"mFLists", "Pick &Lists", false},
+        {"mFConfig", "Con&figure", false},
+        {"mWindow", "&Window", false},
+        {"mHelp", "&Help", false},
+        {"mHHelp", "&Help", false},
         {"mHWhat", "&What's This", false},
     };
     for (const auto& item : items) {
@@ -120,10 +134,45 @@ struct StateColumn {
 };
 
 const StateColumn kStates[] = {
-    {ProgramState::Closed, false, {false, false, false, false}, -1, 0, {0, 0, 0, 0}, true, true, false, false, false, true, 0},
-    {ProgramState::NoData, false, {true, false, false, false}, -1, -1, {0, 0, 0, 0}, false, false, true, true, false, true, 1},
+    {ProgramState::Closed,
+     false,
+     {false, false, false, false},
+     -1,
+     0,
+     {0, 0, 0, 0},
+     true,
+     true,
+     false,
+     false,
+     false,
+     true,
+     0},
+    {ProgramState::NoData,
+     false,
+     {true, false, false, false},
+     -1,
+     -1,
+     {0, 0, 0, 0},
+     false,
+     false,
+     true,
+     true,
+     false,
+     true,
+     1},
     {ProgramState::Data, true, {true, true, true, false}, 1, -1, {1, 1, 1, 0}, false, false, true, true, true, true, 1},
-    {ProgramState::AddEdit, false, {false, false, true, true}, 0, -1, {-1, -1, -1, -1}, false, false, false, false, false, false,
+    {ProgramState::AddEdit,
+     false,
+     {false, false, true, true},
+     0,
+     -1,
+     {-1, -1, -1, -1},
+     false,
+     false,
+     false,
+     false,
+     false,
+     false,
      -1},
 };
 
@@ -244,7 +293,7 @@ TEST(SiteWindow, ShownNameKeepsThirtyCharactersAndShortensLongerPaths)
         QString shown;
     } cases[] = {
         {"/tmp/a.mdb", "/tmp/a.mdb"},
-        {QString(20, 'a') + "/data.mdb", QString(20, 'a') + "/data.mdb"}, // 30 characters: whole
+        {QString(20, 'a') + "/data.mdb", QString(20, 'a') + "/data.mdb"},               // 30 characters: whole
         {"b" + QString(21, 'a') + "/data.mdb", "..." + QString(18, 'a') + "/data.mdb"}, // 31
     };
     for (const auto& c : cases) {
@@ -280,7 +329,8 @@ TEST(SiteWindow, EveryControlAndMenuItemOfTheRecordWindowsHasAWhatsThisText)
         for (const QString& name : all) {
             QWidget* control = window->findChild<QWidget*>(name);
             ASSERT_TRUE(control) << name.toStdString();
-            EXPECT_GT(control->whatsThis().size(), 20) << window->objectName().toStdString() << " " << name.toStdString();
+            EXPECT_GT(control->whatsThis().size(), 20)
+                << window->objectName().toStdString() << " " << name.toStdString();
         }
         for (QAction* action : window->findChildren<QAction*>()) {
             if (!action->objectName().isEmpty()) {

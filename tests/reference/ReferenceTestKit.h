@@ -4,14 +4,14 @@
 
 #include "../records/WindowTestKit.h"
 
-#include "support/AppWithDataFile.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
-#include "widgets/IndexPanel.h"
 #include "reference/BirdPicker.h"
 #include "reference/ReferenceEditor.h"
 #include "reference/ReferenceList.h"
+#include "support/AppWithDataFile.h"
+#include "widgets/IndexPanel.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -122,14 +122,16 @@ TEST(BirdPicker, FilterListsMatchesByEnglishNameOrEmptiesTheBox)
     struct Case {
         int button;
         QString filterText;
-        QStringList rows; // empty: no match
+        QStringList rows;      // empty: no match
         QString bottomEnglish; // the English name of the bottom row's species
     };
     const Case cases[] = {
         {0, "Cooper's", {"", "", "", "", "", "Cooper's Hawk"}, "Cooper's Hawk"},
         // The Latin column is searched, the matches come in stored order, which a built list has in
         // the order of its names (this small list is not).
-        {1, "Accipiter", {"", "", "Accipiter cooperii", "Accipiter striatus", "Accipiter gentilis", "Accipiter nisus"},
+        {1,
+         "Accipiter",
+         {"", "", "Accipiter cooperii", "Accipiter striatus", "Accipiter gentilis", "Accipiter nisus"},
          "Eurasian Sparrowhawk"},
         {1, "Falco", {"", "", "", "", "Falco tinnunculus", "Falco peregrinus"}, "Peregrine Falcon"},
         {0, "Dodo", {}, {}},

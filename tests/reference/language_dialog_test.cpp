@@ -33,8 +33,7 @@ void writeSpecies(const QString& folder)
 
 // The program's folder with the species data and an English BIRDS.XXX the user added to.
 struct LanguageFixture {
-    LanguageFixture()
-        : program(false)
+    LanguageFixture() : program(false)
     {
         writeSpecies(LanguageDialog::speciesFolder(*program.app));
         const species::Dataset dataset = species::readDataset(LanguageDialog::speciesFolder(*program.app));

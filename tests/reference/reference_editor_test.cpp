@@ -197,9 +197,9 @@ TEST(ReferenceEditor, NamesAreStoredAsTheirFirst36Characters)
         editor.button(3)->click();
 
         const QString latinStored = c.latin.isEmpty() ? QStringLiteral("EMPTY") : c.latin.left(36);
-        EXPECT_EQ(fixture.count(QStringLiteral("where ENGLISH = '%1' and LATIN = '%2'")
-                                   .arg(c.english.left(36), latinStored)),
-                  1);
+        EXPECT_EQ(
+            fixture.count(QStringLiteral("where ENGLISH = '%1' and LATIN = '%2'").arg(c.english.left(36), latinStored)),
+            1);
         if (c.button == 0) {
             EXPECT_EQ(fixture.count(), 9);
             EXPECT_EQ(panel->rowCaption(5), c.english.left(36));

@@ -12,8 +12,8 @@ using namespace referencetest;
 namespace {
 
 const QStringList kNames = {
-    "Ñandú común", "Nandu", "ʻIʻiwi", "Strauß", "Cooper's Hawk", "Cooper’s Hawk", "Løvsanger", "Ærfugl",
-    "Śnieguła", "Зелёный дятел", "Зеленушка", "カラス", "ガン", "シロハラ", "Μαυροκότσυφας",
+    "Ñandú común", "Nandu",         "ʻIʻiwi",    "Strauß", "Cooper's Hawk", "Cooper’s Hawk", "Løvsanger",     "Ærfugl",
+    "Śnieguła",    "Зелёный дятел", "Зеленушка", "カラス", "ガン",          "シロハラ",      "Μαυροκότσυφας",
 };
 
 struct Fixture : ReferenceFixture {
@@ -49,7 +49,7 @@ TEST(ReferenceFilter, FindsNamesWithOrWithoutAccentsAndApostrophes)
         {"ÑANDÚ", {"Ñandú común", "Nandu"}},
         {"iiwi", {"ʻIʻiwi"}},
         {"ʻiʻiwi", {"ʻIʻiwi"}},
-        {"'i'iwi", {"ʻIʻiwi"}},              // the apostrophe on the keyboard for the ʻokina
+        {"'i'iwi", {"ʻIʻiwi"}}, // the apostrophe on the keyboard for the ʻokina
         {"strau", {"Strauß"}},
         {"strauß", {"Strauß"}},
         {"cooper's", {"Cooper's Hawk", "Cooper’s Hawk"}}, // an apostrophe still matches, either kind
@@ -57,12 +57,12 @@ TEST(ReferenceFilter, FindsNamesWithOrWithoutAccentsAndApostrophes)
         {"lovsang", {"Løvsanger"}},
         {"aerfugl", {"Ærfugl"}},
         {"sniegula", {"Śnieguła"}},
-        {"зеленый", {"Зелёный дятел"}},       // ё typed as е
+        {"зеленый", {"Зелёный дятел"}}, // ё typed as е
         {"зелен", {"Зелёный дятел", "Зеленушка"}},
         {"μαυροκοτσυφας", {"Μαυροκότσυφας"}}, // Greek without its accent
-        {"カ", {"カラス"}},                    // a voicing mark makes another letter: ガン not found
+        {"カ", {"カラス"}},                   // a voicing mark makes another letter: ガン not found
         {"ガ", {"ガン"}},
-        {"ｶﾗｽ", {"カラス"}},                  // half-width kana
+        {"ｶﾗｽ", {"カラス"}},                            // half-width kana
         {"c*hawk", {"Cooper's Hawk", "Cooper’s Hawk"}}, // wildcards keep their meaning
         {"[ns]", {"Ñandú común", "Nandu", "Strauß", "Cooper's Hawk", "Cooper’s Hawk", "Løvsanger", "Śnieguła"}},
         {"robin", {}},

@@ -3,13 +3,13 @@
 // A fresh App with a data file open as the program opens one. Header only: the binaries that use it
 // link avilog_coregui (through the library they test).
 
-#include "support/TempDataFile.h"
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
 #include "core/gui/Twips.h"
+#include "support/TempDataFile.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -23,7 +23,8 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
         if (!db.open())
-            throw std::runtime_error(QString("plain SQL could not open " + file + ": " + db.lastError().text()).toStdString());
+            throw std::runtime_error(
+                QString("plain SQL could not open " + file + ": " + db.lastError().text()).toStdString());
     }
     ~PlainConnection()
     {
@@ -67,11 +68,13 @@ QList<QVariantList> TempDataFile::queryFile(const QString& file, const QString& 
     {
         QSqlQuery query(connection.db());
         if (!query.prepare(sql))
-            throw std::runtime_error(QString("plain SQL failed: " + sql + ": " + query.lastError().text()).toStdString());
+            throw std::runtime_error(
+                QString("plain SQL failed: " + sql + ": " + query.lastError().text()).toStdString());
         for (const QVariant& value : values)
             query.addBindValue(value);
         if (!query.exec())
-            throw std::runtime_error(QString("plain SQL failed: " + sql + ": " + query.lastError().text()).toStdString());
+            throw std::runtime_error(
+                QString("plain SQL failed: " + sql + ": " + query.lastError().text()).toStdString());
         while (query.next()) {
             QVariantList row;
             for (int i = 0; i < query.record().count(); ++i)
@@ -101,7 +104,8 @@ void TempDataFile::execFile(const QString& file, const QString& statements) cons
         if (statement.trimmed().isEmpty())
             continue;
         if (!query.exec(statement))
-            throw std::runtime_error(QString("plain SQL failed: " + statement + ": " + query.lastError().text()).toStdString());
+            throw std::runtime_error(
+                QString("plain SQL failed: " + statement + ": " + query.lastError().text()).toStdString());
     }
 }
 

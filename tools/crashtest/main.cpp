@@ -13,15 +13,15 @@
 
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
-#include "maintenance/CopyWizard.h"
+#include "core/gui/App.h"
 #include "core/maintenance/DataFileCopy.h"
 #include "core/maintenance/DataFileImport.h"
+#include "core/maintenance/Pack.h"
+#include "maintenance/CopyWizard.h"
 #include "maintenance/FileChooserPanel.h"
 #include "maintenance/ImportWizard.h"
 #include "maintenance/MaintenanceCommands.h"
-#include "core/maintenance/Pack.h"
 #include "maintenance/ProgressDialog.h"
-#include "core/gui/App.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,8 +67,8 @@ int show(const QStringList& args)
     const int page = args.value(1, QStringLiteral("0")).toInt();
     const QString name = args.value(2);
     if (what == QLatin1String("progress")) {
-        ProgressDialog box(QStringLiteral("DB Import Wizard"), QStringLiteral("Importing the records of old.mdb into birds.mdb."),
-                           nullptr);
+        ProgressDialog box(QStringLiteral("DB Import Wizard"),
+                           QStringLiteral("Importing the records of old.mdb into birds.mdb."), nullptr);
         box.setMinimumDuration(0);
         box.show();
         box.showFraction(0.42);
@@ -86,7 +86,8 @@ int show(const QStringList& args)
         wizard.findChild<QLineEdit*>(QStringLiteral("Text1(0)"))->setText(args.value(1));
         wizard.findChild<QPushButton*>(QStringLiteral("Command1(0)"))->click();
         wizard.findChild<QLineEdit*>(QStringLiteral("Text1(1)"))->setText(args.value(2));
-        QTimer::singleShot(200, &wizard, [&wizard] { wizard.findChild<QPushButton*>(QStringLiteral("Command1(3)"))->click(); });
+        QTimer::singleShot(200, &wizard,
+                           [&wizard] { wizard.findChild<QPushButton*>(QStringLiteral("Command1(3)"))->click(); });
         return qApp->exec();
     }
     std::unique_ptr<QDialog> wizard;
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     // Windows only for "show": the work itself runs anywhere, also without a display.
     const bool windows = argc > 1 && QByteArray(argv[1]) == "show";
     std::unique_ptr<QCoreApplication> application = windows ? std::make_unique<QApplication>(argc, argv)
-                                                             : std::make_unique<QCoreApplication>(argc, argv);
+                                                            : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool progress = args.removeAll(QStringLiteral("--progress")) > 0;
     maintenance::CopyChoices choices;

@@ -55,14 +55,14 @@ const std::array<std::pair<const char*, const char*>, 24> kBuiltInSpecies{{
 }};
 
 const QStringList kLocalities{
-    "Marsh Lane",     "Riverside Park", "Old Quarry",     "North Shore",     "Heath Common",  "Willow Pond",
-    "Beacon Hill",    "Salt Flats",     "Pine Ridge",     "Mill Reservoir",  "Harbour Wall",  "Oak Wood",
-    "Sewage Farm",    "Reed Beds",      "Cliff Top",      "Lighthouse Point", "Meadow Farm",  "Estuary Hide",
-    "Canal Towpath",  "Fen Drove",      "Gravel Pits",    "Castle Moat",     "Church Meadow", "Dune Slack",
+    "Marsh Lane",    "Riverside Park", "Old Quarry",  "North Shore",      "Heath Common",  "Willow Pond",
+    "Beacon Hill",   "Salt Flats",     "Pine Ridge",  "Mill Reservoir",   "Harbour Wall",  "Oak Wood",
+    "Sewage Farm",   "Reed Beds",      "Cliff Top",   "Lighthouse Point", "Meadow Farm",   "Estuary Hide",
+    "Canal Towpath", "Fen Drove",      "Gravel Pits", "Castle Moat",      "Church Meadow", "Dune Slack",
 };
 const QStringList kRegions{
-    "Norfolk", "Suffolk",  "Kent",     "Cornwall", "Devon",  "Dorset",         "Yorkshire", "Northumberland",
-    "Highland", "Fife",    "Gwynedd",  "Antrim",   "Zürich", "Île-de-France", "Skåne",     "Friesland",
+    "Norfolk",  "Suffolk", "Kent",    "Cornwall", "Devon",  "Dorset",        "Yorkshire", "Northumberland",
+    "Highland", "Fife",    "Gwynedd", "Antrim",   "Zürich", "Île-de-France", "Skåne",     "Friesland",
 };
 const QStringList kWeather{
     "Sunny", "Overcast", "Light rain", "Drizzle", "Fog", "Clear, cold", "Windy", "Snow showers", "Hazy", "Sunny spells",
@@ -71,8 +71,8 @@ const QStringList kObservers{
     "Anna", "Ben", "Carla", "David", "Eilidh", "Frank", "Greta", "Hugo", "Ines", "José", "Kate", "Lars",
 };
 const QStringList kHabitats{
-    "Reedbed", "Mixed woodland", "Farmland", "Coastal", "Moorland", "Lake shore", "Urban park", "Scrub", "Estuary",
-    "Grassland",
+    "Reedbed",    "Mixed woodland", "Farmland", "Coastal", "Moorland",
+    "Lake shore", "Urban park",     "Scrub",    "Estuary", "Grassland",
 };
 const QStringList kWindDirections{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
 const QStringList kSiteNotes{
@@ -86,10 +86,10 @@ const QStringList kSiteNotes{
     "Heard a lot more than we saw.",
 };
 const QStringList kSexAge{"", "", "", "male", "female", "pair", "adult", "juvenile", "immature", "1st winter"};
-const QStringList kBehaviour{"", "", "feeding", "singing", "calling", "in flight", "perched", "displaying",
-                             "nest building", "roosting"};
+const QStringList kBehaviour{"",          "",        "feeding",    "singing",       "calling",
+                             "in flight", "perched", "displaying", "nest building", "roosting"};
 const QStringList kBirdNotes{
-    "Ringed.", "Colour-ringed, not read.", "Photographed.", "Heard only.", "First of the year.",
+    "Ringed.",      "Colour-ringed, not read.",         "Photographed.",       "Heard only.", "First of the year.",
     "Seen by all.", "Distant views through the scope.", "With a mixed flock.",
 };
 
@@ -155,8 +155,8 @@ void fill(engine::Database& db, const QList<Species>& species, const Options& op
 
     const QString insertSite = QStringLiteral(
         "INSERT INTO SITLOG (RECNO, f0, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QString insertBird =
-        QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const QString insertBird = QStringLiteral(
+        "INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
     const qint64 batch = qMax<qint64>(1, options.sitesPerTransaction);
     QList<qsizetype> seenHere;
 
@@ -178,12 +178,12 @@ void fill(engine::Database& db, const QList<Species>& species, const Options& op
             // The values of a braced list are drawn left to right, which keeps a seed's file the same.
             // RECNO is given, so the birds below can name their site record without asking the
             // engine; in a new file it is the number the engine would have given.
-            db.Execute(insertSite, {recno, engine::dates::storedDate(date), random.pick(kLocalities),
-                                    random.pick(kRegions), random.pick(kWeather), observers(random),
-                                    random.pick(kHabitats), time.toString(QStringLiteral("HH:mm")),
-                                    QString(random.pick(kWindDirections) + QLatin1Char(' ') +
-                                            QString::number(random.below(8))),
-                                    note});
+            db.Execute(insertSite,
+                       {recno, engine::dates::storedDate(date), random.pick(kLocalities), random.pick(kRegions),
+                        random.pick(kWeather), observers(random), random.pick(kHabitats),
+                        time.toString(QStringLiteral("HH:mm")),
+                        QString(random.pick(kWindDirections) + QLatin1Char(' ') + QString::number(random.below(8))),
+                        note});
 
             // Each site's birds are different species while the list allows it.
             seenHere.clear();
@@ -198,8 +198,8 @@ void fill(engine::Database& db, const QList<Species>& species, const Options& op
                 seenHere.append(index);
                 const int number = random.chance(60) ? 1 + int(random.below(3)) : 1 + int(random.below(50));
                 const QString birdNote = random.chance(10) ? random.pick(kBirdNotes) : QString();
-                db.Execute(insertBird, {recno, species.at(index).english, species.at(index).latin,
-                                        random.pick(kSexAge), random.pick(kBehaviour), number, birdNote});
+                db.Execute(insertBird, {recno, species.at(index).english, species.at(index).latin, random.pick(kSexAge),
+                                        random.pick(kBehaviour), number, birdNote});
             }
         }
         transaction.commit();

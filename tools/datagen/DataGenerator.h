@@ -9,9 +9,9 @@
 namespace datagen {
 
 struct Options {
-    qint64 sites = 100000;         // site records
-    int birdsPerSite = 10;         // bird records per site record
-    QString referencePath;         // a reference file (BIRDS.XXX) to take the species from; empty: a short built-in list
+    qint64 sites = 100000; // site records
+    int birdsPerSite = 10; // bird records per site record
+    QString referencePath; // a reference file (BIRDS.XXX) to take the species from; empty: a short built-in list
     quint64 seed = 1;
     qint64 sitesPerTransaction = 10000;
     // Called after each committed transaction with the number of site records written so far.

@@ -53,8 +53,8 @@ int main(int argc, char** argv)
     datagen::Options options;
     qint64 birds = options.birdsPerSite;
     qint64 seed = qint64(options.seed);
-    if (!readNumber(parser, "sites", 0, options.sites) || !readNumber(parser, "birds", 0, birds) ||
-        !readNumber(parser, "seed", 0, seed))
+    if (!readNumber(parser, "sites", 0, options.sites) || !readNumber(parser, "birds", 0, birds)
+        || !readNumber(parser, "seed", 0, seed))
         return 2;
     if (birds > 100000) {
         std::fprintf(stderr, "avilog32-datagen: --birds is at most 100000.\n");
@@ -81,8 +81,7 @@ int main(int argc, char** argv)
                     qPrintable(QDir::toNativeSeparators(path)), static_cast<long long>(result.sites),
                     static_cast<long long>(result.birds),
                     options.referencePath.isEmpty() ? "the built-in list" : qPrintable(options.referencePath),
-                    static_cast<long long>(result.species), timer.elapsed() / 1000.0,
-                    QFileInfo(path).size() / 1e6);
+                    static_cast<long long>(result.species), timer.elapsed() / 1000.0, QFileInfo(path).size() / 1e6);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "\navilog32-datagen: %s\n", error.what());
         return 1;

@@ -67,8 +67,10 @@ int main(int argc, char** argv)
         const bool known = std::any_of(counts.cbegin(), counts.cend(),
                                        [&language](const species::LanguageCount& c) { return c.code == language; });
         if (!known) {
-            std::fprintf(stderr, "avilog32-refbuild: the species data names no species in \"%s\"; "
-                                 "--languages lists the languages it has.\n", qPrintable(language));
+            std::fprintf(stderr,
+                         "avilog32-refbuild: the species data names no species in \"%s\"; "
+                         "--languages lists the languages it has.\n",
+                         qPrintable(language));
             return 1;
         }
         const species::SpeciesList list = species::buildList(dataset, language);

@@ -65,8 +65,8 @@ private:
     qsizetype m_pos = 0;
     bool m_eof = false;
     QString m_error;
-    qint64 m_line = 1;    // where the next byte is
-    qint64 m_column = 1;  // in characters
+    qint64 m_line = 1;      // where the next byte is
+    qint64 m_column = 1;    // in characters
     bool m_afterCr = false; // the last byte was a CR: an LF now ends the same line break
     qint64 m_rowLine = 0;
     QByteArray m_field;

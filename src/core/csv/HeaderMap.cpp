@@ -2,8 +2,7 @@
 
 namespace csv {
 
-HeaderMap::HeaderMap(const QStringList& header)
-    : m_count(int(header.size()))
+HeaderMap::HeaderMap(const QStringList& header) : m_count(int(header.size()))
 {
     for (int i = 0; i < header.size(); ++i) {
         const QString name = key(header.at(i));

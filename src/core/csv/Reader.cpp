@@ -67,10 +67,10 @@ private:
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes stay the C1
 // controls of the same number.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString fromWindows1252(const QByteArray& bytes)
 {
@@ -98,9 +98,7 @@ QString encodingName(Encoding encoding)
     return QStringLiteral("detect");
 }
 
-Reader::Reader(QIODevice* device, Encoding encoding)
-    : m_device(device)
-    , m_encoding(encoding)
+Reader::Reader(QIODevice* device, Encoding encoding) : m_device(device), m_encoding(encoding)
 {
     const qint64 start = device->isSequential() ? 0 : device->pos();
     if (!fill())
@@ -111,8 +109,9 @@ Reader::Reader(QIODevice* device, Encoding encoding)
         m_encoding = Encoding::Utf8;
         m_checkFields = true; // the mark says UTF-8; a wrong byte later is still an error
     } else if (m_buffer.startsWith("\xFF\xFE") || m_buffer.startsWith("\xFE\xFF")) {
-        fail(1, 1, QStringLiteral("the file is UTF-16 text, which is not read here; save it as UTF-8 or "
-                                  "Windows-1252 text"));
+        fail(1, 1,
+             QStringLiteral("the file is UTF-16 text, which is not read here; save it as UTF-8 or "
+                            "Windows-1252 text"));
         return;
     } else if (encoding == Encoding::Utf8) {
         m_checkFields = true;
@@ -288,8 +287,9 @@ bool Reader::readRow(QStringList& row)
                 if (!utf8 || (static_cast<uchar>(c) & 0xC0) != 0x80)
                     ++m_column;
                 if (c == '\0') {
-                    fail(line, column, QStringLiteral("the file holds a NUL byte, so it is not a text file "
-                                                      "(save it from the spreadsheet as CSV)"));
+                    fail(line, column,
+                         QStringLiteral("the file holds a NUL byte, so it is not a text file "
+                                        "(save it from the spreadsheet as CSV)"));
                     return false;
                 }
             }

@@ -18,8 +18,7 @@ bool needsQuotes(const QString& value)
 
 } // namespace
 
-Writer::Writer(QIODevice* device, bool withBom)
-    : m_device(device)
+Writer::Writer(QIODevice* device, bool withBom) : m_device(device)
 {
     if (withBom) {
         static const char bom[] = "\xEF\xBB\xBF";

@@ -85,9 +85,9 @@ QString quotedNames(const QList<Species>& group)
 QString languageOf(const Dataset& dataset, const QList<Species>& current)
 {
     const LatinIndex index(dataset);
-    QHash<QString, int> direct;        // entries named in the language
-    QHash<QString, int> englishToo;    // entries named in English that have a name in the language
-    int english = 0;                   // entries named in English
+    QHash<QString, int> direct;     // entries named in the language
+    QHash<QString, int> englishToo; // entries named in English that have a name in the language
+    int english = 0;                // entries named in English
     QSet<QString> codes;
     for (const Species& row : current) {
         const QList<const Dataset::Entry*> entries = index.entries(latinKey(row.latin));
@@ -171,11 +171,11 @@ LanguageSwitch switchLanguage(const Dataset& dataset, const QList<Species>& curr
         } else if (was.isEmpty() && !willBe.isEmpty() && sortedNames(willBe) != sortedNames(is)) {
             result.notCarried.append(QStringLiteral("%1 (%2), which was added, is in the new list as %3.")
                                          .arg(quotedNames(is), is.first().latin, quotedNames(willBe)));
-        } else if (!was.isEmpty() && !willBe.isEmpty() &&
-                   index.source(key, result.oldLanguage) != index.source(key, language)) {
-            result.notCarried.append(QStringLiteral("%1 (%2) was changed to %3; the new list names it %4.")
-                                         .arg(quotedNames(was), is.first().latin, quotedNames(is),
-                                              quotedNames(willBe)));
+        } else if (!was.isEmpty() && !willBe.isEmpty()
+                   && index.source(key, result.oldLanguage) != index.source(key, language)) {
+            result.notCarried.append(
+                QStringLiteral("%1 (%2) was changed to %3; the new list names it %4.")
+                    .arg(quotedNames(was), is.first().latin, quotedNames(is), quotedNames(willBe)));
         } else {
             replaced.insert(key);
             usersEntries += is;
@@ -219,10 +219,10 @@ void replaceReferenceFile(const QList<Species>& species, const QString& path, co
     QFile::remove(copy);
     QFile old(path);
     if (!old.copy(copy))
-        throw std::runtime_error(QStringLiteral("Could not keep a copy of %1 as %2: %3.")
-                                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath),
-                                          old.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Could not keep a copy of %1 as %2: %3.")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath), old.errorString())
+                .toStdString());
     try {
         writeReferenceFile(species, path);
     } catch (...) {

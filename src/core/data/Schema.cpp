@@ -59,7 +59,8 @@ void createDataFileSchema(engine::Database& db)
     QStringList birds{kRecno, QStringLiteral("LINK INTEGER")};
     for (int n = 0; n <= 3; ++n)
         birds << textField("BIRDS", QStringLiteral("f%1").arg(n), 40);
-    birds << QStringLiteral("f4 REAL CONSTRAINT number_BIRDS_f4 CHECK (f4 IS NULL OR typeof(f4) IN ('real', 'integer'))");
+    birds << QStringLiteral(
+        "f4 REAL CONSTRAINT number_BIRDS_f4 CHECK (f4 IS NULL OR typeof(f4) IN ('real', 'integer'))");
     birds << textField("BIRDS", "f5", 255);
     birds << QStringLiteral("CONSTRAINT relDeleteBirds FOREIGN KEY (LINK) REFERENCES SITLOG (RECNO) ON DELETE CASCADE");
     statements << createTable("BIRDS", birds);

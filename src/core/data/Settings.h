@@ -36,7 +36,7 @@ void setFailureHandler(FailureHandler handler);
 struct ScreenMetrics {
     int screenWidth = 0;
     int screenHeight = 0;
-    int birdWindowWidth = 6300;  // the bird window's size at this moment
+    int birdWindowWidth = 6300; // the bird window's size at this moment
     int birdWindowHeight = 3495;
 };
 

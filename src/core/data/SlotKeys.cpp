@@ -4,10 +4,7 @@
 
 namespace settings {
 
-WindowKeys::WindowKeys(const char* prefix)
-    : m_prefix(QLatin1String(prefix))
-{
-}
+WindowKeys::WindowKeys(const char* prefix) : m_prefix(QLatin1String(prefix)) {}
 
 const WindowKeys& WindowKeys::sqlEditor()
 {

@@ -57,9 +57,9 @@ public:
     static constexpr int kIndexFrame = 10;
     static constexpr int kRecordsFrame = 11;
 
-    int count() const { return m_count; }            // 9 or 6
-    int lastSlot() const { return m_count - 1; }     // 8 or 5
-    int lastListed() const { return m_lastListed; }  // 7 or 4
+    int count() const { return m_count; }           // 9 or 6
+    int lastSlot() const { return m_count - 1; }    // 8 or 5
+    int lastListed() const { return m_lastListed; } // 7 or 4
 
     using WindowKeys::left;
     using WindowKeys::top;

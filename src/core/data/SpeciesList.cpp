@@ -97,10 +97,7 @@ QCollator collatorFor(const QString& language)
     return QCollator(locale);
 }
 
-SpeciesOrder::SpeciesOrder(const QString& language)
-    : m_collator(collatorFor(language))
-{
-}
+SpeciesOrder::SpeciesOrder(const QString& language) : m_collator(collatorFor(language)) {}
 
 bool SpeciesOrder::operator()(const Species& a, const Species& b) const
 {
@@ -151,8 +148,9 @@ Dataset readDataset(const QString& folder)
                 const QJsonObject pair = name.toObject();
                 const QString code = pair.value(langKey).toString().trimmed().toLower(); // the data has " pt-br"
                 // The first name of a language is its name, even when its markup leaves nothing.
-                if (code.isEmpty() || std::any_of(entry.names.cbegin(), entry.names.cend(),
-                                                  [&code](const auto& known) { return known.first == code; }))
+                if (code.isEmpty() || std::any_of(entry.names.cbegin(), entry.names.cend(), [&code](const auto& known) {
+                        return known.first == code;
+                    }))
                     continue;
                 entry.names.append({code, cleanName(pair.value(nameKey).toString())});
             }
@@ -186,7 +184,8 @@ SpeciesList collect(const Dataset& dataset, const QString& language, bool fallBa
     for (const Dataset::Entry& entry : dataset.entries) {
         QString name = entry.name(language);
         bool fallback = false;
-        if (name.isEmpty() && fallBack && language != kEnglish && !named.contains(fitName(entry.latin).toCaseFolded())) {
+        if (name.isEmpty() && fallBack && language != kEnglish
+            && !named.contains(fitName(entry.latin).toCaseFolded())) {
             name = entry.name(kEnglish);
             fallback = true;
         }

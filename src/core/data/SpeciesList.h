@@ -29,8 +29,8 @@ inline const QString kEnglish = QStringLiteral("en");
 // language is made from it without reading the files again.
 struct Dataset {
     struct Entry {
-        QString latin;                              // cleaned, not yet cut
-        QList<std::pair<QString, QString>> names;   // language code and cleaned name, the first per language
+        QString latin;                            // cleaned, not yet cut
+        QList<std::pair<QString, QString>> names; // language code and cleaned name, the first per language
         // The entry's name in `language`, or an empty text.
         QString name(const QString& language) const;
     };

@@ -68,7 +68,10 @@ std::shared_ptr<Connection> Connection::open(const QString& path, FileKind kind,
 }
 
 Connection::Connection(sqlite3* db, const QString& path, FileKind kind)
-    : m_db(db), m_path(path), m_registryKey(registryKey(path)), m_kind(kind)
+    : m_db(db)
+    , m_path(path)
+    , m_registryKey(registryKey(path))
+    , m_kind(kind)
 {
     ++openFiles()[m_registryKey];
 }
@@ -259,7 +262,8 @@ void Connection::commit()
         m_transactionDepth = 0;
         ++m_rollbacks;
         forgetSchema();
-        throw EngineError(errors::sentence(QStringLiteral("The changes to %1 were rolled back after an error").arg(label())));
+        throw EngineError(
+            errors::sentence(QStringLiteral("The changes to %1 were rolled back after an error").arg(label())));
     }
     if (m_transactionDepth == 0)
         throw EngineError(errors::sentence(QStringLiteral("There is no transaction to commit on ") + label()));

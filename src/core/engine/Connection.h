@@ -21,10 +21,10 @@ constexpr int kBusyTimeout = 3000;
 
 // The fields of one table as the engine needs them.
 struct TableInfo {
-    QString name;         // as the file spells it
-    QStringList columns;  // in table order
-    QStringList types;    // declared types
-    int keyColumn = -1;   // RECNO when it is the table's row id (INTEGER PRIMARY KEY), else -1
+    QString name;                          // as the file spells it
+    QStringList columns;                   // in table order
+    QStringList types;                     // declared types
+    int keyColumn = -1;                    // RECNO when it is the table's row id (INTEGER PRIMARY KEY), else -1
     int column(const QString& name) const; // any letter case; -1 when missing
 };
 

@@ -19,9 +19,9 @@ using sqltext::TokenKind;
 
 bool isActionWord(const Token& token)
 {
-    static const char* const words[] = {"DELETE", "INSERT", "UPDATE", "REPLACE", "CREATE", "DROP", "ALTER",
-                                        "VACUUM", "REINDEX", "ATTACH", "DETACH", "BEGIN", "COMMIT", "ROLLBACK",
-                                        "END", "SAVEPOINT", "RELEASE", "ANALYZE"};
+    static const char* const words[] = {"DELETE", "INSERT",   "UPDATE",  "REPLACE",   "CREATE",  "DROP",
+                                        "ALTER",  "VACUUM",   "REINDEX", "ATTACH",    "DETACH",  "BEGIN",
+                                        "COMMIT", "ROLLBACK", "END",     "SAVEPOINT", "RELEASE", "ANALYZE"};
     for (const char* word : words) {
         if (token.isWord(word))
             return true;
@@ -32,9 +32,9 @@ bool isActionWord(const Token& token)
 // The statement "SELECT * FROM <table> [WHERE ...] [ORDER BY ...]", taken apart. Anything else
 // (joins, DISTINCT, GROUP BY, LIMIT, compounds, a select list) does not fit.
 struct OneTableQuery {
-    QString tableName;   // unquoted
-    QString tableText;   // as written
-    QString rest;        // "WHERE ... ORDER BY ..." as written, without a final ";"
+    QString tableName; // unquoted
+    QString tableText; // as written
+    QString rest;      // "WHERE ... ORDER BY ..." as written, without a final ";"
     bool hasOrderBy = false;
 };
 
@@ -43,8 +43,8 @@ std::optional<OneTableQuery> oneTableQuery(const QString& sql)
     QList<Token> tokens = sqltext::tokens(sql);
     if (!tokens.isEmpty() && tokens.last().isOperator(";"))
         tokens.removeLast();
-    if (tokens.size() < 4 || !tokens[0].isWord("SELECT") || !tokens[1].isOperator("*")
-        || !tokens[2].isWord("FROM") || (tokens[3].kind != TokenKind::Word && tokens[3].kind != TokenKind::QuotedName))
+    if (tokens.size() < 4 || !tokens[0].isWord("SELECT") || !tokens[1].isOperator("*") || !tokens[2].isWord("FROM")
+        || (tokens[3].kind != TokenKind::Word && tokens[3].kind != TokenKind::QuotedName))
         return std::nullopt;
     OneTableQuery query;
     query.tableName = tokens[3].text;
@@ -79,7 +79,8 @@ std::optional<OneTableQuery> oneTableQuery(const QString& sql)
 [[noreturn]] void refuseAction(const Connection& connection)
 {
     throw EngineError(errors::sentence(
-        QStringLiteral("Only a query that returns records can be opened; this statement would change %1").arg(connection.label())));
+        QStringLiteral("Only a query that returns records can be opened; this statement would change %1")
+            .arg(connection.label())));
 }
 
 } // namespace
@@ -116,10 +117,12 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
         const QString name = tokens[0].text;
         const TableInfo* table = m_connection->table(name);
         if (!table)
-            throw EngineError(errors::sentence(QStringLiteral("There is no table %1 in %2").arg(name, m_connection->label())));
+            throw EngineError(
+                errors::sentence(QStringLiteral("There is no table %1 in %2").arg(name, m_connection->label())));
         if (table->keyColumn < 0)
             throw EngineError(errors::sentence(
-                QStringLiteral("Table %1 of %2 has no record number RECNO, so it cannot be opened as a table").arg(table->name, m_connection->label())));
+                QStringLiteral("Table %1 of %2 has no record number RECNO, so it cannot be opened as a table")
+                    .arg(table->name, m_connection->label())));
         if (!params.isEmpty())
             throw EngineError(errors::sentence(QStringLiteral("Table %1 is opened without values").arg(table->name)));
         return std::make_unique<TableRecordset>(m_connection, *table);
@@ -242,8 +245,8 @@ void Database::Close()
 
 QStringList Database::tableNames() const
 {
-    auto statement = m_connection->prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    auto statement = m_connection->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                          "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     Statement::Use use(*statement);
     QStringList names;
     while (statement->step())
@@ -255,7 +258,8 @@ QStringList Database::fieldNames(const QString& table) const
 {
     const TableInfo* info = m_connection->table(table);
     if (!info)
-        throw EngineError(errors::sentence(QStringLiteral("There is no table %1 in %2").arg(table, m_connection->label())));
+        throw EngineError(
+            errors::sentence(QStringLiteral("There is no table %1 in %2").arg(table, m_connection->label())));
     return info->columns;
 }
 

@@ -45,9 +45,9 @@ std::optional<QList<Piece>> splitDate(const QString& text)
 // 1 to 12 for an English month name, its three-letter abbreviation or "Sept"; 0 otherwise.
 int monthNumber(const QString& name)
 {
-    static const std::array<const char*, 12> names = {"january", "february", "march",     "april",
-                                                      "may",     "june",     "july",      "august",
-                                                      "september", "october", "november", "december"};
+    static const std::array<const char*, 12> names = {"january",   "february", "march",    "april",
+                                                      "may",       "june",     "july",     "august",
+                                                      "september", "october",  "november", "december"};
     const QString lower = name.toLower();
     for (int m = 0; m < 12; ++m) {
         const QString full = QString::fromLatin1(names[m]);

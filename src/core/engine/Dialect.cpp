@@ -111,18 +111,18 @@ struct SqlFunction {
 };
 
 const SqlFunction kSqlFunctions[] = {
-    {"count", 1, 1},     {"sum", 1, 1},       {"avg", 1, 1},        {"min", 1, 1},         {"max", 1, 1},
-    {"left", 2, 2, true}, {"right", 2, 2, true}, {"mid", 2, 3},     {"len", 1, 1},         {"ucase", 1, 1},
-    {"lcase", 1, 1}, {"searchkey", 1, 1}, {"trim", 1, 1},      {"ltrim", 1, 1},      {"rtrim", 1, 1},       {"instr", 2, 4},
-    {"iif", 3, 3},       {"nz", 1, 2},        {"val", 1, 1},        {"cstr", 1, 1},        {"cdbl", 1, 1},
-    {"cint", 1, 1},      {"clng", 1, 1},      {"year", 1, 1},       {"month", 1, 1},       {"day", 1, 1},
-    {"datevalue", 1, 1}, {"now", 0, 0},       {"date", 0, 0},       {"isnull", 1, 1, true}, {"int", 1, 1},
-    {"fix", 1, 1},       {"abs", 1, 1},       {"sgn", 1, 1},        {"str", 1, 1},         {"asc", 1, 1, true},
-    {"chr", 1, 1},       {"space", 1, 1},     {"string", 2, 2},     {"strcomp", 2, 3},     {"replace", 3, 6},
-    {"format", 1, 2},    {"cdate", 1, 1},     {"dateadd", 3, 3},    {"datediff", 3, 3},    {"datepart", 2, 2},
-    {"dateserial", 3, 3}, {"weekday", 1, 1},   {"time", 0, 0},       {"hour", 1, 1},        {"minute", 1, 1},
-    {"second", 1, 1},    {"round", 1, 2},     {"first", 1, 1},      {"last", 1, 1},        {"stdev", 1, 1},
-    {"var", 1, 1},
+    {"count", 1, 1},      {"sum", 1, 1},         {"avg", 1, 1},     {"min", 1, 1},     {"max", 1, 1},
+    {"left", 2, 2, true}, {"right", 2, 2, true}, {"mid", 2, 3},     {"len", 1, 1},     {"ucase", 1, 1},
+    {"lcase", 1, 1},      {"searchkey", 1, 1},   {"trim", 1, 1},    {"ltrim", 1, 1},   {"rtrim", 1, 1},
+    {"instr", 2, 4},      {"iif", 3, 3},         {"nz", 1, 2},      {"val", 1, 1},     {"cstr", 1, 1},
+    {"cdbl", 1, 1},       {"cint", 1, 1},        {"clng", 1, 1},    {"year", 1, 1},    {"month", 1, 1},
+    {"day", 1, 1},        {"datevalue", 1, 1},   {"now", 0, 0},     {"date", 0, 0},    {"isnull", 1, 1, true},
+    {"int", 1, 1},        {"fix", 1, 1},         {"abs", 1, 1},     {"sgn", 1, 1},     {"str", 1, 1},
+    {"asc", 1, 1, true},  {"chr", 1, 1},         {"space", 1, 1},   {"string", 2, 2},  {"strcomp", 2, 3},
+    {"replace", 3, 6},    {"format", 1, 2},      {"cdate", 1, 1},   {"dateadd", 3, 3}, {"datediff", 3, 3},
+    {"datepart", 2, 2},   {"dateserial", 3, 3},  {"weekday", 1, 1}, {"time", 0, 0},    {"hour", 1, 1},
+    {"minute", 1, 1},     {"second", 1, 1},      {"round", 1, 2},   {"first", 1, 1},   {"last", 1, 1},
+    {"stdev", 1, 1},      {"var", 1, 1},
 };
 
 const SqlFunction* findFunction(const QString& name)
@@ -222,8 +222,8 @@ private:
         const Token* previous = tokenAt(previousSignificant(i));
         const Token* next = tokenAt(nextSignificant(i));
         const bool qualified = previous && isOperator(*previous, ".");
-        if ((isWord(token, "true") || isWord(token, "false")) && !qualified &&
-            !(previous && isWord(*previous, "as")) && !(next && isOperator(*next, "."))) {
+        if ((isWord(token, "true") || isWord(token, "false")) && !qualified && !(previous && isWord(*previous, "as"))
+            && !(next && isOperator(*next, "."))) {
             // True is -1, as the data file's flags store it. Written straight after a name or number
             // ("1True") it stays a separate value, so that the statement fails as it reads.
             const bool glued = i > 0 && gluesTo(m_tokens[i - 1]);
@@ -302,12 +302,11 @@ private:
     [[noreturn]] void expected(const char* what, int p) const
     {
         const Token* token = sigAt(p);
-        throw EngineError(
-            token ? QStringLiteral("The statement needs %1 at character %2, where it has \"%3\".")
-                        .arg(QLatin1String(what))
-                        .arg(token->position + 1)
-                        .arg(token->text)
-                  : QStringLiteral("The statement ends where it needs %1.").arg(QLatin1String(what)));
+        throw EngineError(token ? QStringLiteral("The statement needs %1 at character %2, where it has \"%3\".")
+                                      .arg(QLatin1String(what))
+                                      .arg(token->position + 1)
+                                      .arg(token->text)
+                                : QStringLiteral("The statement ends where it needs %1.").arg(QLatin1String(what)));
     }
 
     void rewriteExpressions()
@@ -317,8 +316,9 @@ private:
                 m_sig.push_back(i);
         }
         const Token* first = sigAt(0);
-        const bool parsed = first && (isWord(*first, "select") || isWord(*first, "insert") ||
-                                      isWord(*first, "update") || isWord(*first, "delete") || isOperator(*first, "("));
+        const bool parsed = first
+                            && (isWord(*first, "select") || isWord(*first, "insert") || isWord(*first, "update")
+                                || isWord(*first, "delete") || isOperator(*first, "("));
         if (!parsed) {
             for (int i = 0; i < m_tokens.size(); ++i) {
                 if (isOperator(m_tokens[i], "&"))
@@ -395,11 +395,11 @@ private:
             if (clause == Clause::Set) {
                 // SET a = value, T.b = value
                 int p = m_p;
-                while (sigAt(p) && (sigAt(p)->kind == TokenKind::Word || sigAt(p)->kind == TokenKind::QuotedName) &&
-                       operatorAt(p + 1, "."))
+                while (sigAt(p) && (sigAt(p)->kind == TokenKind::Word || sigAt(p)->kind == TokenKind::QuotedName)
+                       && operatorAt(p + 1, "."))
                     p += 2;
-                if (sigAt(p) && (sigAt(p)->kind == TokenKind::Word || sigAt(p)->kind == TokenKind::QuotedName) &&
-                    operatorAt(p + 1, "=")) {
+                if (sigAt(p) && (sigAt(p)->kind == TokenKind::Word || sigAt(p)->kind == TokenKind::QuotedName)
+                    && operatorAt(p + 1, "=")) {
                     m_p = p + 2;
                     Node value = expression(0);
                     asValue(value);
@@ -440,12 +440,12 @@ private:
     static bool isClauseWord(const Token& token)
     {
         static const char* const words[] = {
-            "select", "from",  "where", "group",  "by",      "having",    "order",     "asc",   "desc",
-            "union",  "all",   "intersect", "except", "inner", "left", "right", "outer", "full", "cross",
-            "natural", "join", "on",   "as",     "into",    "values",    "set",       "insert", "update",
-            "delete", "limit", "offset", "distinct", "distinctrow", "using", "top", "then", "else",
-            "end",    "when",  "and",  "or",     "xor",     "eqv",       "imp",       "mod",   "like",
-            "between", "in",   "is",   "escape", "with",    "percent",   "collate"};
+            "select", "from",    "where",     "group",  "by",       "having",      "order",   "asc",    "desc",
+            "union",  "all",     "intersect", "except", "inner",    "left",        "right",   "outer",  "full",
+            "cross",  "natural", "join",      "on",     "as",       "into",        "values",  "set",    "insert",
+            "update", "delete",  "limit",     "offset", "distinct", "distinctrow", "using",   "top",    "then",
+            "else",   "end",     "when",      "and",    "or",       "xor",         "eqv",     "imp",    "mod",
+            "like",   "between", "in",        "is",     "escape",   "with",        "percent", "collate"};
         for (const char* word : words) {
             if (isWord(token, word))
                 return true;
@@ -481,8 +481,8 @@ private:
                 return {9, Infix::Function, "avl_sub"};
             if (op == u"&")
                 return {8, Infix::Function, "avl_cat"};
-            if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=" || op == u"!=" ||
-                op == u"==")
+            if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=" || op == u"!="
+                || op == u"==")
                 return {7, Infix::Compare};
             return {};
         }
@@ -621,8 +621,9 @@ private:
         const Node whole{value.first, high.last, true};
         auto constant = [&](const Node& node) {
             const TokenKind kind = m_tokens[node.first].kind;
-            return node.literal && (node.folded || kind == TokenKind::Number || kind == TokenKind::String ||
-                                    kind == TokenKind::DateLiteral);
+            return node.literal
+                   && (node.folded || kind == TokenKind::Number || kind == TokenKind::String
+                       || kind == TokenKind::DateLiteral);
         };
         if (constant(low) && constant(high)) {
             const Token& a = m_tokens[low.first];
@@ -749,9 +750,9 @@ private:
     {
         const int first = tokenIndex(m_p++);
         int last = first;
-        while (operatorAt(m_p, ".") && sigAt(m_p + 1) &&
-               (sigAt(m_p + 1)->kind == TokenKind::Word || sigAt(m_p + 1)->kind == TokenKind::QuotedName ||
-                isOperator(*sigAt(m_p + 1), "*"))) {
+        while (operatorAt(m_p, ".") && sigAt(m_p + 1)
+               && (sigAt(m_p + 1)->kind == TokenKind::Word || sigAt(m_p + 1)->kind == TokenKind::QuotedName
+                   || isOperator(*sigAt(m_p + 1), "*"))) {
             last = tokenIndex(m_p + 1);
             m_p += 2;
         }
@@ -853,8 +854,8 @@ private:
         if (count < function->minimum || count > function->maximum) {
             const QString wanted =
                 function->minimum == function->maximum
-                    ? QString::number(function->minimum) + (function->minimum == 1 ? QStringLiteral(" value")
-                                                                                   : QStringLiteral(" values"))
+                    ? QString::number(function->minimum)
+                          + (function->minimum == 1 ? QStringLiteral(" value") : QStringLiteral(" values"))
                     : QStringLiteral("%1 to %2 values").arg(function->minimum).arg(function->maximum);
             throw EngineError(QStringLiteral("%1 at character %2 takes %3, not %4.")
                                   .arg(nameToken.text)
@@ -866,8 +867,8 @@ private:
         if ((isWord(nameToken, "cdate") || isWord(nameToken, "datevalue")) && count == 1) {
             if (isFieldName(firstArgument))
                 replaceByDateKey(call, firstArgument);
-            else if (firstArgument.literal && firstArgument.first == firstArgument.last &&
-                     m_tokens[firstArgument.first].kind == TokenKind::String)
+            else if (firstArgument.literal && firstArgument.first == firstArgument.last
+                     && m_tokens[firstArgument.first].kind == TokenKind::String)
                 foldDate(call, m_tokens[firstArgument.first].text, isWord(nameToken, "cdate"));
         }
         return call;
@@ -886,7 +887,8 @@ private:
         for (int i = call.first; i <= call.last; ++i)
             m_out[i].clear();
         const bool withTime = keepTime && value->time && *value->time != QTime(0, 0);
-        m_out[call.first] = textLiteral(withTime ? dates::isoDateTime(value->date, *value->time) : dates::isoDate(value->date));
+        m_out[call.first] = textLiteral(withTime ? dates::isoDateTime(value->date, *value->time)
+                                                 : dates::isoDate(value->date));
         call.literal = true;
         call.folded = true;
     }
@@ -898,8 +900,8 @@ private:
             return false;
         for (int i = node.first; i <= node.last; ++i) {
             const TokenKind kind = m_tokens[i].kind;
-            if (kind != TokenKind::Word && kind != TokenKind::QuotedName && kind != TokenKind::Space &&
-                !isOperator(m_tokens[i], "."))
+            if (kind != TokenKind::Word && kind != TokenKind::QuotedName && kind != TokenKind::Space
+                && !isOperator(m_tokens[i], "."))
                 return false;
         }
         return m_tokens[node.last].kind != TokenKind::Word || !isClauseWord(m_tokens[node.last]);
@@ -935,8 +937,8 @@ private:
                 const QChar a = result.back();
                 const QChar b = piece.front();
                 bool space = (a == u'-' && (b == u'-' || b == u'>')) || (a == u'/' && b == u'*');
-                if (!space && i > 0 && m_tokens[i].kind != TokenKind::Space && gluesTo(m_tokens[i - 1]) &&
-                    gluesTo(m_tokens[i]))
+                if (!space && i > 0 && m_tokens[i].kind != TokenKind::Space && gluesTo(m_tokens[i - 1])
+                    && gluesTo(m_tokens[i]))
                     space = true;
                 if (space)
                     result += u' ';
@@ -1240,8 +1242,8 @@ bool LikePattern::inSet(const Element& element, char32_t c) const
     const char32_t upper = upperCase(folded);
     for (int r = element.firstRange; r < element.firstRange + element.rangeCount; ++r) {
         const Range& range = m_ranges[r];
-        if ((c >= range.low && c <= range.high) || (folded >= range.low && folded <= range.high) ||
-            (upper >= range.low && upper <= range.high))
+        if ((c >= range.low && c <= range.high) || (folded >= range.low && folded <= range.high)
+            || (upper >= range.low && upper <= range.high))
             return true;
     }
     return false;

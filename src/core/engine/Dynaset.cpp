@@ -46,7 +46,8 @@ void Dynaset::MoveNext()
     checkUsable();
     endEdit();
     if (!m_cursor.next(count()))
-        throw EngineError(errors::sentence(QStringLiteral("There is no next record: the end of the records of %1 is reached").arg(subject())));
+        throw EngineError(errors::sentence(
+            QStringLiteral("There is no next record: the end of the records of %1 is reached").arg(subject())));
 }
 
 void Dynaset::MovePrevious()
@@ -55,7 +56,8 @@ void Dynaset::MovePrevious()
     endEdit();
     if (!m_cursor.previous(count()))
         throw EngineError(errors::sentence(
-            QStringLiteral("There is no previous record: the beginning of the records of %1 is reached").arg(subject())));
+            QStringLiteral("There is no previous record: the beginning of the records of %1 is reached")
+                .arg(subject())));
 }
 
 void Dynaset::Move(qint64 rows)
@@ -105,7 +107,8 @@ void Dynaset::readAhead(int direction) const
     keys.reserve(ReadStreak::kAhead);
     qint64 low = m_keys[size_t(m_cursor.pos)];
     qint64 high = low;
-    for (qint64 index = m_cursor.pos; index >= 0 && index < count() && keys.size() < ReadStreak::kAhead; index += direction) {
+    for (qint64 index = m_cursor.pos; index >= 0 && index < count() && keys.size() < ReadStreak::kAhead;
+         index += direction) {
         const qint64 key = m_keys[size_t(index)];
         keys.append(Value(key));
         low = qMin(low, key);

@@ -154,8 +154,9 @@ void checkTables(Connection& connection, FileKind kind)
         };
         for (const auto& [name, fields] : tables) {
             if (!connection.table(QLatin1String(name)))
-                throw EngineError(QStringLiteral("The file %1 is not a complete Avilog32 data file: it has no table %2.")
-                                      .arg(quotedPath(connection.path()), QLatin1String(name)));
+                throw EngineError(
+                    QStringLiteral("The file %1 is not a complete Avilog32 data file: it has no table %2.")
+                        .arg(quotedPath(connection.path()), QLatin1String(name)));
         }
         for (const auto& [name, fields] : tables) {
             const TableInfo* table = connection.table(QLatin1String(name));
@@ -217,7 +218,7 @@ public:
     QString make()
     {
         const QString name = m_base + QStringLiteral(".repair-")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+                             + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
         m_files << name;
         return name;
     }
@@ -259,8 +260,8 @@ QString rebuildCopy(const QString& path, ScratchFiles& scratch)
         QStringList indexes;
         {
             auto connection = Connection::open(bare, FileKind::DataFile, SQLITE_OPEN_READWRITE);
-            auto list = connection->prepareOnce(
-                QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"));
+            auto list = connection->prepareOnce(QStringLiteral(
+                "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"));
             while (list->step())
                 indexes << list->column(0).toText();
             list.reset();
@@ -334,7 +335,8 @@ std::shared_ptr<Database> CreateDatabase(const QString& path, FileKind kind)
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (QFileInfo::exists(path))
             throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(path)));
-        throw EngineError(QStringLiteral("The file %1 could not be created: %2.").arg(quotedPath(path), file.errorString()));
+        throw EngineError(
+            QStringLiteral("The file %1 could not be created: %2.").arg(quotedPath(path), file.errorString()));
     }
     file.close();
     try {

@@ -19,7 +19,9 @@ public:
     };
 
     explicit EngineError(const QString& text, Cause cause = Cause::Other)
-        : std::runtime_error(text.toStdString()), m_text(text), m_cause(cause)
+        : std::runtime_error(text.toStdString())
+        , m_text(text)
+        , m_cause(cause)
     {
     }
     const QString& text() const { return m_text; }

@@ -9,7 +9,8 @@ namespace engine::errors {
 
 QString fileLabel(const QString& path, FileKind kind)
 {
-    const QString noun = kind == FileKind::ReferenceFile ? QStringLiteral("reference file") : QStringLiteral("data file");
+    const QString noun = kind == FileKind::ReferenceFile ? QStringLiteral("reference file")
+                                                         : QStringLiteral("data file");
     return QStringLiteral("the %1 \"%2\"").arg(noun, QDir::toNativeSeparators(path));
 }
 
@@ -96,7 +97,8 @@ QString statementSentence(const QString& message, const QString& file)
     if (const auto m = noTable.match(message); m.hasMatch())
         return QStringLiteral("There is no table %1 in %2").arg(m.captured(1), file);
     if (const auto m = noColumn.match(message); m.hasMatch())
-        return QStringLiteral("The statement names a field %1 that its tables in %2 do not have").arg(m.captured(1), file);
+        return QStringLiteral("The statement names a field %1 that its tables in %2 do not have")
+            .arg(m.captured(1), file);
     if (const auto m = noFunction.match(message); m.hasMatch())
         return QStringLiteral("The statement uses a function %1 that the engine does not know").arg(m.captured(1));
     if (const auto m = ambiguous.match(message); m.hasMatch())

@@ -34,7 +34,9 @@ constexpr double kCheckStepsPerIndexEntry = 5.0;
 class ProgressHook {
 public:
     ProgressHook(Connection& connection, const Progress& progress, std::function<double()> fraction)
-        : m_connection(connection), m_progress(progress), m_fraction(std::move(fraction))
+        : m_connection(connection)
+        , m_progress(progress)
+        , m_fraction(std::move(fraction))
     {
         if (m_progress)
             sqlite3_progress_handler(m_connection.handle(), kStepsPerReport, &ProgressHook::onSteps, this);
@@ -105,11 +107,12 @@ double indexEntries(Connection& connection, const RecordCounts& counts)
 {
     auto indexes = [&](const char* table) {
         auto statement = connection.prepareOnce(
-            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1'").arg(QLatin1String(table)));
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1'")
+                .arg(QLatin1String(table)));
         return statement->step() ? double(statement->columnInteger(0)) : 0.0;
     };
     return counts.sites * indexes("SITLOG") + counts.birds * indexes("BIRDS") + counts.settings * indexes("VARS")
-         + counts.queries * indexes("QUERY");
+           + counts.queries * indexes("QUERY");
 }
 
 } // namespace
@@ -213,11 +216,12 @@ void emptyTables(Database& db, const QStringList& tables)
     for (const QString& table : tables) {
         const TableInfo* info = connection->table(table);
         if (!info)
-            throw EngineError(errors::sentence(QStringLiteral("There is no table %1 in %2").arg(table, connection->label())));
+            throw EngineError(
+                errors::sentence(QStringLiteral("There is no table %1 in %2").arg(table, connection->label())));
         names << info->name;
     }
     const bool wholeRelation = names.contains(QStringLiteral("SITLOG"), Qt::CaseInsensitive)
-                            && names.contains(QStringLiteral("BIRDS"), Qt::CaseInsensitive);
+                               && names.contains(QStringLiteral("BIRDS"), Qt::CaseInsensitive);
     // The relation is switched off only between the two statements of the pair it covers, and
     // back on whatever happens.
     if (wholeRelation)

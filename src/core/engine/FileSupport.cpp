@@ -113,7 +113,8 @@ void refuseReadOnlyFolder(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (QFileInfo(folder).isDir() && !mayWrite(folder))
-        throw EngineError(errors::fromSqlite(SQLITE_READONLY, QString(), QStringLiteral("the folder %1").arg(quotedPath(folder))));
+        throw EngineError(
+            errors::fromSqlite(SQLITE_READONLY, QString(), QStringLiteral("the folder %1").arg(quotedPath(folder))));
 }
 
 QString damagedText(const QString& path, FileKind kind)
@@ -215,7 +216,8 @@ void copyWholeFile(const QString& from, const QString& to)
     const RawFile source(from);
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw EngineError(QStringLiteral("The file %1 could not be made: %2.").arg(quotedPath(to), target.errorString()));
+        throw EngineError(
+            QStringLiteral("The file %1 could not be made: %2.").arg(quotedPath(to), target.errorString()));
     constexpr qint64 kChunk = 1 << 20;
     for (qint64 at = 0; at < source.size(); at += kChunk) {
         const QByteArray bytes = source.read(at, kChunk);
@@ -243,8 +245,8 @@ void vacuumInto(Connection& connection, const QString& destination)
         const int code = sqlite3_extended_errcode(connection.handle());
         const int primary = code & 0xff;
         const bool writing = primary == SQLITE_FULL || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY
-                          || primary == SQLITE_PERM || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC
-                          || code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_DIR_FSYNC;
+                             || primary == SQLITE_PERM || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC
+                             || code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_DIR_FSYNC;
         if (!writing)
             throw;
         if (primary == SQLITE_CANTOPEN)

@@ -51,7 +51,8 @@ class AttachedSource {
 public:
     AttachedSource(Connection& connection, const QString& path) : m_connection(connection)
     {
-        auto attach = connection.prepareOnce(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSourceAlias)));
+        auto attach = connection.prepareOnce(
+            QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSourceAlias)));
         changed(*attach, connection, {Value(path)});
     }
     ~AttachedSource()
@@ -88,8 +89,10 @@ ImportCounts importRecords(Database& destination, Database& source, const Progre
     Connection& db = *to;
     const QString src = QLatin1String(kSourceAlias);
     AttachedSource attached(db, from->path());
-    const qint64 total =
-        number(*db.prepareOnce(QStringLiteral("SELECT (SELECT count(*) FROM %1.SITLOG) + (SELECT count(*) FROM %1.BIRDS)").arg(src)), {});
+    const qint64 total = number(
+        *db.prepareOnce(
+            QStringLiteral("SELECT (SELECT count(*) FROM %1.SITLOG) + (SELECT count(*) FROM %1.BIRDS)").arg(src)),
+        {});
 
     ImportCounts added;
     Transaction transaction(destination);
@@ -97,32 +100,34 @@ ImportCounts importRecords(Database& destination, Database& source, const Progre
     db.exec(QStringLiteral("CREATE TEMP TABLE avilog_import_keys (old INTEGER PRIMARY KEY, new INTEGER NOT NULL)"));
 
     // The site records of the source in key order, a step at a time: the last key of the step.
-    auto stepEnd = db.prepareOnce(QStringLiteral("SELECT RECNO FROM %1.SITLOG WHERE RECNO > ? ORDER BY RECNO LIMIT 1 OFFSET %2")
-                            .arg(src)
-                            .arg(kSitesPerStep - 1));
+    auto stepEnd = db.prepareOnce(
+        QStringLiteral("SELECT RECNO FROM %1.SITLOG WHERE RECNO > ? ORDER BY RECNO LIMIT 1 OFFSET %2")
+            .arg(src)
+            .arg(kSitesPerStep - 1));
     auto lastSource = db.prepareOnce(QStringLiteral("SELECT max(RECNO) FROM %1.SITLOG").arg(src));
     auto lastKey = db.prepareOnce(QStringLiteral("SELECT max(RECNO) FROM main.SITLOG"));
     auto addSites = db.prepareOnce(QStringLiteral("INSERT INTO main.SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) "
-                                        "SELECT f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM %1.SITLOG "
-                                        "WHERE RECNO > ?1 AND RECNO <= ?2 ORDER BY RECNO")
-                             .arg(src));
+                                                  "SELECT f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM %1.SITLOG "
+                                                  "WHERE RECNO > ?1 AND RECNO <= ?2 ORDER BY RECNO")
+                                       .arg(src));
     // Each new key is larger than any key the table ever had (RECNO is never reused), so the
     // records just added are those above the last key before them, in the order they were added:
     // the n-th of them is the new key of the n-th source record.
-    auto mapKeys = db.prepareOnce(QStringLiteral("INSERT INTO temp.avilog_import_keys (old, new) "
-                                       "SELECT o.RECNO, n.RECNO FROM "
-                                       "(SELECT RECNO, row_number() OVER (ORDER BY RECNO) AS k FROM %1.SITLOG "
-                                       " WHERE RECNO > ?1 AND RECNO <= ?2) AS o "
-                                       "JOIN (SELECT RECNO, row_number() OVER (ORDER BY RECNO) AS k FROM main.SITLOG "
-                                       " WHERE RECNO > ?3) AS n USING (k)")
-                            .arg(src));
+    auto mapKeys = db.prepareOnce(
+        QStringLiteral("INSERT INTO temp.avilog_import_keys (old, new) "
+                       "SELECT o.RECNO, n.RECNO FROM "
+                       "(SELECT RECNO, row_number() OVER (ORDER BY RECNO) AS k FROM %1.SITLOG "
+                       " WHERE RECNO > ?1 AND RECNO <= ?2) AS o "
+                       "JOIN (SELECT RECNO, row_number() OVER (ORDER BY RECNO) AS k FROM main.SITLOG "
+                       " WHERE RECNO > ?3) AS n USING (k)")
+            .arg(src));
     // In the order of the sites, so that the new bird records follow their sites as when each
     // site is copied with its birds. A bird whose LINK names no site record is left out.
     auto addBirds = db.prepareOnce(QStringLiteral("INSERT INTO main.BIRDS (LINK, f0, f1, f2, f3, f4, f5) "
-                                        "SELECT k.new, b.f0, b.f1, b.f2, b.f3, b.f4, b.f5 FROM %1.BIRDS AS b "
-                                        "JOIN temp.avilog_import_keys AS k ON k.old = b.LINK "
-                                        "WHERE b.LINK > ?1 AND b.LINK <= ?2 ORDER BY b.LINK, b.RECNO")
-                             .arg(src));
+                                                  "SELECT k.new, b.f0, b.f1, b.f2, b.f3, b.f4, b.f5 FROM %1.BIRDS AS b "
+                                                  "JOIN temp.avilog_import_keys AS k ON k.old = b.LINK "
+                                                  "WHERE b.LINK > ?1 AND b.LINK <= ?2 ORDER BY b.LINK, b.RECNO")
+                                       .arg(src));
 
     const qint64 last = number(*lastSource, {}, -1);
     qint64 from_ = std::numeric_limits<qint64>::min(); // below every key

@@ -14,7 +14,9 @@ QString quoteName(const QString& name)
 }
 
 KeyedRecordset::KeyedRecordset(std::shared_ptr<Connection> connection, const QString& source, const TableInfo& table)
-    : RecordsetBase(std::move(connection), source, table.columns), m_table(table), m_quotedTable(quoteName(table.name))
+    : RecordsetBase(std::move(connection), source, table.columns)
+    , m_table(table)
+    , m_quotedTable(quoteName(table.name))
 {
     m_rowSql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_quotedTable, quotedColumn(m_table.keyColumn));
 }
@@ -32,8 +34,9 @@ QString KeyedRecordset::quotedColumn(int index) const
 void KeyedRecordset::checkSettable(int index) const
 {
     if (index == m_table.keyColumn)
-        throw EngineError(errors::sentence(QStringLiteral("Field %1 of table %2 is numbered by the engine and cannot be set")
-                                               .arg(m_table.columns[index], m_table.name)));
+        throw EngineError(
+            errors::sentence(QStringLiteral("Field %1 of table %2 is numbered by the engine and cannot be set")
+                                 .arg(m_table.columns[index], m_table.name)));
 }
 
 QList<Value> KeyedRecordset::rowByKey(qint64 key) const
@@ -98,7 +101,8 @@ void KeyedRecordset::Update()
         for (const QString& column : columns)
             assignments << column + QStringLiteral(" = ?");
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(m_quotedTable, assignments.join(QStringLiteral(", ")), quotedColumn(m_table.keyColumn));
+                                .arg(m_quotedTable, assignments.join(QStringLiteral(", ")),
+                                     quotedColumn(m_table.keyColumn));
         values << Value(key);
         auto statement = m_connection->prepare(sql);
         Statement::Use use(*statement);

@@ -51,7 +51,7 @@ public:
     virtual bool Bof() const = 0;
     virtual qint64 RecordCount() const = 0;
 
-    virtual Position Bookmark() const = 0;             // EngineError when no row is current
+    virtual Position Bookmark() const = 0;              // EngineError when no row is current
     virtual void SetBookmark(const Position& mark) = 0; // EngineError when the record is gone
     // The 0-based place of the current row in the recordset's order; -1 when no row is current.
     // A table-type recordset does not keep places (its order is its index's): always -1.

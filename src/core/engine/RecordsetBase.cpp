@@ -7,7 +7,9 @@ namespace engine {
 
 RecordsetBase::RecordsetBase(std::shared_ptr<Connection> connection, const QString& source,
                              const QStringList& fieldNames)
-    : m_connection(std::move(connection)), m_source(source), m_fieldNames(fieldNames)
+    : m_connection(std::move(connection))
+    , m_source(source)
+    , m_fieldNames(fieldNames)
 {
     for (int i = 0; i < m_fieldNames.size(); ++i) {
         const QString key = m_fieldNames[i].toLower();
@@ -41,8 +43,10 @@ int RecordsetBase::FieldCount() const
 QString RecordsetBase::FieldName(int index) const
 {
     if (index < 0 || index >= m_fieldNames.size())
-        throw EngineError(errors::sentence(
-            QStringLiteral("There is no field number %1 in %2: it has %3 fields").arg(index).arg(subject()).arg(m_fieldNames.size())));
+        throw EngineError(errors::sentence(QStringLiteral("There is no field number %1 in %2: it has %3 fields")
+                                               .arg(index)
+                                               .arg(subject())
+                                               .arg(m_fieldNames.size())));
     return m_fieldNames[index];
 }
 
@@ -120,15 +124,15 @@ void RecordsetBase::CancelUpdate()
 void RecordsetBase::SetIndex(const QString&)
 {
     checkUsable();
-    throw EngineError(errors::sentence(
-        QStringLiteral("Only a recordset opened on a table has an index; %1 is a query").arg(m_source.simplified().left(60))));
+    throw EngineError(errors::sentence(QStringLiteral("Only a recordset opened on a table has an index; %1 is a query")
+                                           .arg(m_source.simplified().left(60))));
 }
 
 void RecordsetBase::Seek(const QString&, const Value&)
 {
     checkUsable();
-    throw EngineError(errors::sentence(
-        QStringLiteral("Seek works only on a recordset opened on a table; %1 is a query").arg(m_source.simplified().left(60))));
+    throw EngineError(errors::sentence(QStringLiteral("Seek works only on a recordset opened on a table; %1 is a query")
+                                           .arg(m_source.simplified().left(60))));
 }
 
 void RecordsetBase::Close()

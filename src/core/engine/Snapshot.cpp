@@ -57,7 +57,8 @@ void Snapshot::MovePrevious()
 {
     checkUsable();
     if (!m_cursor.previous(m_count))
-        throw EngineError(QStringLiteral("There is no previous record: the beginning of the query's records is reached."));
+        throw EngineError(
+            QStringLiteral("There is no previous record: the beginning of the query's records is reached."));
 }
 
 void Snapshot::Move(qint64 rows)
@@ -96,7 +97,8 @@ QList<Value> Snapshot::currentRow() const
         Statement::Use use(*exists);
         exists->bind({Value(m_table.mid(5))});
         if (!exists->step())
-            throw EngineError(QStringLiteral("The records of this query were undone by a rollback; open the query again."));
+            throw EngineError(
+                QStringLiteral("The records of this query were undone by a rollback; open the query again."));
         throw;
     }
 }

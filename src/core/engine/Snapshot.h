@@ -31,10 +31,26 @@ public:
     qint64 AbsolutePosition() const override;
     Position LastModified() const override { return Position{}; }
 
-    void AddNew() override { checkUsable(); notChangeable(); }
-    void Edit() override { checkUsable(); notChangeable(); }
-    void Update() override { checkUsable(); notChangeable(); }
-    void Delete() override { checkUsable(); notChangeable(); }
+    void AddNew() override
+    {
+        checkUsable();
+        notChangeable();
+    }
+    void Edit() override
+    {
+        checkUsable();
+        notChangeable();
+    }
+    void Update() override
+    {
+        checkUsable();
+        notChangeable();
+    }
+    void Delete() override
+    {
+        checkUsable();
+        notChangeable();
+    }
     bool updatable() const override { return false; }
 
 protected:

@@ -133,8 +133,8 @@ std::optional<double> numberArg(sqlite3_value* value)
 
 // A count or position argument, rounded half to even as the old engine rounded; None when it is no
 // number. Reports the error itself.
-std::optional<qint64> wholeArg(sqlite3_context* context, sqlite3_value* value, const char* function,
-                               const char* what, qint64 minimum)
+std::optional<qint64> wholeArg(sqlite3_context* context, sqlite3_value* value, const char* function, const char* what,
+                               qint64 minimum)
 {
     std::optional<qint64> whole;
     if (sqlite3_value_type(value) == SQLITE_INTEGER) {
@@ -1143,8 +1143,8 @@ std::optional<Interval> intervalArg(sqlite3_context* context, sqlite3_value* val
 {
     const QString text = TextArg(value).toQString().trimmed().toLower();
     static const std::pair<const char*, Interval> names[] = {
-        {"yyyy", Interval::Year}, {"q", Interval::Quarter}, {"m", Interval::Month},   {"y", Interval::DayOfYear},
-        {"d", Interval::Day},     {"w", Interval::Weekday}, {"ww", Interval::Week},   {"h", Interval::Hour},
+        {"yyyy", Interval::Year}, {"q", Interval::Quarter}, {"m", Interval::Month}, {"y", Interval::DayOfYear},
+        {"d", Interval::Day},     {"w", Interval::Weekday}, {"ww", Interval::Week}, {"h", Interval::Hour},
         {"n", Interval::Minute},  {"s", Interval::Second}};
     for (const auto& [name, interval] : names) {
         if (text == QLatin1String(name))
@@ -1238,7 +1238,8 @@ void sqlDateDiff(sqlite3_context* context, int argc, sqlite3_value** argv)
         result = b->date().year() - a->date().year();
         break;
     case Interval::Quarter:
-        result = (b->date().year() * 4 + (b->date().month() - 1) / 3) - (a->date().year() * 4 + (a->date().month() - 1) / 3);
+        result = (b->date().year() * 4 + (b->date().month() - 1) / 3)
+                 - (a->date().year() * 4 + (a->date().month() - 1) / 3);
         break;
     case Interval::Month:
         result = (b->date().year() * 12 + b->date().month()) - (a->date().year() * 12 + a->date().month());
@@ -1479,8 +1480,8 @@ QString formatDatePattern(const QDateTime& value, const QString& pattern)
 {
     const QDate date = value.date();
     const QTime time = value.time();
-    const bool twelveHour = pattern.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive) ||
-                            pattern.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
+    const bool twelveHour = pattern.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive)
+                            || pattern.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
     QString out;
     bool afterHour = false;
     for (qsizetype i = 0; i < pattern.size();) {
@@ -1598,8 +1599,8 @@ void sqlFormat(sqlite3_context* context, int argc, sqlite3_value** argv)
     const QString name = format.toLower();
     // General Date: the date, with the time when there is one; a time alone (on day zero) without date.
     const QString generalDate = date && date->date() == kDayZero && withTime ? QStringLiteral("h:nn:ss AM/PM")
-                                : withTime ? QStringLiteral("m/d/yyyy h:nn:ss AM/PM")
-                                           : QStringLiteral("m/d/yyyy");
+                                : withTime                                   ? QStringLiteral("m/d/yyyy h:nn:ss AM/PM")
+                                                                             : QStringLiteral("m/d/yyyy");
     if (format.isEmpty()) {
         if (date)
             return resultText(context, formatDatePattern(*date, generalDate));
@@ -1883,8 +1884,8 @@ void registerSqlFunctions(sqlite3* db)
 {
     for (const Function& function : kFunctions) {
         const int flags = SQLITE_UTF8 | (function.deterministic ? SQLITE_DETERMINISTIC : 0);
-        const int rc = sqlite3_create_function_v2(db, function.name, function.arguments, flags, nullptr,
-                                                  function.call, nullptr, nullptr, nullptr);
+        const int rc = sqlite3_create_function_v2(db, function.name, function.arguments, flags, nullptr, function.call,
+                                                  nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             throw EngineError(QStringLiteral("The database engine could not set up the SQL function %1: %2.")
                                   .arg(QLatin1String(function.name), QString::fromUtf8(sqlite3_errstr(rc))));

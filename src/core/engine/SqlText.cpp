@@ -38,11 +38,10 @@ bool isWordChar(QChar c)
 // Keywords after which a value may follow, so that a "#" there opens a date literal.
 bool isValueKeyword(const Token& token)
 {
-    static const char* const keywords[] = {"select", "where",  "and",    "or",     "not",   "between", "like",
-                                           "in",     "is",     "on",     "set",    "values", "when",   "then",
-                                           "else",   "case",   "having", "by",     "distinct", "all",  "return",
-                                           "exists", "glob",   "escape", "default", "limit", "offset", "xor",
-                                           "mod"};
+    static const char* const keywords[] = {
+        "select", "where",  "and",  "or",     "not",     "between", "like",   "in",  "is",       "on",
+        "set",    "values", "when", "then",   "else",    "case",    "having", "by",  "distinct", "all",
+        "return", "exists", "glob", "escape", "default", "limit",   "offset", "xor", "mod"};
     for (const char* keyword : keywords) {
         if (token.isWord(keyword))
             return true;
@@ -63,7 +62,11 @@ class Scanner {
 public:
     // Without `keepSpace` the tokens leave out blanks and remarks.
     Scanner(const QString& sql, Syntax syntax, bool keepSpace)
-        : m_sql(sql), m_data(sql.constData()), m_n(sql.size()), m_syntax(syntax), m_keepSpace(keepSpace)
+        : m_sql(sql)
+        , m_data(sql.constData())
+        , m_n(sql.size())
+        , m_syntax(syntax)
+        , m_keepSpace(keepSpace)
     {
     }
 
@@ -214,10 +217,7 @@ private:
         push(TokenKind::DateLiteral, m_sql.mid(start + 1, close - start - 1), start);
     }
 
-    bool startsNumber(QChar c) const
-    {
-        return isAsciiDigit(c) || (!dialect() && c == u'.' && at(m_i + 1).isDigit());
-    }
+    bool startsNumber(QChar c) const { return isAsciiDigit(c) || (!dialect() && c == u'.' && at(m_i + 1).isDigit()); }
 
     void scanNumber()
     {

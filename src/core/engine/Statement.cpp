@@ -9,11 +9,13 @@
 namespace engine {
 
 Statement::Statement(Connection& connection, sqlite3_stmt* handle, const QString& sql)
-    : m_connection(connection), m_handle(handle), m_sql(sql)
+    : m_connection(connection)
+    , m_handle(handle)
+    , m_sql(sql)
 {
     const QList<sqltext::Token> tokens = sqltext::tokens(sql.left(24));
     m_changesSchema = !tokens.isEmpty()
-        && (tokens[0].isWord("CREATE") || tokens[0].isWord("DROP") || tokens[0].isWord("ALTER"));
+                      && (tokens[0].isWord("CREATE") || tokens[0].isWord("DROP") || tokens[0].isWord("ALTER"));
 }
 
 Statement::~Statement()

@@ -42,10 +42,10 @@ bool TableRecordset::stepForward()
     const QString field = indexExpression();
     if (m_indexValue.isNull()) {
         return standOn(QStringLiteral("%1 IS NULL AND %2 > ?").arg(field, key), key, {Value(m_key)})
-            || standOn(QStringLiteral("%1 IS NOT NULL").arg(field), ascending, {});
+               || standOn(QStringLiteral("%1 IS NOT NULL").arg(field), ascending, {});
     }
     return standOn(QStringLiteral("%1 = ? AND %2 > ?").arg(field, key), key, {m_indexValue, Value(m_key)})
-        || standOn(QStringLiteral("%1 > ?").arg(field), ascending, {m_indexValue});
+           || standOn(QStringLiteral("%1 > ?").arg(field), ascending, {m_indexValue});
 }
 
 bool TableRecordset::stepBackward()
@@ -59,8 +59,8 @@ bool TableRecordset::stepBackward()
     if (m_indexValue.isNull())
         return standOn(QStringLiteral("%1 IS NULL AND %2 < ?").arg(field, key), keyDescending, {Value(m_key)});
     return standOn(QStringLiteral("%1 = ? AND %2 < ?").arg(field, key), keyDescending, {m_indexValue, Value(m_key)})
-        || standOn(QStringLiteral("%1 < ?").arg(field), descending, {m_indexValue})
-        || standOn(QStringLiteral("%1 IS NULL").arg(field), keyDescending, {});
+           || standOn(QStringLiteral("%1 < ?").arg(field), descending, {m_indexValue})
+           || standOn(QStringLiteral("%1 IS NULL").arg(field), keyDescending, {});
 }
 
 void TableRecordset::leaveEdit()
@@ -95,7 +95,8 @@ void TableRecordset::MoveNext()
     checkUsable();
     switch (m_at) {
     case At::Eof:
-        throw EngineError(errors::sentence(QStringLiteral("There is no next record: the end of %1 is reached").arg(subject())));
+        throw EngineError(
+            errors::sentence(QStringLiteral("There is no next record: the end of %1 is reached").arg(subject())));
     case At::Nowhere:
         noCurrentRecord();
     case At::Bof:
@@ -118,14 +119,15 @@ void TableRecordset::MovePrevious()
     checkUsable();
     switch (m_at) {
     case At::Bof:
-        throw EngineError(
-            errors::sentence(QStringLiteral("There is no previous record: the beginning of %1 is reached").arg(subject())));
+        throw EngineError(errors::sentence(
+            QStringLiteral("There is no previous record: the beginning of %1 is reached").arg(subject())));
     case At::Nowhere:
         noCurrentRecord();
     case At::Eof:
         MoveLast();
         if (m_empty)
-            throw EngineError(errors::sentence(QStringLiteral("There is no previous record: %1 is empty").arg(subject())));
+            throw EngineError(
+                errors::sentence(QStringLiteral("There is no previous record: %1 is empty").arg(subject())));
         return;
     case At::Row:
     case At::Gap:
@@ -232,10 +234,10 @@ void TableRecordset::SetIndex(const QString& indexName)
         // The data file's index names are kept in SQLite as "<TABLE>_<NAME>".
         QString sqliteName;
         {
-            auto find = m_connection->prepare(QStringLiteral(
-                "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
-                "AND (name = (?1 || '_' || ?2) COLLATE NOCASE OR name = ?2 COLLATE NOCASE) "
-                "ORDER BY (name = ?2 COLLATE NOCASE)"));
+            auto find = m_connection->prepare(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
+                               "AND (name = (?1 || '_' || ?2) COLLATE NOCASE OR name = ?2 COLLATE NOCASE) "
+                               "ORDER BY (name = ?2 COLLATE NOCASE)"));
             Statement::Use use(*find);
             find->bind({table().name, name});
             if (!find->step())
@@ -246,8 +248,9 @@ void TableRecordset::SetIndex(const QString& indexName)
         Statement::Use use(*info);
         info->bind({sqliteName});
         if (!info->step() || info->column(0).isNull())
-            throw EngineError(errors::sentence(QStringLiteral("The index %1 of table %2 cannot be used: it is not on a field")
-                                                   .arg(name, table().name)));
+            throw EngineError(
+                errors::sentence(QStringLiteral("The index %1 of table %2 cannot be used: it is not on a field")
+                                     .arg(name, table().name)));
         column = table().column(info->column(0).toText());
         if (column == table().keyColumn)
             column = -1;
@@ -270,7 +273,8 @@ void TableRecordset::Seek(const QString& comparison, const Value& key)
 {
     checkUsable();
     if (m_indexName.isEmpty())
-        throw EngineError(errors::sentence(QStringLiteral("Seek needs an index: set the index of table %1 first").arg(table().name)));
+        throw EngineError(
+            errors::sentence(QStringLiteral("Seek needs an index: set the index of table %1 first").arg(table().name)));
     leaveEdit();
     const QString op = comparison.trimmed();
     const QString field = indexExpression();
@@ -280,8 +284,8 @@ void TableRecordset::Seek(const QString& comparison, const Value& key)
     bool found = false;
     if (op != QLatin1String("=") && op != QLatin1String("<") && op != QLatin1String("<=") && op != QLatin1String(">")
         && op != QLatin1String(">="))
-        throw EngineError(
-            errors::sentence(QStringLiteral("Seek takes one of the comparisons =, <, <=, > and >=, not \"%1\"").arg(comparison)));
+        throw EngineError(errors::sentence(
+            QStringLiteral("Seek takes one of the comparisons =, <, <=, > and >=, not \"%1\"").arg(comparison)));
     if (key.isNull()) {
         // Only "=" finds Null keys; nothing is less or greater than Null.
         if (op == QLatin1String("="))

@@ -52,8 +52,8 @@ private:
     QString indexExpression() const;
 
     At m_at = At::Bof;
-    qint64 m_key = -1;    // RECNO of the row the cursor stands on or came from
-    Value m_indexValue;   // that row's value in the indexed field
+    qint64 m_key = -1;      // RECNO of the row the cursor stands on or came from
+    Value m_indexValue;     // that row's value in the indexed field
     int m_indexColumn = -1; // -1: RECNO order
     QString m_indexName;
     bool m_noMatch = false;

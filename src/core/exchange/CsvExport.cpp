@@ -36,12 +36,7 @@ ExportOutcome cancelled()
 
 } // namespace
 
-SafeCsvFile::SafeCsvFile(const QString& path, bool withBom)
-    : m_path(path)
-    , m_withBom(withBom)
-    , m_file(path)
-{
-}
+SafeCsvFile::SafeCsvFile(const QString& path, bool withBom) : m_path(path), m_withBom(withBom), m_file(path) {}
 
 QString SafeCsvFile::failure(const QString& reason) const
 {
@@ -174,8 +169,7 @@ ExportOutcome exportJoinedRecords(engine::Database& db, const QStringList& siteL
                            "SITLOG.F7, SITLOG.F8, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, BIRDS.F4, BIRDS.F5 "
                            "FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "
                            "ORDER BY SITLOG.RECNO, BIRDS.RECNO"),
-            {},
-            [&](const QList<engine::Value>& values) {
+            {}, [&](const QList<engine::Value>& values) {
                 row.clear();
                 for (const engine::Value& value : values)
                     row << value.toText();

@@ -128,10 +128,7 @@ struct Bird {
 // The files of one export: each written beside the destination and put in place at the end.
 class FileSet {
 public:
-    explicit FileSet(const QString& path)
-        : m_path(path)
-    {
-    }
+    explicit FileSet(const QString& path) : m_path(path) {}
 
     QString pathOf(int n) const
     {
@@ -213,8 +210,8 @@ public:
         if (known != m_latin.constEnd())
             return known.value();
         QString latin;
-        m_reference->ForEachRow(QStringLiteral("SELECT LATIN FROM BIRDS WHERE ENGLISH = ?"), {engine::Value(bird.english)},
-                                [&latin](const QList<engine::Value>& values) {
+        m_reference->ForEachRow(QStringLiteral("SELECT LATIN FROM BIRDS WHERE ENGLISH = ?"),
+                                {engine::Value(bird.english)}, [&latin](const QList<engine::Value>& values) {
                                     latin = values.at(0).toText();
                                     return false;
                                 });
@@ -263,14 +260,16 @@ public:
         // Stationary and Traveling counts need their effort; without it the outing is Historical.
         const QString lower = protocol.toLower();
         if ((lower.startsWith(QLatin1String("stationary")) && (time.isEmpty() || duration.isEmpty()))
-            || (lower.startsWith(QLatin1String("travel")) && (time.isEmpty() || duration.isEmpty() || distance.isEmpty())))
+            || (lower.startsWith(QLatin1String("travel"))
+                && (time.isEmpty() || duration.isEmpty() || distance.isEmpty())))
             protocol = QStringLiteral("Historical");
         QString observers = site(siteValues, Role::Observers);
         if (observers.isEmpty())
             observers = m_roles.defaultObservers();
         const QString completeText = site(siteValues, Role::Complete);
-        const QString complete = completeText.isEmpty() ? (m_roles.defaultComplete() ? QStringLiteral("Y") : QStringLiteral("N"))
-                                                        : ebird::yesNo(completeText);
+        const QString complete = completeText.isEmpty()
+                                     ? (m_roles.defaultComplete() ? QStringLiteral("Y") : QStringLiteral("N"))
+                                     : ebird::yesNo(completeText);
         const QString checklistComments = ebird::clean(site(siteValues, Role::Comments));
         const QString latitude = ebird::clean(site(siteValues, Role::Latitude));
         const QString longitude = ebird::clean(site(siteValues, Role::Longitude));
@@ -401,8 +400,7 @@ EbirdExportResult exportToEbird(engine::Database& data, engine::Database* refere
                            "SITLOG.F6, SITLOG.F7, SITLOG.F8, BIRDS.RECNO, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, "
                            "BIRDS.F4, BIRDS.F5 FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "
                            "ORDER BY SITLOG.RECNO, BIRDS.RECNO"),
-            {},
-            [&](const QList<engine::Value>& values) {
+            {}, [&](const QList<engine::Value>& values) {
                 const qint64 recno = values.at(0).toInteger();
                 if (recno != currentSite) {
                     if (!finishSite())

@@ -109,10 +109,9 @@ QString roleLabel(Role role)
 
 QList<Role> siteRoles()
 {
-    return {Role::None,     Role::Location, Role::LocationId, Role::County,    Role::State,
-            Role::Country,  Role::Latitude, Role::Longitude,  Role::Time,      Role::Duration,
-            Role::Distance, Role::Area,     Role::Observers,  Role::Protocol,  Role::Complete,
-            Role::ChecklistId, Role::Comments};
+    return {Role::None,      Role::Location,  Role::LocationId, Role::County,      Role::State,    Role::Country,
+            Role::Latitude,  Role::Longitude, Role::Time,       Role::Duration,    Role::Distance, Role::Area,
+            Role::Observers, Role::Protocol,  Role::Complete,   Role::ChecklistId, Role::Comments};
 }
 
 QList<Role> birdRoles()
@@ -126,26 +125,32 @@ Role guessSiteRole(const QString& label)
     // before "time".
     static const QList<Guess> table = {
         {Role::LocationId, {QStringLiteral("location id"), QStringLiteral("loc id"), QStringLiteral("locality id")}},
-        {Role::ChecklistId, {QStringLiteral("submission id"), QStringLiteral("checklist id"), QStringLiteral("ebird id"),
-                             QStringLiteral("ebird"), QStringLiteral("submission")}},
+        {Role::ChecklistId,
+         {QStringLiteral("submission id"), QStringLiteral("checklist id"), QStringLiteral("ebird id"),
+          QStringLiteral("ebird"), QStringLiteral("submission")}},
         {Role::Latitude, {QStringLiteral("latitude"), QStringLiteral("lat")}},
-        {Role::Longitude, {QStringLiteral("longitude"), QStringLiteral("long"), QStringLiteral("lon"), QStringLiteral("lng")}},
-        {Role::Complete, {QStringLiteral("all obs reported"), QStringLiteral("all observations reported"),
-                          QStringLiteral("complete")}},
-        {Role::Observers, {QStringLiteral("observers"), QStringLiteral("number of observers"), QStringLiteral("party size"),
-                           QStringLiteral("party")}},
+        {Role::Longitude,
+         {QStringLiteral("longitude"), QStringLiteral("long"), QStringLiteral("lon"), QStringLiteral("lng")}},
+        {Role::Complete,
+         {QStringLiteral("all obs reported"), QStringLiteral("all observations reported"), QStringLiteral("complete")}},
+        {Role::Observers,
+         {QStringLiteral("observers"), QStringLiteral("number of observers"), QStringLiteral("party size"),
+          QStringLiteral("party")}},
         {Role::Duration, {QStringLiteral("duration"), QStringLiteral("minutes"), QStringLiteral("mins")}},
         {Role::Distance, {QStringLiteral("distance"), QStringLiteral("km"), QStringLiteral("miles")}},
-        {Role::Area, {QStringLiteral("area"), QStringLiteral("hectares"), QStringLiteral("ha"), QStringLiteral("acres")}},
+        {Role::Area,
+         {QStringLiteral("area"), QStringLiteral("hectares"), QStringLiteral("ha"), QStringLiteral("acres")}},
         {Role::Protocol, {QStringLiteral("protocol"), QStringLiteral("method")}},
         {Role::County, {QStringLiteral("county"), QStringLiteral("district"), QStringLiteral("parish")}},
         {Role::State, {QStringLiteral("state"), QStringLiteral("province"), QStringLiteral("prov")}},
         {Role::Country, {QStringLiteral("country"), QStringLiteral("nation")}},
         {Role::Time, {QStringLiteral("time"), QStringLiteral("start")}},
-        {Role::Location, {QStringLiteral("location"), QStringLiteral("locality"), QStringLiteral("place"),
-                          QStringLiteral("site"), QStringLiteral("where"), QStringLiteral("loc")}},
-        {Role::Comments, {QStringLiteral("comments"), QStringLiteral("comment"), QStringLiteral("notes"),
-                          QStringLiteral("note"), QStringLiteral("remarks")}},
+        {Role::Location,
+         {QStringLiteral("location"), QStringLiteral("locality"), QStringLiteral("place"), QStringLiteral("site"),
+          QStringLiteral("where"), QStringLiteral("loc")}},
+        {Role::Comments,
+         {QStringLiteral("comments"), QStringLiteral("comment"), QStringLiteral("notes"), QStringLiteral("note"),
+          QStringLiteral("remarks")}},
     };
     return guess(label, table);
 }
@@ -154,8 +159,9 @@ Role guessBirdRole(const QString& label)
 {
     static const QList<Guess> table = {
         {Role::BreedingCode, {QStringLiteral("breeding"), QStringLiteral("atlas code")}},
-        {Role::Comments, {QStringLiteral("comments"), QStringLiteral("comment"), QStringLiteral("notes"),
-                          QStringLiteral("note"), QStringLiteral("remarks"), QStringLiteral("details")}},
+        {Role::Comments,
+         {QStringLiteral("comments"), QStringLiteral("comment"), QStringLiteral("notes"), QStringLiteral("note"),
+          QStringLiteral("remarks"), QStringLiteral("details")}},
     };
     return guess(label, table);
 }
@@ -168,9 +174,8 @@ FieldRoles::FieldRoles()
 
 bool FieldRoles::operator==(const FieldRoles& other) const
 {
-    return m_site == other.m_site && m_bird == other.m_bird && m_country == other.m_country
-        && m_state == other.m_state && m_protocol == other.m_protocol && m_observers == other.m_observers
-        && m_complete == other.m_complete;
+    return m_site == other.m_site && m_bird == other.m_bird && m_country == other.m_country && m_state == other.m_state
+           && m_protocol == other.m_protocol && m_observers == other.m_observers && m_complete == other.m_complete;
 }
 
 FieldRoles FieldRoles::guess(const QStringList& siteLabels, const QStringList& birdLabels)
@@ -229,7 +234,8 @@ void FieldRoles::save(engine::Recordset& store) const
     settings::PutVariable(store, kPrefix + QStringLiteral("state"), m_state);
     settings::PutVariable(store, kPrefix + QStringLiteral("protocol"), m_protocol);
     settings::PutVariable(store, kPrefix + QStringLiteral("observers"), m_observers);
-    settings::PutVariable(store, kPrefix + QStringLiteral("complete"), m_complete ? QStringLiteral("-1") : QStringLiteral("0"));
+    settings::PutVariable(store, kPrefix + QStringLiteral("complete"),
+                          m_complete ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
 Role FieldRoles::siteRole(int slot) const

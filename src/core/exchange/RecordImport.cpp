@@ -29,7 +29,7 @@ constexpr int kSiteNote = 8;
 constexpr int kBirdNote = 5;
 constexpr int kBirdCount = 4;
 constexpr int kRecordFormatColumns = 19;
-constexpr int kLinesKept = 5;          // lines listed per unmatched name
+constexpr int kLinesKept = 5;           // lines listed per unmatched name
 constexpr qint64 kProgressEvery = 2000; // rows
 
 // Settings of the import: "im-a" + 16 hex digits of a name's hash (its remembered choice), and
@@ -41,7 +41,22 @@ const QString kKeepValue = QStringLiteral("=");
 const QString kSkipValue = QStringLiteral("-");
 
 // How a column's text becomes a field.
-enum class Kind { Text, Id, Date, Time, Count, Complete, Miles, Acres, Common, Scientific, Genus, Species, State, Drop };
+enum class Kind {
+    Text,
+    Id,
+    Date,
+    Time,
+    Count,
+    Complete,
+    Miles,
+    Acres,
+    Common,
+    Scientific,
+    Genus,
+    Species,
+    State,
+    Drop
+};
 enum class Level { Checklist, Row };
 
 struct FormatColumn {
@@ -60,7 +75,10 @@ const QList<FormatColumn>& downloadColumns()
         {{"Scientific Name", "Latin Name"}, Level::Row, Kind::Scientific},
         {{"Taxonomic Order"}, Level::Row, Kind::Drop},
         {{"Count", "Number"}, Level::Row, Kind::Count},
-        {{"State/Province", "State", "State Province", "State/Province Code"}, Level::Checklist, Kind::State, Role::State},
+        {{"State/Province", "State", "State Province", "State/Province Code"},
+         Level::Checklist,
+         Kind::State,
+         Role::State},
         {{"County"}, Level::Checklist, Kind::Text, Role::County},
         {{"Location ID"}, Level::Checklist, Kind::Text, Role::LocationId},
         {{"Location", "Location Name"}, Level::Checklist, Kind::Text, Role::Location},
@@ -70,9 +88,14 @@ const QList<FormatColumn>& downloadColumns()
         {{"Time", "Start Time"}, Level::Checklist, Kind::Time, Role::Time},
         {{"Protocol"}, Level::Checklist, Kind::Text, Role::Protocol},
         {{"Duration (Min)", "Duration", "Duration (Minutes)"}, Level::Checklist, Kind::Text, Role::Duration},
-        {{"All Obs Reported", "All Observations Reported", "All observations reported?"}, Level::Checklist,
-         Kind::Complete, Role::Complete},
-        {{"Distance Traveled (km)", "Distance Traveled", "Distance (km)"}, Level::Checklist, Kind::Text, Role::Distance},
+        {{"All Obs Reported", "All Observations Reported", "All observations reported?"},
+         Level::Checklist,
+         Kind::Complete,
+         Role::Complete},
+        {{"Distance Traveled (km)", "Distance Traveled", "Distance (km)"},
+         Level::Checklist,
+         Kind::Text,
+         Role::Distance},
         {{"Area Covered (ha)", "Area Covered", "Area (ha)"}, Level::Checklist, Kind::Text, Role::Area},
         {{"Number of Observers", "Observers"}, Level::Checklist, Kind::Text, Role::Observers},
         {{"Breeding Code"}, Level::Row, Kind::Text, Role::BreedingCode},
@@ -154,7 +177,8 @@ std::optional<double> readNumber(const QString& text)
 // "06:08 PM" -> "18:08", "3:04 pm" -> "15:04", "14:05" stays; anything else is kept as given.
 QString convertTime(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp])?\\.?[Mm]?\\.?$"));
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp])?\\.?[Mm]?\\.?$"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch())
         return text.trimmed();
@@ -176,7 +200,7 @@ QString convertTime(const QString& text)
 QString hashKey(const QString& key)
 {
     return kAliasPrefix
-        + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+           + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
 }
 
 struct Outing {
@@ -293,7 +317,8 @@ public:
                 if (!date)
                     fault(line(), c, QStringLiteral("\"%1\" is not a date.").arg(raw));
                 if (date->year() < 1930 || date->year() > 2029)
-                    fault(line(), c, QStringLiteral("%1 is outside the years a data file keeps (1930 to 2029).").arg(raw));
+                    fault(line(), c,
+                          QStringLiteral("%1 is outside the years a data file keeps (1930 to 2029).").arg(raw));
                 value = engine::dates::storedDate(*date);
                 m_lastDateText = raw;
                 m_lastDate = value;
@@ -366,9 +391,9 @@ public:
         }
         if (!genus.isEmpty() || !speciesWord.isEmpty())
             bird.latin = QString(genus + QLatin1Char(' ') + speciesWord).trimmed();
-        outing.key = rowOnly ? QString()
-            : outing.id.isEmpty() ? QStringLiteral("k:") + keyParts.join(QChar(0x1f))
-                                  : QStringLiteral("id:") + outing.id;
+        outing.key = rowOnly               ? QString()
+                     : outing.id.isEmpty() ? QStringLiteral("k:") + keyParts.join(QChar(0x1f))
+                                           : QStringLiteral("id:") + outing.id;
     }
 
 private:
@@ -404,10 +429,10 @@ private:
                     c.kind = c.siteSlot == 0 ? Kind::Date : Kind::Text;
                 } else if (c.birdSlot >= 0) {
                     c.level = Level::Row;
-                    c.kind = c.birdSlot == 0 ? Kind::Common
-                        : c.birdSlot == 1 ? Kind::Scientific
-                        : c.birdSlot == kBirdCount ? Kind::Count
-                                                   : Kind::Text;
+                    c.kind = c.birdSlot == 0            ? Kind::Common
+                             : c.birdSlot == 1          ? Kind::Scientific
+                             : c.birdSlot == kBirdCount ? Kind::Count
+                                                        : Kind::Text;
                 } else {
                     // Without bird columns every row is an outing of its own; with them, what no
                     // slot holds stays with its row, in the bird record's note.
@@ -449,7 +474,8 @@ private:
                 c.birdSlot = kBirdCount;
                 break;
             case Kind::Drop:
-                m_notKept << QStringLiteral("%1 (a sort number of one year's taxonomy, not a lasting key)").arg(c.label);
+                m_notKept
+                    << QStringLiteral("%1 (a sort number of one year's taxonomy, not a lasting key)").arg(c.label);
                 break;
             default:
                 if (column.level == Level::Checklist)
@@ -585,7 +611,8 @@ QString nameOfKey(const BirdRow& bird)
 class NameBook {
 public:
     NameBook(engine::Database& data, const SpeciesMatcher& matcher, const ImportOptions& options)
-        : m_matcher(matcher), m_options(options)
+        : m_matcher(matcher)
+        , m_options(options)
     {
         // The remembered choices, read at once rather than sought name by name.
         data.ForEachRow(QStringLiteral("SELECT VAR, VAL FROM VARS WHERE VAR >= ? AND VAR < ? ORDER BY VAR, RECNO"),
@@ -614,7 +641,8 @@ public:
         if (!entry) {
             Entry made;
             const QString remembered = m_remembered.value(hashKey(key));
-            const bool rememberedSpecies = !remembered.isEmpty() && remembered != kKeepValue && remembered != kSkipValue;
+            const bool rememberedSpecies = !remembered.isEmpty() && remembered != kKeepValue
+                                           && remembered != kSkipValue;
             made.match = m_matcher.match(bird.english, bird.latin, rememberedSpecies ? remembered : QString());
             if (remembered == kKeepValue)
                 made.choice.kind = NameChoice::Kind::Keep;
@@ -633,10 +661,10 @@ public:
 private:
     const SpeciesMatcher& m_matcher;
     const ImportOptions& m_options;
-    QHash<QString, QString> m_remembered;                        // setting key -> value
-    std::deque<Entry> m_entries;                                 // stay where they are as more come
-    QHash<QString, Entry*> m_byKey;                              // by nameKey
-    QHash<std::pair<QString, QString>, Entry*> m_bySpelling;     // by the texts of the file
+    QHash<QString, QString> m_remembered;                    // setting key -> value
+    std::deque<Entry> m_entries;                             // stay where they are as more come
+    QHash<QString, Entry*> m_byKey;                          // by nameKey
+    QHash<std::pair<QString, QString>, Entry*> m_bySpelling; // by the texts of the file
 };
 
 void reportProgress(const engine::Progress& progress, double fraction)
@@ -697,8 +725,9 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
     csv::Reader reader(device.get(), encoding);
     QStringList first;
     if (!reader.readRow(first)) {
-        file.error = reader.errorString().isEmpty() ? QStringLiteral("Line 1: the file is empty; there is nothing to import.")
-                                                   : reader.errorString();
+        file.error = reader.errorString().isEmpty()
+                         ? QStringLiteral("Line 1: the file is empty; there is nothing to import.")
+                         : reader.errorString();
         return file;
     }
     file.encoding = reader.encoding();
@@ -706,7 +735,8 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
     if (header.column({QStringLiteral("Submission ID")}) >= 0) {
         file.format = ImportFormat::EbirdDownload;
         file.header = first;
-    } else if (header.column({QStringLiteral("Common Name")}) >= 0 && header.column({QStringLiteral("Scientific Name")}) >= 0
+    } else if (header.column({QStringLiteral("Common Name")}) >= 0
+               && header.column({QStringLiteral("Scientific Name")}) >= 0
                && header.column({QStringLiteral("Date")}) >= 0) {
         // A download without its checklist IDs: checklists are told apart by their columns.
         file.format = ImportFormat::EbirdDownload;
@@ -727,7 +757,8 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
             file.header << column.names.first();
     }
     if (file.format == ImportFormat::EbirdDownload) {
-        for (const QStringList& needed : {QStringList{"Date", "Observation Date"}, QStringList{"Location", "Location Name"}}) {
+        for (const QStringList& needed :
+             {QStringList{"Date", "Observation Date"}, QStringList{"Location", "Location Name"}}) {
             if (header.column(needed) < 0) {
                 file.error = QStringLiteral("Line 1: the header has no column \"%1\", which an eBird download needs; "
                                             "nothing was imported.")
@@ -735,8 +766,10 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
                 return file;
             }
         }
-        if (header.column({"Common Name", "English Name"}) < 0 && header.column({"Scientific Name", "Latin Name"}) < 0) {
-            file.error = QStringLiteral("Line 1: the header has no column \"Common Name\" or \"Scientific Name\"; nothing was imported.");
+        if (header.column({"Common Name", "English Name"}) < 0
+            && header.column({"Scientific Name", "Latin Name"}) < 0) {
+            file.error = QStringLiteral(
+                "Line 1: the header has no column \"Common Name\" or \"Scientific Name\"; nothing was imported.");
             return file;
         }
     }
@@ -749,12 +782,18 @@ void useRoles(ImportOptions& options, const FieldRoles& roles)
     options.birdSlotOf = [roles](Role role) { return roles.birdSlotOf(role); };
     options.defaultOf = [roles](Role role) {
         switch (role) {
-        case Role::Country: return roles.defaultCountry();
-        case Role::State: return roles.defaultState();
-        case Role::Protocol: return roles.defaultProtocol();
-        case Role::Observers: return roles.defaultObservers();
-        case Role::Complete: return roles.defaultComplete() ? QStringLiteral("Y") : QStringLiteral("N");
-        default: return QString();
+        case Role::Country:
+            return roles.defaultCountry();
+        case Role::State:
+            return roles.defaultState();
+        case Role::Protocol:
+            return roles.defaultProtocol();
+        case Role::Observers:
+            return roles.defaultObservers();
+        case Role::Complete:
+            return roles.defaultComplete() ? QStringLiteral("Y") : QStringLiteral("N");
+        default:
+            return QString();
         }
     };
 }
@@ -807,7 +846,8 @@ void loadRememberedChoices(engine::Recordset& store, const ImportFile& file, Imp
 }
 
 ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, engine::Recordset& store,
-                             const SpeciesMatcher& matcher, const ImportOptions& options, const engine::Progress& progress)
+                             const SpeciesMatcher& matcher, const ImportOptions& options,
+                             const engine::Progress& progress)
 {
     ImportAnalysis analysis;
     if (!file.error.isEmpty()) {
@@ -842,9 +882,10 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
                     ++analysis.heldChecklists;
                 } else if (outing.id.isEmpty()) {
                     if (held.outings.contains(held.outingKey(outing.site))) {
-                        analysis.possibleDuplicates.append({outing.key, line, outing.site[0].value_or(QString()),
-                                                            held.locationSlot > 0 ? outing.site[held.locationSlot].value_or(QString()) : QString(),
-                                                            held.timeSlot > 0 ? outing.site[held.timeSlot].value_or(QString()) : QString()});
+                        analysis.possibleDuplicates.append(
+                            {outing.key, line, outing.site[0].value_or(QString()),
+                             held.locationSlot > 0 ? outing.site[held.locationSlot].value_or(QString()) : QString(),
+                             held.timeSlot > 0 ? outing.site[held.timeSlot].value_or(QString()) : QString()});
                     }
                 }
             }
@@ -876,7 +917,8 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
                 reportProgress(progress, std::min(0.99, source.fraction()));
         }
         if (analysis.rows == 0)
-            analysis.error = file.hasHeader ? QStringLiteral("Line 2: the file has a header but no records; there is nothing to import.")
+            analysis.error = file.hasHeader ? QStringLiteral(
+                                 "Line 2: the file has a header but no records; there is nothing to import.")
                                             : QStringLiteral("Line 1: the file is empty; there is nothing to import.");
     } catch (const InputFault& e) {
         analysis.error = QString::fromStdString(e.what());
@@ -886,7 +928,8 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
 }
 
 ImportReport importRecords(const ImportFile& file, engine::Database& data, engine::Recordset& store,
-                           const SpeciesMatcher& matcher, const ImportOptions& options, const engine::Progress& progress)
+                           const SpeciesMatcher& matcher, const ImportOptions& options,
+                           const engine::Progress& progress)
 {
     if (!file.error.isEmpty())
         throw std::runtime_error(file.error.toStdString());
@@ -899,8 +942,10 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
         NameBook names(data, matcher, options);
         const QStringList siteLabels = slotLabels(store, settings::SlotKeys::site());
         const QStringList birdLabels = slotLabels(store, settings::SlotKeys::bird());
-        const QString addSite = QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const QString addBird = QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const QString addSite = QStringLiteral(
+            "INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QString addBird = QStringLiteral(
+            "INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
 
         // The site record of each checklist of the file: its key, or -1 when its rows are skipped.
         // `adding` marks checklists already held whose missing birds are added.
@@ -979,7 +1024,8 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
                 auto birdsOf = heldBirds.find(link);
                 if (birdsOf == heldBirds.end()) {
                     QSet<QString> keys;
-                    auto rs = data.OpenRecordset(QStringLiteral("select f0, f1 from BIRDS where LINK = ?"), {engine::Value(link)});
+                    auto rs = data.OpenRecordset(QStringLiteral("select f0, f1 from BIRDS where LINK = ?"),
+                                                 {engine::Value(link)});
                     if (rs->RecordCount() > 0)
                         rs->MoveFirst();
                     while (!rs->Eof()) {
@@ -1044,8 +1090,11 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
 QList<QStringList> reportRows(const ImportReport& report)
 {
     QList<QStringList> rows;
-    rows << QStringList{QStringLiteral("What"), QStringLiteral("Line"), QStringLiteral("Field"), QStringLiteral("Detail")};
-    auto count = [&](const QString& what, qint64 n) { rows << QStringList{what, QString(), QString(), QString::number(n)}; };
+    rows << QStringList{QStringLiteral("What"), QStringLiteral("Line"), QStringLiteral("Field"),
+                        QStringLiteral("Detail")};
+    auto count = [&](const QString& what, qint64 n) {
+        rows << QStringList{what, QString(), QString(), QString::number(n)};
+    };
     count(QStringLiteral("Rows read"), report.rowsRead);
     count(QStringLiteral("Site records added"), report.sitesAdded);
     count(QStringLiteral("Bird records added"), report.birdsAdded);

@@ -39,7 +39,11 @@ enum class ImportFormat { EbirdDownload, EbirdRecord, Generic };
 struct ColumnMapping {
     std::array<int, 9> site;
     std::array<int, 6> bird;
-    ColumnMapping() { site.fill(-1); bird.fill(-1); }
+    ColumnMapping()
+    {
+        site.fill(-1);
+        bird.fill(-1);
+    }
     bool isEmpty() const;
 };
 
@@ -71,10 +75,10 @@ struct NameChoice {
 QString nameKey(const QString& english, const QString& latin);
 
 struct ImportOptions {
-    ColumnMapping mapping;          // Generic only
-    bool addMissingBirds = false;   // a checklist already held: add the birds it lacks
+    ColumnMapping mapping;            // Generic only
+    bool addMissingBirds = false;     // a checklist already held: add the birds it lacks
     QHash<QString, NameChoice> names; // by nameKey
-    QSet<QString> importAnyway;     // checklist keys of possible duplicates the user wants imported
+    QSet<QString> importAnyway;       // checklist keys of possible duplicates the user wants imported
     // The slot of the site and bird windows that holds a role, -1 for none.
     std::function<int(Role)> siteSlotOf;
     std::function<int(Role)> birdSlotOf;
@@ -90,7 +94,7 @@ void useSettingsRoles(ImportOptions& options, engine::Recordset& store);
 
 struct UnmatchedName {
     QString english, latin;
-    QString key;            // nameKey
+    QString key;             // nameKey
     bool notSpecies = false; // sp., slash or hybrid
     species::Species suggestion;
     qint64 rows = 0;
@@ -113,12 +117,12 @@ struct PossibleDuplicate {
 struct ImportAnalysis {
     QString error; // a sentence naming line and column; when set, nothing may be written
     qint64 rows = 0;
-    qint64 checklists = 0;        // checklists of the file
-    qint64 heldChecklists = 0;    // ... whose checklist ID a site record already holds
+    qint64 checklists = 0;     // checklists of the file
+    qint64 heldChecklists = 0; // ... whose checklist ID a site record already holds
     QList<UnmatchedName> unmatched;
     qint64 matchedRows = 0;
     QList<Cut> cuts;
-    QStringList notKept;          // columns whose values are kept nowhere, with the reason
+    QStringList notKept; // columns whose values are kept nowhere, with the reason
     QList<PossibleDuplicate> possibleDuplicates;
 };
 

@@ -55,7 +55,7 @@ private:
     void makeNormalisedKeys() const;
 
     QList<species::Species> m_species;
-    QHash<QString, int> m_english;            // lower-case English name
+    QHash<QString, int> m_english; // lower-case English name
     // Made when first needed: most names of a file match by their English name.
     mutable QHash<QString, int> m_latin;      // lower-case Latin name as stored
     mutable QHash<QString, int> m_binomial;   // latinBinomial

@@ -97,7 +97,8 @@ bool ZipEntryDevice::locate(QString& error)
         if (found[i].name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
             chosen = i;
     if (chosen < 0) {
-        error = QStringLiteral("The archive \"%1\" holds no %2 and no other .csv file.").arg(m_file.fileName(), m_wanted);
+        error =
+            QStringLiteral("The archive \"%1\" holds no %2 and no other .csv file.").arg(m_file.fileName(), m_wanted);
         return false;
     }
     const Found& f = found[chosen];

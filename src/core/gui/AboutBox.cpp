@@ -7,8 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-AboutBox::AboutBox(QWidget* parent)
-    : QDialog(parent, placement::fixedDialogFlags())
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent, placement::fixedDialogFlags())
 {
     setObjectName(QStringLiteral("Form16"));
     setWindowTitle(QStringLiteral("About"));

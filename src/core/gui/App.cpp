@@ -9,9 +9,7 @@
 
 #include <QApplication>
 
-App::App(const QString& appDir, QObject* parent)
-    : QObject(parent)
-    , AppDir(appDir)
+App::App(const QString& appDir, QObject* parent) : QObject(parent), AppDir(appDir)
 {
     installSettingsFailureHandler();
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -45,8 +43,9 @@ engine::Value App::GetVariable(const QString& key)
 void App::PutVariable(const QString& key, const QString& value)
 {
     if (!VarsRs) {
-        endAfterSettingsFailure(QStringLiteral("Put Variable"),
-                                QStringLiteral("The setting %1 cannot be stored because no data file is open.").arg(key));
+        endAfterSettingsFailure(
+            QStringLiteral("Put Variable"),
+            QStringLiteral("The setting %1 cannot be stored because no data file is open.").arg(key));
     }
     settings::PutVariable(*VarsRs, key, value);
 }

@@ -13,10 +13,7 @@ namespace {
 // it. Set on the frames only, so their controls keep the desktop's style.
 class FrameCaptionStyle : public QProxyStyle {
 public:
-    explicit FrameCaptionStyle(const QString& baseStyle)
-        : QProxyStyle(baseStyle)
-    {
-    }
+    explicit FrameCaptionStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}
 
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                          const QWidget* widget) const override
@@ -47,7 +44,8 @@ public:
             return;
         }
         // The border itself: the styles' own group box frames keep room for a caption above them.
-        const QRectF border = QRectF(subControlRect(control, option, SC_GroupBoxFrame, widget)).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF border =
+            QRectF(subControlRect(control, option, SC_GroupBoxFrame, widget)).adjusted(0.5, 0.5, -0.5, -0.5);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setPen(QPen(option->palette.color(QPalette::Window).darker(140), 1));

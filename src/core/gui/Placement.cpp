@@ -15,13 +15,13 @@ namespace placement {
 Qt::WindowFlags sizableWindowFlags()
 {
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-         | Qt::WindowCloseButtonHint;
+           | Qt::WindowCloseButtonHint;
 }
 
 Qt::WindowFlags fixedDialogFlags()
 {
     return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 }
 
 void centreOnScreen(QWidget* window)
@@ -117,8 +117,7 @@ void storePosition(App& app, QWidget* window, const settings::WindowKeys& keys)
 
 void storeSize(App& app, QWidget* window, const settings::WindowKeys& keys, int extraWidth)
 {
-    app.PutVariable(keys.width(),
-                    settings::numberText(twips::fromPixelsX(window->width() - extraWidth)));
+    app.PutVariable(keys.width(), settings::numberText(twips::fromPixelsX(window->width() - extraWidth)));
     app.PutVariable(keys.height(), settings::numberText(twips::fromPixelsY(window->height())));
 }
 
@@ -135,8 +134,7 @@ void followSizeLock(App& app, QWidget* window, const settings::WindowKeys& keys,
     const auto height = app.numberVariable(keys.height());
     if (!width || !height || *width <= 0 || *height <= 0)
         return;
-    const QSize stored =
-        fittingSize(window, QSize(twips::toPixelsX(*width) + extraWidth, twips::toPixelsY(*height)));
+    const QSize stored = fittingSize(window, QSize(twips::toPixelsX(*width) + extraWidth, twips::toPixelsY(*height)));
     if (window->size() != stored)
         window->resize(stored);
 }

@@ -10,11 +10,7 @@ const QString kIconFile = QStringLiteral(":/icons/avilog32.png");
 // An icon of one image file that reads the file when it is first drawn or asked for its sizes.
 class DeferredFileIcon : public QIconEngine {
 public:
-    explicit DeferredFileIcon(QString path, QIcon loaded = {})
-        : m_path(std::move(path))
-        , m_loaded(std::move(loaded))
-    {
-    }
+    explicit DeferredFileIcon(QString path, QIcon loaded = {}) : m_path(std::move(path)), m_loaded(std::move(loaded)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {

@@ -21,5 +21,6 @@ void endAfterSettingsFailure(const QString& title, const QString& text)
 
 void installSettingsFailureHandler()
 {
-    settings::setFailureHandler([](const QString& title, const QString& text) { endAfterSettingsFailure(title, text); });
+    settings::setFailureHandler(
+        [](const QString& title, const QString& text) { endAfterSettingsFailure(title, text); });
 }

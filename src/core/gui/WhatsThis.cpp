@@ -58,8 +58,9 @@ const QHash<QString, QString>& siteTexts()
         {"mFOpen", "Open: opens a data file of site and bird records."},
         {"mFCopy", "Copy Wizard: makes a new data file with the settings and pick lists of another one."},
         {"mFMerge", "Import Wizard: copies the records of one data file into another."},
-        {"mFImportRecords", "Import Records: adds the checklists of an eBird download, an eBird Record Format file or a "
-                            "CSV file to the open data file."},
+        {"mFImportRecords",
+         "Import Records: adds the checklists of an eBird download, an eBird Record Format file or a "
+         "CSV file to the open data file."},
         {"mFClose", "Close: closes the data file."},
         {"mFPack", "Pack: compacts and repairs a data file that is not open."},
         {"mFBirds", "Birds: the reference list of species from which bird names are picked."},

@@ -30,8 +30,10 @@ QString chooseScratch(const QString& source, const QString& destination)
         removeOrphanJournals(usual);
         return usual;
     }
-    const QString other = QFileInfo(destination).absoluteDir().filePath(
-        QStringLiteral("~temp-%1.mdb").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
+    const QString other =
+        QFileInfo(destination)
+            .absoluteDir()
+            .filePath(QStringLiteral("~temp-%1.mdb").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
     removeOrphanJournals(other);
     return other;
 }
@@ -56,7 +58,7 @@ QString copyScratchPath(const QString& destination)
 }
 
 engine::RecordCounts copyDataFile(const QString& source, const QString& destination, const CopyChoices& choices,
-                  const engine::Progress& progress)
+                                  const engine::Progress& progress)
 {
     engine::refuseNewFileName(destination);
 

@@ -30,6 +30,6 @@ QString copyScratchPath(const QString& destination);
 // file holds. Failures are engine::EngineError naming the file or folder at fault; the source is
 // never changed.
 engine::RecordCounts copyDataFile(const QString& source, const QString& destination, const CopyChoices& choices,
-                  const engine::Progress& progress = {});
+                                  const engine::Progress& progress = {});
 
 } // namespace maintenance

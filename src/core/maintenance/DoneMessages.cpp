@@ -28,8 +28,8 @@ QString size(qint64 bytes)
 QString packedText(const QString& path, const PackResult& result)
 {
     const QString done = QStringLiteral("%1 was %2")
-                             .arg(fileName(path), result.repaired ? QStringLiteral("repaired and packed")
-                                                                  : QStringLiteral("packed"));
+                             .arg(fileName(path),
+                                  result.repaired ? QStringLiteral("repaired and packed") : QStringLiteral("packed"));
     const qint64 reclaimed = result.bytesBefore - result.bytesAfter;
     if (reclaimed <= 0)
         return QStringLiteral("%1; there was no space to reclaim (%2 now).").arg(done, size(result.bytesAfter));

@@ -58,10 +58,10 @@ void replaceFile(const QString& replacement, const QString& target)
     std::error_code failure;
     std::filesystem::rename(fsPath(replacement), fsPath(target), failure);
     if (failure)
-        throw engine::EngineError(QStringLiteral("The file %1 could not take the place of %2: %3. The file was left "
-                                                 "as it was.")
-                                      .arg(quotedPath(replacement), quotedPath(target),
-                                           QString::fromStdString(failure.message())));
+        throw engine::EngineError(
+            QStringLiteral("The file %1 could not take the place of %2: %3. The file was left "
+                           "as it was.")
+                .arg(quotedPath(replacement), quotedPath(target), QString::fromStdString(failure.message())));
     engine::syncFile(QFileInfo(target).absolutePath());
 }
 

@@ -28,17 +28,18 @@ QStringList compactAndCheck(const QString& path, const QString& packed, const QS
                             const engine::Progress& progress)
 {
     removeOrphanJournals(packed);
-    const engine::RecordCounts original =
-        engine::compactDataFile(path, packed, stepProgress(progress, 0.0, kCompactEnd));
+    const engine::RecordCounts original = engine::compactDataFile(path, packed,
+                                                                  stepProgress(progress, 0.0, kCompactEnd));
     try {
-        const engine::FileCheck copy =
-            engine::checkDataFile(packed, engine::CheckDepth::Full, stepProgress(progress, kCompactEnd, kCheckEnd));
+        const engine::FileCheck copy = engine::checkDataFile(packed, engine::CheckDepth::Full,
+                                                             stepProgress(progress, kCompactEnd, kCheckEnd));
         if (!copy.sound())
             return copy.problems;
         if (!(copy.counts == original))
-            throw engine::EngineError(QStringLiteral("The packed copy of %1 does not hold the same records as the file, "
-                                                     "so it was removed; the file was left as it was.")
-                                          .arg(quotedPath(chosenPath)));
+            throw engine::EngineError(
+                QStringLiteral("The packed copy of %1 does not hold the same records as the file, "
+                               "so it was removed; the file was left as it was.")
+                    .arg(quotedPath(chosenPath)));
     } catch (...) {
         removeScratchFile(packed);
         throw;
@@ -74,9 +75,10 @@ PackResult packDataFile(const QString& chosenPath, const engine::Progress& progr
     const QString path = realFilePath(chosenPath);
     const QString packed = packedCopyPath(path);
     if (QFileInfo::exists(packed) || QFileInfo(packed).isSymLink())
-        throw engine::EngineError(QStringLiteral("The file %1 already exists, perhaps from an earlier pack that failed. "
-                                                 "Move or delete it, then pack again; %2 was left as it was.")
-                                      .arg(quotedPath(packed), quotedPath(chosenPath)));
+        throw engine::EngineError(
+            QStringLiteral("The file %1 already exists, perhaps from an earlier pack that failed. "
+                           "Move or delete it, then pack again; %2 was left as it was.")
+                .arg(quotedPath(packed), quotedPath(chosenPath)));
 
     // Refusals that change nothing, before any file is made: the file open here, not ours, damaged
     // beyond what pack repairs, or one the user may not write (or in a folder that takes no file).

@@ -45,10 +45,7 @@ ReadResult readBytes(const QByteArray& bytes, csv::Encoding encoding = csv::Enco
 // A device that cannot seek, as a pipe: the reader cannot look at the whole file first.
 class Pipe : public QIODevice {
 public:
-    explicit Pipe(QByteArray bytes)
-        : m_bytes(std::move(bytes))
-    {
-    }
+    explicit Pipe(QByteArray bytes) : m_bytes(std::move(bytes)) {}
     bool isSequential() const override { return true; }
 
 protected:
@@ -71,7 +68,8 @@ private:
 TEST(CsvReader, ReadsEveryCsvSpectrumFileAsItsJsonSays)
 {
     const QDir root(QStringLiteral("/usr/share/nodejs/csv-spectrum"));
-    const QStringList files = QDir(root.filePath(QStringLiteral("csvs"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    const QStringList files =
+        QDir(root.filePath(QStringLiteral("csvs"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
     ASSERT_GE(files.size(), 11) << "node-csv-spectrum is not installed (scripts/deps.sh installs it)";
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
@@ -81,7 +79,8 @@ TEST(CsvReader, ReadsEveryCsvSpectrumFileAsItsJsonSays)
         ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         EXPECT_EQ(result.encoding, csv::Encoding::Utf8);
 
-        QFile json(root.filePath(QStringLiteral("json/") + QString(name).replace(QStringLiteral(".csv"), QStringLiteral(".json"))));
+        QFile json(root.filePath(QStringLiteral("json/")
+                                 + QString(name).replace(QStringLiteral(".csv"), QStringLiteral(".json"))));
         ASSERT_TRUE(json.open(QIODevice::ReadOnly));
         const QJsonArray expected = QJsonDocument::fromJson(json.readAll()).array();
         ASSERT_FALSE(expected.isEmpty());
@@ -93,7 +92,8 @@ TEST(CsvReader, ReadsEveryCsvSpectrumFileAsItsJsonSays)
             EXPECT_EQ(row.size(), header.size()) << "row " << i + 1;
             EXPECT_EQ(object.size(), header.size());
             for (int c = 0; c < header.size(); ++c)
-                EXPECT_EQ(csv::field(row, c), object.value(header.at(c)).toString()) << "row " << i + 1 << " " << header.at(c).toStdString();
+                EXPECT_EQ(csv::field(row, c), object.value(header.at(c)).toString())
+                    << "row " << i + 1 << " " << header.at(c).toStdString();
         }
     }
 }
@@ -126,7 +126,8 @@ TEST(CsvReader, ReadsRowsShapedLikeEbirdFiles)
          {1, 2, 3},
          csv::Encoding::Utf8},
         {"Windows-1252 from a spreadsheet's save-as",
-         "Location,Country\r\nCura\xE7" "ao \x96 Westpunt,CW\r\nS\xE3o Paulo \x80,BR\r\n",
+         "Location,Country\r\nCura\xE7"
+         "ao \x96 Westpunt,CW\r\nS\xE3o Paulo \x80,BR\r\n",
          {{"Location", "Country"}, {"Curaçao – Westpunt", "CW"}, {"São Paulo €", "BR"}},
          {1, 2, 3},
          csv::Encoding::Windows1252},
@@ -229,13 +230,22 @@ TEST(CsvReader, StopsWithASentenceNamingLineAndColumn)
         {"unterminated quote", "a,b\r\n1,\"never\r\nclosed,3\r\n", csv::Encoding::Detect, 1,
          "Line 2, column 3: the quoted field that begins here has no closing quote."},
         {"NUL byte of a binary file", QByteArray("a,b\nPK\x03\x04\x00\x00,x\n", 12), csv::Encoding::Detect, 1,
-         "Line 2, column 5: the file holds a NUL byte, so it is not a text file (save it from the spreadsheet as CSV)."},
-        {"UTF-16 text", QByteArray("\xFF\xFE" "a\0,\0b\0", 8), csv::Encoding::Detect, 0,
+         "Line 2, column 5: the file holds a NUL byte, so it is not a text file (save it from the spreadsheet as "
+         "CSV)."},
+        {"UTF-16 text",
+         QByteArray("\xFF\xFE"
+                    "a\0,\0b\0",
+                    8),
+         csv::Encoding::Detect, 0,
          "Line 1, column 1: the file is UTF-16 text, which is not read here; save it as UTF-8 or Windows-1252 text."},
-        {"Windows-1252 bytes read as UTF-8", "a,b\r\nx,Cura\xE7" "ao\r\n", csv::Encoding::Utf8, 1,
-         "Line 2, column 3: the text is not valid UTF-8; read the file as Windows-1252."},
-        {"a mark that says UTF-8 over Windows-1252 bytes", "\xEF\xBB\xBF" "a\r\n\xE9t\xE9\r\n", csv::Encoding::Detect, 1,
-         "Line 2, column 1: the text is not valid UTF-8; read the file as Windows-1252."},
+        {"Windows-1252 bytes read as UTF-8",
+         "a,b\r\nx,Cura\xE7"
+         "ao\r\n",
+         csv::Encoding::Utf8, 1, "Line 2, column 3: the text is not valid UTF-8; read the file as Windows-1252."},
+        {"a mark that says UTF-8 over Windows-1252 bytes",
+         "\xEF\xBB\xBF"
+         "a\r\n\xE9t\xE9\r\n",
+         csv::Encoding::Detect, 1, "Line 2, column 1: the text is not valid UTF-8; read the file as Windows-1252."},
         {"columns count characters, not bytes", "\xC3\xA9\xC3\xA9,\"x\n", csv::Encoding::Detect, 0,
          "Line 1, column 4: the quoted field that begins here has no closing quote."},
     };
@@ -304,10 +314,13 @@ TEST(CsvWriter, QuotesWhatNeedsItAndReadsBackTheSame)
         EXPECT_TRUE(writer.ok());
         EXPECT_EQ(writer.bytesWritten(), bytes.size());
     }
-    EXPECT_EQ(bytes.left(110),
-              QByteArray("\xEF\xBB\xBFplain,\"with, comma\",\"say \"\"hi\"\"\",\"two\r\nlines\",\"lone\nLF\",, spaced \r\n"
-                         "K\xC5\x8D" "kako,Cura\xC3\xA7" "ao,\xE2\x82\xAC\r\n\r\n")
-                  .left(110));
+    EXPECT_EQ(
+        bytes.left(110),
+        QByteArray("\xEF\xBB\xBFplain,\"with, comma\",\"say \"\"hi\"\"\",\"two\r\nlines\",\"lone\nLF\",, spaced \r\n"
+                   "K\xC5\x8D"
+                   "kako,Cura\xC3\xA7"
+                   "ao,\xE2\x82\xAC\r\n\r\n")
+            .left(110));
     EXPECT_EQ(csv::Writer::rowBytes(rows.first()), 67);
 
     const ReadResult back = readBytes(bytes);

@@ -1,7 +1,7 @@
-#include "datagen/DataGenerator.h"
 #include "core/data/SpeciesList.h"
 #include "core/engine/Dates.h"
 #include "core/engine/Engine.h"
+#include "datagen/DataGenerator.h"
 
 #include <QDate>
 #include <QFile>
@@ -9,8 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTime>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -101,9 +101,8 @@ TEST_F(DataGenerator, WritesLinkedRecordsOfTheReferenceSpecies)
     EXPECT_EQ(single(file, "SELECT count(*) FROM VARS"), "0") << "the program writes the settings itself";
     EXPECT_EQ(single(file, "SELECT min(f4) >= 1 AND max(f4) <= 50 FROM BIRDS"), "1");
 
-    const QSet<QString> reference{"Barn Owl|Tyto alba", "Brünnich's Guillemot|Uria lomvia",
-                                  "Osprey|Pandion haliaetus", "Robin|Erithacus rubecula",
-                                  "Wren|Troglodytes troglodytes"};
+    const QSet<QString> reference{"Barn Owl|Tyto alba", "Brünnich's Guillemot|Uria lomvia", "Osprey|Pandion haliaetus",
+                                  "Robin|Erithacus rubecula", "Wren|Troglodytes troglodytes"};
     for (const QString& bird : rows(file, "SELECT DISTINCT f0, f1 FROM BIRDS"))
         EXPECT_TRUE(reference.contains(bird)) << bird.toStdString();
 

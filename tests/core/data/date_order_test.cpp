@@ -95,8 +95,8 @@ void makeVersionOneFile(const testsupport::TempDataFile& file, const QString& pa
 
 QString indexSql(const testsupport::TempDataFile& file, const QString& path)
 {
-    const QList<QVariantList> rows =
-        file.queryFile(path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'SITLOG_If0'"));
+    const QList<QVariantList> rows = file.queryFile(
+        path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'SITLOG_If0'"));
     return rows.isEmpty() ? QString() : rows.first().value(0).toString();
 }
 
@@ -150,7 +150,8 @@ protected:
 TEST_F(DateOrder, EveryStoredTextHasItsDateOrNoneAsKey)
 {
     const QStringList keys = column(*m_db, QStringLiteral("SELECT CDate(f0) FROM SITLOG ORDER BY RECNO"));
-    const QStringList values = column(*m_db, QStringLiteral("SELECT DateValue([SITLOG].[f0]) FROM SITLOG ORDER BY RECNO"));
+    const QStringList values = column(*m_db,
+                                      QStringLiteral("SELECT DateValue([SITLOG].[f0]) FROM SITLOG ORDER BY RECNO"));
     ASSERT_EQ(keys.size(), int(std::size(kStored)));
     for (int i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(kStored[i].text ? kStored[i].text : "Null");
@@ -158,8 +159,9 @@ TEST_F(DateOrder, EveryStoredTextHasItsDateOrNoneAsKey)
         EXPECT_EQ(keys[i], expected);
         EXPECT_EQ(values[i], expected);
         // The key agrees with the program's own reading of a stored date.
-        const std::optional<QDate> parsed =
-            kStored[i].text ? engine::dates::parseUserDate(QString::fromUtf8(kStored[i].text)) : std::nullopt;
+        const std::optional<QDate> parsed = kStored[i].text
+                                                ? engine::dates::parseUserDate(QString::fromUtf8(kStored[i].text))
+                                                : std::nullopt;
         if (*kStored[i].date) {
             ASSERT_TRUE(parsed.has_value());
             EXPECT_EQ(engine::dates::isoDate(*parsed), expected);
@@ -175,7 +177,8 @@ TEST_F(DateOrder, TheIndexPanelsListIsInTimeOrderAndReadThroughTheDateIndex)
     auto rs = m_db->OpenRecordset(QStringLiteral("select * from SITLOG ORDER BY CDate(f0)"));
     EXPECT_EQ(rs->type(), engine::Recordset::Type::Dynaset);
     for (; !rs->Eof(); rs->MoveNext())
-        texts << (rs->Fields(QStringLiteral("f0")).isNull() ? QStringLiteral("<Null>") : rs->Fields(QStringLiteral("f0")).toText());
+        texts << (rs->Fields(QStringLiteral("f0")).isNull() ? QStringLiteral("<Null>")
+                                                            : rs->Fields(QStringLiteral("f0")).toText());
     EXPECT_EQ(texts, expectedOrder());
 
     // SQLite reads the list (and the dynaset's list of keys) through If0, with no sorting of its own.
@@ -219,7 +222,7 @@ TEST_F(DateOrder, ConditionsCompareDatesAcrossYearEndsAndCenturies)
         SCOPED_TRACE(c.condition);
         QStringList rows;
         EXPECT_NO_THROW(rows = column(*m_db, QStringLiteral("SELECT f0 FROM SITLOG WHERE %1 ORDER BY CDate(f0), RECNO")
-                                                  .arg(QLatin1String(c.condition))));
+                                                 .arg(QLatin1String(c.condition))));
         EXPECT_EQ(rows, c.dates);
     }
 }
@@ -236,13 +239,17 @@ TEST_F(DateOrder, ADateRangeOnTheDateSlotIsASearchInTheDateIndex)
     };
     for (const char* condition : conditions) {
         SCOPED_TRACE(condition);
-        const QString select = QStringLiteral("SELECT SITLOG.F0, BIRDS.F0 FROM sitlog INNER JOIN birds ON sitlog.recno = birds.link "
-                                              "WHERE %1").arg(QLatin1String(condition));
+        const QString select =
+            QStringLiteral("SELECT SITLOG.F0, BIRDS.F0 FROM sitlog INNER JOIN birds ON sitlog.recno = birds.link "
+                           "WHERE %1")
+                .arg(QLatin1String(condition));
         QStringList plan;
-        for (const QVariantList& row : m_file.query(QStringLiteral("EXPLAIN QUERY PLAN ") + engine::dialect::translate(select)))
+        for (const QVariantList& row :
+             m_file.query(QStringLiteral("EXPLAIN QUERY PLAN ") + engine::dialect::translate(select)))
             plan << row.value(3).toString();
         ASSERT_FALSE(plan.isEmpty());
-        EXPECT_TRUE(plan.first().startsWith(QStringLiteral("SEARCH SITLOG USING INDEX SITLOG_If0 ("), Qt::CaseInsensitive))
+        EXPECT_TRUE(
+            plan.first().startsWith(QStringLiteral("SEARCH SITLOG USING INDEX SITLOG_If0 ("), Qt::CaseInsensitive))
             << plan.join(" | ").toStdString();
         EXPECT_NO_THROW(m_db->OpenRecordset(select));
     }
@@ -310,7 +317,8 @@ TEST(DateIndex, AFileOfANewerVersionIsRefusedAndLeftAsItWas)
     file.exec(QStringLiteral("PRAGMA user_version = %1").arg(engine::kSchemaVersion + 1));
     const QByteArray bytes = testsupport::TempDataFile::bytes(file.path());
     EXPECT_EQ(testsupport::engineErrorOf([&] { engine::OpenDatabase(file.path()); }),
-              QStringLiteral("The file \"%1\" was made by a newer version of Avilog32 and cannot be opened.").arg(file.path()));
+              QStringLiteral("The file \"%1\" was made by a newer version of Avilog32 and cannot be opened.")
+                  .arg(file.path()));
     EXPECT_EQ(testsupport::TempDataFile::bytes(file.path()), bytes);
 }
 
@@ -329,15 +337,14 @@ TEST(DateIndex, TheSqliteShellWritesNewAndUpgradedFiles)
 
     for (const QString& path : QStringList{file.path(), upgraded}) {
         SCOPED_TRACE(path.toStdString());
-        const auto [ok, output] = shell(path, QStringLiteral(
-            "INSERT INTO SITLOG (f0, f1) VALUES ('03/01/24', 'Shell');"
-            "INSERT INTO SITLOG (f0, f1) VALUES ('07/04/76', 'Gone');"
-            "INSERT INTO SITLOG (f0, f1) VALUES ('not a date', 'Odd');"
-            "UPDATE SITLOG SET f0 = '11/30/23' WHERE f1 = 'Shell';"
-            "DELETE FROM SITLOG WHERE f1 = 'Gone';"
-            "PRAGMA integrity_check;"
-            "SELECT f0 FROM SITLOG ORDER BY %1, RECNO;")
-                                                   .arg(engine::dates::sortKeySql(QStringLiteral("f0"))));
+        const auto [ok, output] = shell(path, QStringLiteral("INSERT INTO SITLOG (f0, f1) VALUES ('03/01/24', 'Shell');"
+                                                             "INSERT INTO SITLOG (f0, f1) VALUES ('07/04/76', 'Gone');"
+                                                             "INSERT INTO SITLOG (f0, f1) VALUES ('not a date', 'Odd');"
+                                                             "UPDATE SITLOG SET f0 = '11/30/23' WHERE f1 = 'Shell';"
+                                                             "DELETE FROM SITLOG WHERE f1 = 'Gone';"
+                                                             "PRAGMA integrity_check;"
+                                                             "SELECT f0 FROM SITLOG ORDER BY %1, RECNO;")
+                                                  .arg(engine::dates::sortKeySql(QStringLiteral("f0"))));
         EXPECT_TRUE(ok) << output.toStdString();
         QStringList expected{"ok", "not a date"};
         if (path == upgraded)

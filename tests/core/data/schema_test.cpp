@@ -41,7 +41,8 @@ TEST_F(NewDataFile, HasTheFourTablesWithTheirFieldsInOrder)
     };
     for (const Table& t : tables) {
         SCOPED_TRACE(t.name);
-        const QString info = QStringLiteral("SELECT name, type, pk FROM pragma_table_info('%1') ORDER BY cid").arg(t.name);
+        const QString info =
+            QStringLiteral("SELECT name, type, pk FROM pragma_table_info('%1') ORDER BY cid").arg(t.name);
         EXPECT_EQ(column(info, 0), t.fields);
         EXPECT_EQ(column(info, 1), t.types);
         EXPECT_EQ(column(info, 2).join(""), QStringLiteral("1") + QString(t.fields.size() - 1, QLatin1Char('0')));
@@ -65,10 +66,20 @@ TEST_F(NewDataFile, HasTheIndexesUnderTheirNames)
     };
     const QList<std::pair<const char*, QList<Index>>> tables{
         {"SITLOG",
-         {{"IRECNO", "RECNO", true}, {"If0", "", false}, {"If1", "f1", false}, {"If2", "f2", false},
-          {"If3", "f3", false}, {"If4", "f4", false}, {"If5", "f5", false}, {"If6", "f6", false}, {"If7", "f7", false}}},
+         {{"IRECNO", "RECNO", true},
+          {"If0", "", false},
+          {"If1", "f1", false},
+          {"If2", "f2", false},
+          {"If3", "f3", false},
+          {"If4", "f4", false},
+          {"If5", "f5", false},
+          {"If6", "f6", false},
+          {"If7", "f7", false}}},
         {"BIRDS",
-         {{"IRECNO", "RECNO", true}, {"ILINK", "LINK", false}, {"If0", "f0", false}, {"If1", "f1", false},
+         {{"IRECNO", "RECNO", true},
+          {"ILINK", "LINK", false},
+          {"If0", "f0", false},
+          {"If1", "f1", false},
           {"If2", "f2", false}}},
         {"VARS", {{"IRECNO", "RECNO", true}, {"IVAR", "VAR", false}}},
         {"QUERY", {{"IRECNO", "RECNO", true}, {"INAME", "NAME", false}}},
@@ -79,13 +90,16 @@ TEST_F(NewDataFile, HasTheIndexesUnderTheirNames)
         for (const Index& index : indexes) {
             const QString name = QStringLiteral("%1_%2").arg(table, index.name);
             expected << name;
-            EXPECT_EQ(column("SELECT name FROM pragma_index_info(?)", 0, {name}), QStringList{index.field}) << index.name;
-            EXPECT_EQ(m_file.scalar("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?", {table, name}).toBool(),
-                      index.unique)
+            EXPECT_EQ(column("SELECT name FROM pragma_index_info(?)", 0, {name}), QStringList{index.field})
+                << index.name;
+            EXPECT_EQ(
+                m_file.scalar("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?", {table, name}).toBool(),
+                index.unique)
                 << index.name;
         }
-        EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY rowid", 0, {table}),
-                  expected);
+        EXPECT_EQ(
+            column("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY rowid", 0, {table}),
+            expected);
     }
     // The date's index is on the date's sortable key, not on the stored text.
     EXPECT_EQ(m_file.scalar("SELECT sql FROM sqlite_master WHERE name = 'SITLOG_If0'").toString(),
@@ -98,11 +112,13 @@ TEST_F(NewDataFile, HasTheCascadingRelationAndTheFieldRules)
               (QList<QVariantList>{{"SITLOG", "LINK", "RECNO", "CASCADE"}}));
     EXPECT_TRUE(m_file.scalar("SELECT sql FROM sqlite_master WHERE name = 'BIRDS'")
                     .toString()
-                    .contains(QStringLiteral("CONSTRAINT relDeleteBirds FOREIGN KEY (LINK) REFERENCES SITLOG (RECNO) ON DELETE CASCADE")));
+                    .contains(QStringLiteral(
+                        "CONSTRAINT relDeleteBirds FOREIGN KEY (LINK) REFERENCES SITLOG (RECNO) ON DELETE CASCADE")));
     // Text compares and sorts regardless of letter case.
     for (const char* table : {"SITLOG", "BIRDS", "VARS", "QUERY"}) {
         const QString sql = m_file.scalar("SELECT sql FROM sqlite_master WHERE name = ?", {table}).toString();
-        for (const QVariantList& row : m_file.query(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table))) {
+        for (const QVariantList& row :
+             m_file.query(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table))) {
             if (row[1].toString() == QLatin1String("TEXT")) {
                 EXPECT_TRUE(sql.contains(row[0].toString() + QStringLiteral(" TEXT COLLATE NOCASE"))) << table;
             }

@@ -99,52 +99,23 @@ TEST(DefaultSettings, HasTheRowsInWritingOrder)
         const char* value;
     };
     const Expected expected[] = {
-        {0, "f1-lock", "1"},
-        {1, "f1-0name", "Date"},
-        {2, "f1-0visible", "-1"},
-        {3, "f1-0width", "8"},
-        {4, "f1-0pick", "0"},
-        {5, "f1-0top", "0"},
-        {6, "f1-0left", "3800"},
-        {7, "f1-1name", "f1-1"},
-        {9, "f1-1width", "23"},
-        {49, "f1-8name", "f1-8"},
-        {51, "f1-8width", "23"},
-        {52, "f1-8pick", "0"},
-        {53, "f1-8top", "3200"},
-        {54, "f1-8left", "3800"},
-        {55, "f1-10top", "100"},
-        {57, "f1-11top", "2700"},
-        {58, "f1-11left", "100"},
-        {61, "f1-height", "4500"},
-        {62, "f1-width", "6195"},
-        {63, "f4-lock", "1"},
-        {64, "f4-0name", "English"},
-        {66, "f4-0width", "24"},
-        {68, "f4-0top", "100"},
-        {69, "f4-0left", "3900"},
-        {70, "f4-1name", "Latin"},
-        {76, "f4-2name", "f4-2"},
-        {88, "f4-4name", "Number"},
-        {92, "f4-4top", "1700"},
-        {99, "f4-5left", "3900"},
-        {102, "f4-11top", "2700"},
-        {103, "f4-11left", "3300"},
-        {104, "f4-top", "10805"},  // 14400 - 3495 - 100
-        {105, "f4-left", "12800"}, // 19200 - 6300 - 100
-        {106, "f4-height", "4185"},
-        {107, "f4-width", "6420"},
-        {108, "f9-top", "5050"},   // 14400 / 2 - 2150
-        {109, "f9-left", "6000"},  // 19200 / 2 - 3600
-        {110, "f9-height", "4300"},
-        {111, "f9-width", "7200"},
-        {112, "f11-top", "5050"},
-        {113, "f11-left", "6000"},
-        {114, "f11-height", "4300"},
-        {115, "f11-width", "7200"},
-        {116, "fontName", "Courier"},
-        {117, "fontSize", "6"},
-        {118, "fontBold", "False"},
+        {0, "f1-lock", "1"},          {1, "f1-0name", "Date"},     {2, "f1-0visible", "-1"},
+        {3, "f1-0width", "8"},        {4, "f1-0pick", "0"},        {5, "f1-0top", "0"},
+        {6, "f1-0left", "3800"},      {7, "f1-1name", "f1-1"},     {9, "f1-1width", "23"},
+        {49, "f1-8name", "f1-8"},     {51, "f1-8width", "23"},     {52, "f1-8pick", "0"},
+        {53, "f1-8top", "3200"},      {54, "f1-8left", "3800"},    {55, "f1-10top", "100"},
+        {57, "f1-11top", "2700"},     {58, "f1-11left", "100"},    {61, "f1-height", "4500"},
+        {62, "f1-width", "6195"},     {63, "f4-lock", "1"},        {64, "f4-0name", "English"},
+        {66, "f4-0width", "24"},      {68, "f4-0top", "100"},      {69, "f4-0left", "3900"},
+        {70, "f4-1name", "Latin"},    {76, "f4-2name", "f4-2"},    {88, "f4-4name", "Number"},
+        {92, "f4-4top", "1700"},      {99, "f4-5left", "3900"},    {102, "f4-11top", "2700"},
+        {103, "f4-11left", "3300"},   {104, "f4-top", "10805"},                             // 14400 - 3495 - 100
+        {105, "f4-left", "12800"},                                                          // 19200 - 6300 - 100
+        {106, "f4-height", "4185"},   {107, "f4-width", "6420"},   {108, "f9-top", "5050"}, // 14400 / 2 - 2150
+        {109, "f9-left", "6000"},                                                           // 19200 / 2 - 3600
+        {110, "f9-height", "4300"},   {111, "f9-width", "7200"},   {112, "f11-top", "5050"},
+        {113, "f11-left", "6000"},    {114, "f11-height", "4300"}, {115, "f11-width", "7200"},
+        {116, "fontName", "Courier"}, {117, "fontSize", "6"},      {118, "fontBold", "False"},
         {119, "fontItalic", "False"},
     };
     for (const Expected& e : expected) {
@@ -380,10 +351,10 @@ TEST(SettingsValues, NumberTextAndFlags)
         bool expected;
     };
     const FlagCase flags[] = {
-        {engine::Value("-1"), true},     {engine::Value("1"), true},      {engine::Value("True"), true},
-        {engine::Value("true"), true},   {engine::Value(-1), true},       {engine::Value("0"), false},
-        {engine::Value("False"), false}, {engine::Value(""), false},      {engine::Value(), false},
-        {engine::Value("abc"), false},   {engine::Value(" -1 "), true},   {engine::Value(0.0), false},
+        {engine::Value("-1"), true},     {engine::Value("1"), true},    {engine::Value("True"), true},
+        {engine::Value("true"), true},   {engine::Value(-1), true},     {engine::Value("0"), false},
+        {engine::Value("False"), false}, {engine::Value(""), false},    {engine::Value(), false},
+        {engine::Value("abc"), false},   {engine::Value(" -1 "), true}, {engine::Value(0.0), false},
     };
     for (const FlagCase& c : flags)
         EXPECT_EQ(settings::isTrue(c.value), c.expected) << "'" << c.value.toText().toStdString() << "'";

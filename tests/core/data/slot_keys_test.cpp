@@ -80,13 +80,27 @@ TEST(SlotKeys, KeyTexts)
         QString built;
         const char* text;
     } cases[] = {
-        {site.name(0), "f1-0name"},      {site.visible(3), "f1-3visible"}, {site.width(8), "f1-8width"},
-        {site.pick(7), "f1-7pick"},      {site.top(2), "f1-2top"},         {site.left(2), "f1-2left"},
-        {site.top(10), "f1-10top"},      {site.left(11), "f1-11left"},     {site.lock(), "f1-lock"},
-        {site.top(), "f1-top"},          {site.height(), "f1-height"},     {site.width(), "f1-width"},
-        {site.list(3), "f1-list3"},      {site.slotText(3), "f1-3"},       {bird.name(5), "f4-5name"},
-        {bird.visible(0), "f4-0visible"}, {bird.pick(4), "f4-4pick"},      {bird.list(2), "f4-list2"},
-        {bird.lock(), "f4-lock"},        {bird.left(), "f4-left"},         {bird.slotText(0), "f4-0"},
+        {site.name(0), "f1-0name"},
+        {site.visible(3), "f1-3visible"},
+        {site.width(8), "f1-8width"},
+        {site.pick(7), "f1-7pick"},
+        {site.top(2), "f1-2top"},
+        {site.left(2), "f1-2left"},
+        {site.top(10), "f1-10top"},
+        {site.left(11), "f1-11left"},
+        {site.lock(), "f1-lock"},
+        {site.top(), "f1-top"},
+        {site.height(), "f1-height"},
+        {site.width(), "f1-width"},
+        {site.list(3), "f1-list3"},
+        {site.slotText(3), "f1-3"},
+        {bird.name(5), "f4-5name"},
+        {bird.visible(0), "f4-0visible"},
+        {bird.pick(4), "f4-4pick"},
+        {bird.list(2), "f4-list2"},
+        {bird.lock(), "f4-lock"},
+        {bird.left(), "f4-left"},
+        {bird.slotText(0), "f4-0"},
         {WindowKeys::sqlEditor().top(), "f9-top"},
         {WindowKeys::sqlEditor().width(), "f9-width"},
         {WindowKeys::reportWindow().left(), "f11-left"},
@@ -117,9 +131,9 @@ TEST(SlotKeys, VisibilityAndPickListsFollowTheFlagsAsTheyAreStored)
         bool isVisible;
         bool offersPickList;
     } cases[] = {
-        {"-1", "-1", true, true},  {"-1", "0", true, false},   {"0", "-1", false, false},
-        {"0", "0", false, false},  {nullptr, "-1", false, false}, {"-1", nullptr, true, false},
-        {"1", "1", true, true},    {"True", "-1", true, true}, {"", "-1", false, false},
+        {"-1", "-1", true, true},    {"-1", "0", true, false},      {"0", "-1", false, false},
+        {"0", "0", false, false},    {nullptr, "-1", false, false}, {"-1", nullptr, true, false},
+        {"1", "1", true, true},      {"True", "-1", true, true},    {"", "-1", false, false},
         {"yes", "-1", false, false},
     };
     const SlotKeys& bird = SlotKeys::bird();

@@ -90,13 +90,13 @@ TEST_F(SpeciesFolder, ReadsEnglishSpeciesSortedOnceEach)
 
     const QList<species::Species> expected = {
         {"Bicolored Hawk", "Accipiter bicolor"},
-        {"Cooper's Hawk", "Accipiter cooperii"},             // the first English name; the later "cooper's hawk" dropped
-        {"Eurasian Sparrowhawk", "Accipiter nisus"},         // markup and extra blanks removed
-        {"ʻIʻiwi", "Drepanis coccinea"},                     // among the I's; same name, different species: both kept
+        {"Cooper's Hawk", "Accipiter cooperii"},     // the first English name; the later "cooper's hawk" dropped
+        {"Eurasian Sparrowhawk", "Accipiter nisus"}, // markup and extra blanks removed
+        {"ʻIʻiwi", "Drepanis coccinea"},             // among the I's; same name, different species: both kept
         {"ʻIʻiwi", "Vestiaria coccinea"},
         {"Long-tailed Tit (Silver-throated tit; Si", "Aegithalos caudatus"}, // cut to 40 characters
         {"São Tomé white-eye", "Zosterops feae"},
-        {"warbling white-eye", "Zosterops japonicus"},       // letter case does not decide the order
+        {"warbling white-eye", "Zosterops japonicus"}, // letter case does not decide the order
     };
     EXPECT_EQ(list.species, expected);
     EXPECT_EQ(list.files, 4);
@@ -312,7 +312,10 @@ TEST_F(LanguageFolder, BuildsEachLanguageInItsOrderWithEnglishStandingIn)
           {"Long-tailed Tit", "Aegithalos caudatus"},
           {"Mallard", "Anas platyrhynchos"}, // "mallard" of the second entry dropped
           {"Northern Goshawk", "Accipiter gentilis"}},
-         0, 2, 1, 0},
+         0,
+         2,
+         1,
+         0},
         {"de",
          {{"Darwin-Nandu", "Rhea pennata"},
           {"Emerald-chinned Hummingbird", "Abeillia abeillei"}, // no German name: the English one
@@ -325,7 +328,10 @@ TEST_F(LanguageFolder, BuildsEachLanguageInItsOrderWithEnglishStandingIn)
           {"Schwanzmeise", "Aegithalos caudatus"},
           {"Stockente", "Anas platyrhynchos"},
           {"Streifenkiwi", "Apteryx australis"}}, // no English name, listed all the same
-         3, 1, 1, 1},
+         3,
+         1,
+         1,
+         1},
         {"es",
          {{"Ánade azulón", "Anas platyrhynchos"}, // not under "mallard" of the entry without a Spanish name
           {"Azor común", "Accipiter gentilis"},
@@ -338,7 +344,10 @@ TEST_F(LanguageFolder, BuildsEachLanguageInItsOrderWithEnglishStandingIn)
           {"Nectarina colilarga", "Cinnyris orientalis"},
           {"Ñandú común", "Rhea americana"}, // Ñ after N
           {"Ñandú petiso", "Rhea pennata"}},
-         3, 2, 0, 0},
+         3,
+         2,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -413,17 +422,17 @@ TEST_F(LanguageFolder, SwitchCarriesTheUsersEditsOverByLatinName)
     const species::LanguageSwitch toGerman = species::switchLanguage(dataset, current, "de");
     EXPECT_EQ(toGerman.oldLanguage, "en");
     const QList<species::Species> german = {
-        {"Barn Owl", "Tyto alba"},                        // added: carried over
-        {"Emerald Hummer", "Abeillia abeillei"},          // no German name: the English rename carries over
+        {"Barn Owl", "Tyto alba"},               // added: carried over
+        {"Emerald Hummer", "Abeillia abeillei"}, // no German name: the English rename carries over
         {"Habicht", "Accipiter gentilis"},
         {"ʻIʻiwi", "Drepanis coccinea"},
         {"ʻIʻiwi", "Vestiaria coccinea"},
-        {"Nandu", "Rhea americana"},                      // Rhea pennata deleted: stays deleted
+        {"Nandu", "Rhea americana"}, // Rhea pennata deleted: stays deleted
         {"Östlicher Langschwanz-Schwarzkopfnektarv", "Cinnyris orientalis"},
         {"Rundschwanzsperber", "Accipiter cooperii"},
         {"Schwanzmeise", "Aegithalos caudatus"},
-        {"Stockente", "Anas platyrhynchos"},              // the English rename does not apply to a German name
-        {"Streifenkiwi", "Apteryx australis"},            // the user's "Brown Kiwi" gives way to the German name
+        {"Stockente", "Anas platyrhynchos"},   // the English rename does not apply to a German name
+        {"Streifenkiwi", "Apteryx australis"}, // the user's "Brown Kiwi" gives way to the German name
     };
     EXPECT_EQ(toGerman.species, german);
     EXPECT_EQ(toGerman.carried, 3);
@@ -455,8 +464,8 @@ TEST_F(LanguageFolder, SwitchCarriesTheUsersEditsOverByLatinName)
     EXPECT_TRUE(same.notCarried.isEmpty());
 
     // A list that fits no language: nothing carried over, and that is said.
-    const species::LanguageSwitch foreign =
-        species::switchLanguage(dataset, {{"Dodo", "Raphus cucullatus"}, {"Moa", "Dinornis robustus"}}, "es");
+    const species::LanguageSwitch foreign = species::switchLanguage(
+        dataset, {{"Dodo", "Raphus cucullatus"}, {"Moa", "Dinornis robustus"}}, "es");
     EXPECT_TRUE(foreign.oldLanguage.isEmpty());
     EXPECT_EQ(foreign.species, species::buildList(dataset, "es").species);
     EXPECT_EQ(foreign.notCarried.size(), 1);
@@ -477,7 +486,8 @@ TEST_F(LanguageFolder, ReplacingTheListKeepsTheOldOneAsBackup)
     EXPECT_THROW(species::replaceReferenceFile({{QString(41, 'x'), "Pandion"}}, path, backup), engine::EngineError);
     EXPECT_EQ(referenceRows(path), (QList<species::Species>{{"Fischadler", "Pandion haliaetus"}}));
     EXPECT_EQ(referenceRows(backup), (QList<species::Species>{{"Osprey", "Pandion haliaetus"}}));
-    EXPECT_EQ(QDir(m_dir.path()).entryList({"BIRDS*"}, QDir::Files | QDir::Hidden), (QStringList{"BIRDS.BAK", "BIRDS.XXX"}));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"BIRDS*"}, QDir::Files | QDir::Hidden),
+              (QStringList{"BIRDS.BAK", "BIRDS.XXX"}));
 }
 
 } // namespace

@@ -48,7 +48,8 @@ TEST_F(DataRules, DeletingASiteRecordDeletesItsBirds)
 
 TEST_F(DataRules, ABirdRecordMustBelongToAnExistingSiteRecord)
 {
-    const QString message = QStringLiteral("A bird record must belong to an existing site record (relation relDeleteBirds).");
+    const QString message = QStringLiteral(
+        "A bird record must belong to an existing site record (relation relDeleteBirds).");
     auto birds = m_db->OpenRecordset(QStringLiteral("select * from BIRDS where LINK = ?"), {Value(2)});
     birds->AddNew();
     birds->SetField(QStringLiteral("LINK"), Value(99));
@@ -72,8 +73,8 @@ TEST_F(DataRules, TextLongerThanItsFieldIsRefusedAndNothingIsWritten)
         const char* field;
         int size;
     };
-    const Case cases[] = {{"SITLOG", "f0", 40}, {"SITLOG", "f8", 255}, {"BIRDS", "f5", 255}, {"VARS", "VAR", 20},
-                          {"VARS", "VAL", 40},  {"QUERY", "NAME", 40}};
+    const Case cases[] = {{"SITLOG", "f0", 40}, {"SITLOG", "f8", 255}, {"BIRDS", "f5", 255},
+                          {"VARS", "VAR", 20},  {"VARS", "VAL", 40},   {"QUERY", "NAME", 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.field);
         const QString table = QString::fromLatin1(c.table);
@@ -185,7 +186,8 @@ TEST_F(DataRules, ChunksAreCutAtACharacterBoundary)
         EXPECT_TRUE(utf8.mid(offset).contains(bytes)); // a whole run of the text
         EXPECT_TRUE(text.contains(chunk));
     }
-    EXPECT_EQ(query->GetChunk(QStringLiteral("SQL"), 0, 64000), QString::fromUtf8(utf8.left(63998))); // 9,142 pieces of 7 bytes, "ab", "é"
+    EXPECT_EQ(query->GetChunk(QStringLiteral("SQL"), 0, 64000),
+              QString::fromUtf8(utf8.left(63998))); // 9,142 pieces of 7 bytes, "ab", "é"
     EXPECT_EQ(query->GetChunk(QStringLiteral("SQL"), 84000, 10), QString());
     EXPECT_EQ(query->GetChunk(QStringLiteral("NAME"), 0, 64000), QStringLiteral("long"));
 
@@ -230,7 +232,8 @@ TEST_F(DataRules, ExecuteRunsTheProgramsStatementsOneAtATime)
     // The same text again and again, and more texts than the engine keeps prepared.
     engine::Transaction transaction(*m_db);
     for (int i = 0; i < 150; ++i) {
-        m_db->Execute(QStringLiteral("INSERT INTO VARS (VAR, VAL) VALUES (?, ?)"), {Value(QStringLiteral("k%1").arg(i)), Value(i)});
+        m_db->Execute(QStringLiteral("INSERT INTO VARS (VAR, VAL) VALUES (?, ?)"),
+                      {Value(QStringLiteral("k%1").arg(i)), Value(i)});
         m_db->Execute(QStringLiteral("UPDATE VARS SET VAL = VAL || '+%1' WHERE VAR = 'k%1'").arg(i));
     }
     m_db->Execute(QStringLiteral("UPDATE VARS SET VAL = VAL || '!' WHERE VAR = 'k0'"));
@@ -261,8 +264,8 @@ TEST_F(DataRules, FailuresAreSentencesNamingWhatFailed)
     };
     const Case cases[] = {
         {"select * from NESTS", QStringLiteral("There is no table NESTS in ") + file + "."},
-        {"select wingspan from BIRDS", QStringLiteral("The statement names a field wingspan that its tables in ") + file
-                                           + " do not have."},
+        {"select wingspan from BIRDS",
+         QStringLiteral("The statement names a field wingspan that its tables in ") + file + " do not have."},
         {"select * form BIRDS", QStringLiteral("The statement could not be read: near \"form\": syntax error.")},
         {"select * from BIRDS where", QStringLiteral("The statement could not be read: it ends too early.")},
         {"NESTS", QStringLiteral("There is no table NESTS in ") + file + "."},
@@ -295,8 +298,9 @@ TEST_F(DataRules, AFileHeldByAnotherProgramIsReportedAsInUse)
         m_db->Execute(QStringLiteral("DELETE FROM BIRDS"));
         FAIL() << "wrote through another program's lock";
     } catch (const EngineError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("The data file \"%1\" is in use by another program: try again when it is free.")
-                                .arg(m_file.path()));
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("The data file \"%1\" is in use by another program: try again when it is free.")
+                      .arg(m_file.path()));
     }
 }
 
@@ -314,7 +318,8 @@ TEST_F(DataRules, AReadOnlyFileIsReportedAndNotChanged)
         birds->Delete();
         FAIL() << "deleted in a read-only file";
     } catch (const EngineError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("The data file \"%1\" is read-only: nothing was changed.").arg(m_file.path()));
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("The data file \"%1\" is read-only: nothing was changed.").arg(m_file.path()));
     }
 }
 

@@ -73,8 +73,7 @@ const Translation kTranslations[] = {
      "SELECT avl_cat(avl_add(1 , 2) , 'x'), avl_cat(avl_add(BIRDS.F4 , 1) , ' birds') FROM BIRDS"},
     {"/ \\ Mod ^", "SELECT -10 / -4, 7 \\ 2, 7 Mod 2, 2 ^ 3",
      "SELECT avl_div(-10 , -4), avl_idiv(7 , 2), avl_mod(7 , 2), avl_pow(2 , 3)"},
-    {"^ above unary minus above * above \\ above Mod above +",
-     "SELECT -2 ^ 2 * 3 \\ 4 Mod 5 + 6",
+    {"^ above unary minus above * above \\ above Mod above +", "SELECT -2 ^ 2 * 3 \\ 4 Mod 5 + 6",
      "SELECT avl_add(avl_mod(avl_idiv(-avl_pow(2 , 2) * 3 , 4) , 5) , 6)"},
     {"two minus signs", "SELECT 30--7, 1-(-2), a - b - c, - -d",
      "SELECT avl_sub(30,-7), avl_sub(1,(-2)), avl_sub(avl_sub(a , b) , c), - -d"},
@@ -128,8 +127,7 @@ const Translation kTranslations[] = {
      "SELECT f0 FROM SITLOG WHERE RECNO IN (SELECT LINK FROM BIRDS LIMIT 1)"},
     {"top before a union keeps to its own select", "SELECT TOP 1 f0 FROM SITLOG ORDER BY f0 UNION SELECT f0 FROM BIRDS",
      "SELECT * FROM (SELECT f0 FROM SITLOG ORDER BY f0 LIMIT 1) UNION SELECT f0 FROM BIRDS"},
-    {"top before a trailing comment", "SELECT TOP 5 * FROM T /* newest */\n",
-     "SELECT * FROM T LIMIT 5 /* newest */\n"},
+    {"top before a trailing comment", "SELECT TOP 5 * FROM T /* newest */\n", "SELECT * FROM T LIMIT 5 /* newest */\n"},
     {"top on the last member of a union", "select f0 from SITLOG union all select top 2 f1 from SITLOG",
      "select f0 from SITLOG union all SELECT * FROM (select f1 from SITLOG LIMIT 2)"},
     {"top on every member of a union", "SELECT TOP 1 a FROM T UNION SELECT TOP 2 b FROM U;",
@@ -139,7 +137,8 @@ const Translation kTranslations[] = {
     {"order by after a union whose last member has top",
      "select f0 from SITLOG union all select top 2 f1 from SITLOG order by 1",
      "select f0 from SITLOG union all SELECT * FROM (select f1 from SITLOG LIMIT 2) order by 1"},
-    {"order by after a union with top on every member", "SELECT TOP 1 a FROM T UNION SELECT TOP 2 b FROM U ORDER BY a DESC;",
+    {"order by after a union with top on every member",
+     "SELECT TOP 1 a FROM T UNION SELECT TOP 2 b FROM U ORDER BY a DESC;",
      "SELECT * FROM (SELECT a FROM T LIMIT 1) UNION SELECT * FROM (SELECT b FROM U LIMIT 2) ORDER BY a DESC;"},
     {"order by inside the last member stays its own",
      "SELECT a FROM T UNION SELECT TOP 2 b FROM (SELECT b FROM U ORDER BY b) ORDER BY 1",
@@ -217,22 +216,22 @@ TEST(DialectTranslate, RefusesWhatItCannotRead)
 
 TEST(DialectTokenize, KindsAndValues)
 {
-    const QString sql =
-        QStringLiteral("SELECT [a b], 'it''s', \"x\"\"y\", 12.5e3, ?, #1/2/97#, `c` <> d || e FROM t --c");
+    const QString sql = QStringLiteral(
+        "SELECT [a b], 'it''s', \"x\"\"y\", 12.5e3, ?, #1/2/97#, `c` <> d || e FROM t --c");
     const QList<engine::dialect::Token> tokens = tokenize(sql);
 
     struct Expected {
         TokenKind kind;
         const char* text;
     } const expected[] = {
-        {TokenKind::Word, "SELECT"},         {TokenKind::QuotedName, "a b"}, {TokenKind::Operator, ","},
-        {TokenKind::String, "it's"},         {TokenKind::Operator, ","},     {TokenKind::String, "x\"y"},
-        {TokenKind::Operator, ","},          {TokenKind::Number, "12.5e3"},  {TokenKind::Operator, ","},
-        {TokenKind::Parameter, "?"},         {TokenKind::Operator, ","},     {TokenKind::DateLiteral, "1/2/97"},
-        {TokenKind::Operator, ","},          {TokenKind::QuotedName, "c"},   {TokenKind::Operator, "<>"},
-        {TokenKind::Word, "d"},              {TokenKind::Operator, "||"},    {TokenKind::Word, "e"},
-        {TokenKind::Word, "FROM"},           {TokenKind::Word, "t"},         {TokenKind::Operator, "-"},
-        {TokenKind::Operator, "-"},          {TokenKind::Word, "c"},
+        {TokenKind::Word, "SELECT"}, {TokenKind::QuotedName, "a b"}, {TokenKind::Operator, ","},
+        {TokenKind::String, "it's"}, {TokenKind::Operator, ","},     {TokenKind::String, "x\"y"},
+        {TokenKind::Operator, ","},  {TokenKind::Number, "12.5e3"},  {TokenKind::Operator, ","},
+        {TokenKind::Parameter, "?"}, {TokenKind::Operator, ","},     {TokenKind::DateLiteral, "1/2/97"},
+        {TokenKind::Operator, ","},  {TokenKind::QuotedName, "c"},   {TokenKind::Operator, "<>"},
+        {TokenKind::Word, "d"},      {TokenKind::Operator, "||"},    {TokenKind::Word, "e"},
+        {TokenKind::Word, "FROM"},   {TokenKind::Word, "t"},         {TokenKind::Operator, "-"},
+        {TokenKind::Operator, "-"},  {TokenKind::Word, "c"},
     };
     QList<engine::dialect::Token> significant;
     for (const auto& token : tokens) {
@@ -261,9 +260,9 @@ TEST(DialectTokenize, HashOpensADateOnlyWhereAValueCanStand)
         const char* sql;
         bool date;
     } const cases[] = {
-        {"WHERE d = #1/2/97#", true},  {"WHERE d BETWEEN #1/2/97# AND #1/3/97#", true},
-        {"VALUES (#1/2/97#)", true},  {"WHERE d IN (#1/2/97#, #1/3/97#)", true},
-        {"SELECT a#b FROM t", false}, {"SELECT 'a#b#' FROM t", false},
+        {"WHERE d = #1/2/97#", true},    {"WHERE d BETWEEN #1/2/97# AND #1/3/97#", true},
+        {"VALUES (#1/2/97#)", true},     {"WHERE d IN (#1/2/97#, #1/3/97#)", true},
+        {"SELECT a#b FROM t", false},    {"SELECT 'a#b#' FROM t", false},
         {"SELECT [a#b#] FROM t", false}, {"SELECT (1)#2 FROM t", false},
     };
     for (const Case& c : cases) {

@@ -327,7 +327,8 @@ TEST_F(Dynaset, OtherStatementsGiveAReadOnlySnapshot)
         undone->Fields(0);
         FAIL() << "read a record that was rolled back";
     } catch (const EngineError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("The records of this query were undone by a rollback; open the query again."));
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("The records of this query were undone by a rollback; open the query again."));
     }
 }
 
@@ -361,9 +362,9 @@ TEST_F(Dynaset, TopLimitsItsUnionMemberWhileOrderByOrdersTheWholeUnion)
 
 TEST_F(Dynaset, OpenRecordsetRefusesStatementsThatChangeTheFile)
 {
-    for (const char* sql : {"delete * from SITLOG", "DELETE FROM SITLOG", "update SITLOG set f0 = 'x'",
-                            "insert into SITLOG (f0) values ('x')", "drop table BIRDS",
-                            "WITH x AS (SELECT 1) DELETE FROM SITLOG"}) {
+    for (const char* sql :
+         {"delete * from SITLOG", "DELETE FROM SITLOG", "update SITLOG set f0 = 'x'",
+          "insert into SITLOG (f0) values ('x')", "drop table BIRDS", "WITH x AS (SELECT 1) DELETE FROM SITLOG"}) {
         SCOPED_TRACE(sql);
         try {
             open(QString::fromLatin1(sql));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-using engine::dialect::LikePattern;
 using engine::dialect::likeMatch;
+using engine::dialect::LikePattern;
 
 namespace {
 
@@ -116,8 +116,10 @@ TEST(Like, OnePatternMatchesManyTexts)
 TEST(Like, BytesThatAreNotUtf8CountAsOneCharacterEach)
 {
     EXPECT_TRUE(LikePattern("?").matches("\xff"));
-    EXPECT_TRUE(LikePattern("a?b").matches("a\xc3" "b"));   // a lead byte cut short
-    EXPECT_TRUE(LikePattern("a??b").matches("a\x80\x80" "b")); // stray continuation bytes
+    EXPECT_TRUE(LikePattern("a?b").matches("a\xc3"
+                                           "b")); // a lead byte cut short
+    EXPECT_TRUE(LikePattern("a??b").matches("a\x80\x80"
+                                            "b")); // stray continuation bytes
     EXPECT_TRUE(LikePattern("*owl").matches("\xe2\x82owl"));
 
     // Forms that decode to a character only by a looser reading are invalid bytes too, to every
@@ -127,17 +129,16 @@ TEST(Like, BytesThatAreNotUtf8CountAsOneCharacterEach)
         const char* text;
         bool matches;
     } const cases[] = {
-        {"A", "\xe0\x81\x81", false},   {"*A", "\xe0\x81\x81", false},    {"*A*", "\xe0\x81\x81", false},
-        {"???", "\xe0\x81\x81", true},  {"?", "\xe0\x81\x81", false},     {"/", "\xc0\xaf", false},
-        {"??", "\xc0\xaf", true},        {"???", "\xed\xa0\x80", true},    {"????", "\xf4\x90\x80\x80", true},
+        {"A", "\xe0\x81\x81", false},    {"*A", "\xe0\x81\x81", false}, {"*A*", "\xe0\x81\x81", false},
+        {"???", "\xe0\x81\x81", true},   {"?", "\xe0\x81\x81", false},  {"/", "\xc0\xaf", false},
+        {"??", "\xc0\xaf", true},        {"???", "\xed\xa0\x80", true}, {"????", "\xf4\x90\x80\x80", true},
         {"?", "\xf0\x9f\x90\xa6", true}, {"?", "\xef\xbf\xbf", true}, // the highest characters stay one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern + std::string(" ~ ") + c.text);
         EXPECT_EQ(LikePattern(c.pattern).matches(c.text), c.matches);
         EXPECT_EQ(LikePattern(c.pattern).matches(std::string("x") + c.text + "y"), false);
-        EXPECT_EQ(LikePattern(std::string("x") + c.pattern + "y").matches(std::string("x") + c.text + "y"),
-                  c.matches);
+        EXPECT_EQ(LikePattern(std::string("x") + c.pattern + "y").matches(std::string("x") + c.text + "y"), c.matches);
     }
 }
 
@@ -188,8 +189,7 @@ TEST(Like, AgreesWithAPlainMatcherOnRandomPatterns)
         matched += expected ? 1 : 0;
         const QString qPattern = QString::fromUcs4(pattern.data(), qsizetype(pattern.size()));
         const QString qText = QString::fromUcs4(text.data(), qsizetype(text.size()));
-        ASSERT_EQ(likeMatch(qPattern, qText), expected)
-            << qPattern.toStdString() << " ~ " << qText.toStdString();
+        ASSERT_EQ(likeMatch(qPattern, qText), expected) << qPattern.toStdString() << " ~ " << qText.toStdString();
     }
     EXPECT_GT(matched, 200); // the generator makes both outcomes
 }

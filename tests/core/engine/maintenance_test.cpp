@@ -45,7 +45,8 @@ protected:
     // Overwrites the first page of the named table or index with garbage, after its page header.
     void damagePage(const QString& name, int from) const
     {
-        const int page = m_file.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toInt();
+        const int page =
+            m_file.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toInt();
         const int pageSize = m_file.scalar(QStringLiteral("PRAGMA page_size")).toInt();
         ASSERT_GT(page, 1);
         QFile file(m_file.path());
@@ -149,9 +150,10 @@ TEST_F(Maintenance, RepairReportsADamagedTableAndLeavesTheFileAsItWas)
     // In the user's words first; SQLite's own words about the page follow on a line of their own.
     const QStringList lines = message.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << message.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("The data file \"%1\" is damaged, and it could not be repaired. It was left as it "
-                                       "was; a copy made before the damage is the way back.")
-                            .arg(m_file.path()));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("The data file \"%1\" is damaged, and it could not be repaired. It was left as it "
+                             "was; a copy made before the damage is the way back.")
+                  .arg(m_file.path()));
     // SQLite's words name the page or the cell where its check stopped first.
     EXPECT_TRUE(lines[1].startsWith(QLatin1String("Detail: "))) << message.toStdString();
     EXPECT_TRUE(lines[1].contains(QLatin1String("page"), Qt::CaseInsensitive)) << message.toStdString();
@@ -186,8 +188,9 @@ TEST_F(Maintenance, CompactAndRepairRollBackAChangeLeftUnfinished)
         if (QLatin1String(command) == QLatin1String("compact")) {
             const QString copy = QDir(QFileInfo(m_file.path()).absolutePath()).filePath(QStringLiteral("packed.mdb"));
             engine::CompactDatabase(m_file.path(), copy);
-            EXPECT_EQ(m_file.queryFile(copy, QStringLiteral("SELECT count(*) FROM SITLOG")).value(0).value(0).toLongLong(),
-                      sitesBefore);
+            EXPECT_EQ(
+                m_file.queryFile(copy, QStringLiteral("SELECT count(*) FROM SITLOG")).value(0).value(0).toLongLong(),
+                sitesBefore);
             QFile::remove(copy);
         } else {
             engine::RepairDatabase(m_file.path());

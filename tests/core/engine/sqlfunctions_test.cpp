@@ -414,15 +414,16 @@ TEST_F(SqlFunctions, FirstLastVarAndStDevOverTheRecords)
     const struct {
         int group;
         Value number;
-    } rows[] = {{1, 2}, {1, 4}, {1, Value()}, {1, 4}, {1, 4}, {1, 5}, {1, 5}, {1, 7}, {1, 9},
-                {2, 3}, {3, Value()}, {3, Value()}};
+    } rows[] = {{1, 2}, {1, 4}, {1, Value()}, {1, 4}, {1, 4},       {1, 5},
+                {1, 5}, {1, 7}, {1, 9},       {2, 3}, {3, Value()}, {3, Value()}};
     for (const auto& row : rows)
         m_db->Execute(QStringLiteral("INSERT INTO T (g, n) VALUES (?, ?)"), {row.group, row.number});
     const struct {
         const char* select;
         QStringList values;
     } cases[] = {
-        {"SELECT First(n), Last(n), Var(n), StDev(n), Count(n) FROM T WHERE g = 1", {"2", "9", "4.571428571428571", "2.138089935299395", "8"}},
+        {"SELECT First(n), Last(n), Var(n), StDev(n), Count(n) FROM T WHERE g = 1",
+         {"2", "9", "4.571428571428571", "2.138089935299395", "8"}},
         {"SELECT First(n), Last(n), Var(n), StDev(n) FROM T WHERE g = 2", {"3", "3", "<Null>", "<Null>"}},
         {"SELECT First(n), Last(n), Var(n), StDev(n) FROM T WHERE g = 3", {"<Null>", "<Null>", "<Null>", "<Null>"}},
         {"SELECT First(n), Last(n) FROM T WHERE g = 4", {"<Null>", "<Null>"}},
@@ -435,7 +436,7 @@ TEST_F(SqlFunctions, FirstLastVarAndStDevOverTheRecords)
         QStringList values;
         for (int i = 0; i < rs->FieldCount(); ++i) {
             const Value value = rs->Fields(i);
-            values << (value.isNull() ? QStringLiteral("<Null>")
+            values << (value.isNull()     ? QStringLiteral("<Null>")
                        : value.isNumber() ? QString::number(value.toDouble(), 'g', 16)
                                           : value.toText());
         }
@@ -450,17 +451,31 @@ TEST_F(SqlFunctions, RefuseArgumentsWithASentence)
         const char* expression;
         const char* mustMention;
     } const cases[] = {
-        {"Mid('abc', 0)", "Mid"},       {"Left('abc', -1)", "Left"}, {"Left('abc', 'x')", "Left"},
-        {"CInt(40000)", "CInt"},        {"CLng(3000000000)", "CLng"}, {"CDbl('abc')", "abc"},
+        {"Mid('abc', 0)", "Mid"},
+        {"Left('abc', -1)", "Left"},
+        {"Left('abc', 'x')", "Left"},
+        {"CInt(40000)", "CInt"},
+        {"CLng(3000000000)", "CLng"},
+        {"CDbl('abc')", "abc"},
         {"InStr(0, 'abc', 'a')", "InStr"},
-        {"1 / 0", "Division by zero"},      {"5 \\ 0.4", "Division by zero"}, {"5 Mod 0", "Division by zero"},
-        {"'a' / 2", "Type mismatch"},       {"'a' + 2", "Type mismatch"},     {"(-8) ^ 0.5", "^"},
-        {"'a' - 1", "Type mismatch"},       {"#1/1/2017# + 'x'", "Type mismatch"},
+        {"1 / 0", "Division by zero"},
+        {"5 \\ 0.4", "Division by zero"},
+        {"5 Mod 0", "Division by zero"},
+        {"'a' / 2", "Type mismatch"},
+        {"'a' + 2", "Type mismatch"},
+        {"(-8) ^ 0.5", "^"},
+        {"'a' - 1", "Type mismatch"},
+        {"#1/1/2017# + 'x'", "Type mismatch"},
         {"#12/31/9999# + 1", "9999"},
-        {"Format(1, 2, 3)", "Format"},      {"substr('abc', 1)", "substr"},   {"Choose(1, 'a')", "Choose"},
-        {"Round(1.5, -1)", "Round"},        {"Time(1)", "Time"},
-        {"DateAdd('x', 1, #1/1/97#)", "interval"}, {"DateDiff('d', 'soon', #1/1/97#)", "soon"},
-        {"Chr(-1)", "Chr"},                 {"InStr(1, 'a', 'b', 5)", "compare"},
+        {"Format(1, 2, 3)", "Format"},
+        {"substr('abc', 1)", "substr"},
+        {"Choose(1, 'a')", "Choose"},
+        {"Round(1.5, -1)", "Round"},
+        {"Time(1)", "Time"},
+        {"DateAdd('x', 1, #1/1/97#)", "interval"},
+        {"DateDiff('d', 'soon', #1/1/97#)", "soon"},
+        {"Chr(-1)", "Chr"},
+        {"InStr(1, 'a', 'b', 5)", "compare"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -537,9 +552,10 @@ TEST_F(SqlFunctions, ReportQueriesOverALog)
     };
     EXPECT_EQ(column(QStringLiteral("SELECT SITLOG.F1 & ': ' & SITLOG.F2 FROM SITLOG ORDER BY RECNO")),
               (QStringList{"Marsh: ", "Heath: windy", "Marsh: rain"}));
-    EXPECT_EQ(column(QStringLiteral("SELECT SITLOG.F1 & ' (' & Count(*) & ' birds)' FROM SITLOG INNER JOIN BIRDS "
-                                    "ON SITLOG.RECNO = BIRDS.LINK GROUP BY SITLOG.RECNO, SITLOG.F1 ORDER BY SITLOG.RECNO")),
-              (QStringList{"Marsh (3 birds)", "Heath (1 birds)", "Marsh (2 birds)"}));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT SITLOG.F1 & ' (' & Count(*) & ' birds)' FROM SITLOG INNER JOIN BIRDS "
+                              "ON SITLOG.RECNO = BIRDS.LINK GROUP BY SITLOG.RECNO, SITLOG.F1 ORDER BY SITLOG.RECNO")),
+        (QStringList{"Marsh (3 birds)", "Heath (1 birds)", "Marsh (2 birds)"}));
     EXPECT_EQ(column(QStringLiteral("SELECT F1 FROM SITLOG WHERE DateValue(F0) >= Date() - 30")),
               (QStringList{"Marsh"}));
     EXPECT_EQ(column(QStringLiteral("SELECT Count(*) FROM SITLOG WHERE DateDiff('d', F0, Date()) Between 60 And 10")),

@@ -79,15 +79,10 @@ TEST_F(TableRecordset, SeekFindsTheFirstRowInIndexOrder)
     };
     const Case cases[] = {
         {"=", Value("ALDER"), 3}, // NOCASE, the first of the two in RECNO order
-        {"=", Value("oak"), 4},
-        {"=", Value("elm"), -1},
-        {"=", Value(), 2},        // Null keys are found by "=" only
-        {">", Value(), -1},
-        {">=", Value("b"), 4},
-        {">", Value("alder"), 4},
-        {"<", Value("oak"), 5},   // backwards from the end: the last alder
-        {"<=", Value("oak"), 4},
-        {"<", Value("alder"), -1},
+        {"=", Value("oak"), 4},   {"=", Value("elm"), -1},   {"=", Value(), 2}, // Null keys are found by "=" only
+        {">", Value(), -1},       {">=", Value("b"), 4},     {">", Value("alder"), 4},
+        {"<", Value("oak"), 5}, // backwards from the end: the last alder
+        {"<=", Value("oak"), 4},  {"<", Value("alder"), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.comparison) + " " + c.key.toText().toStdString());
@@ -196,7 +191,7 @@ TEST_F(TableRecordset, EditAndDeleteTheCurrentRow)
 
     m_rs->Delete();
     EXPECT_THROW(m_rs->Fields(QStringLiteral("f1")), EngineError); // no current row
-    m_rs->MoveNext(); // goes on from the deleted row's place
+    m_rs->MoveNext();                                              // goes on from the deleted row's place
     EXPECT_EQ(m_rs->Fields(QStringLiteral("RECNO")).toInteger(), 4);
     EXPECT_EQ(m_file.count("SITLOG"), 5);
     EXPECT_EQ(m_rs->RecordCount(), 5);

@@ -53,8 +53,8 @@ TEST_F(CsvExportTest, JoinedRecordsGiveOneRowPerBirdAndOneForASiteWithout)
 {
     const QString out = m_dir.filePath(QStringLiteral("all.csv"));
     QStringList site{"Date", "Place"};
-    const ExportOutcome outcome =
-        exchange::exportJoinedRecords(*m_db, site, {"English", "Latin", "", "", "Number"}, out);
+    const ExportOutcome outcome = exchange::exportJoinedRecords(*m_db, site, {"English", "Latin", "", "", "Number"},
+                                                                out);
     ASSERT_EQ(outcome.state, ExportOutcome::State::Done) << outcome.error.toStdString();
     EXPECT_EQ(outcome.rows, 4);
     QFile file(out);
@@ -79,8 +79,8 @@ TEST_F(CsvExportTest, JoinedRecordsGiveOneRowPerBirdAndOneForASiteWithout)
 // and no temporary file beside it.
 TEST_F(CsvExportTest, CancelPartWayLeavesTheOldFileAndNoOther)
 {
-    m_db->Execute(QStringLiteral(
-        "INSERT INTO BIRDS (LINK, F0) SELECT 1, 'x' FROM BIRDS a, BIRDS b, BIRDS c, BIRDS d, BIRDS e, BIRDS f, BIRDS g"));
+    m_db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, F0) SELECT 1, 'x' FROM BIRDS a, BIRDS b, BIRDS c, BIRDS d, "
+                                 "BIRDS e, BIRDS f, BIRDS g"));
     const QString out = m_dir.filePath(QStringLiteral("report.csv"));
     {
         QFile old(out);
@@ -124,16 +124,18 @@ TEST_F(CsvExportTest, AFullDiskGivesASentenceAndNoFile)
     const QString out = small + QStringLiteral("/big.csv");
     const ExportOutcome outcome = exchange::exportRecordset(*rs, out);
     EXPECT_EQ(outcome.state, ExportOutcome::State::Failed);
-    EXPECT_EQ(outcome.error, QDir::toNativeSeparators(out) + QStringLiteral(
-        " could not be written: the disk is full. Nothing was written; choose another folder, or free some space on the disk."));
+    EXPECT_EQ(outcome.error, QDir::toNativeSeparators(out)
+                                 + QStringLiteral(" could not be written: the disk is full. Nothing was written; "
+                                                  "choose another folder, or free some space on the disk."));
     EXPECT_TRUE(QDir(small).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // A read-only folder: the same sentence, naming why.
     ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", small}), 0);
     const ExportOutcome readOnly = exchange::exportRecordset(*rs, out);
     EXPECT_EQ(readOnly.state, ExportOutcome::State::Failed);
-    EXPECT_EQ(readOnly.error, QDir::toNativeSeparators(out) + QStringLiteral(
-        " could not be written: the disk is read-only. Nothing was written; choose another folder, or free some space on the disk."));
+    EXPECT_EQ(readOnly.error, QDir::toNativeSeparators(out)
+                                  + QStringLiteral(" could not be written: the disk is read-only. Nothing was written; "
+                                                   "choose another folder, or free some space on the disk."));
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 

@@ -116,7 +116,8 @@ protected:
         QList<engine::Value> values;
         for (int i = 0; i < 9; ++i)
             values << (fields.value(i).isEmpty() ? engine::Value::null() : engine::Value(fields.value(i)));
-        m_db->Execute(QStringLiteral("INSERT INTO SITLOG (F0, F1, F2, F3, F4, F5, F6, F7, F8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        m_db->Execute(QStringLiteral(
+                          "INSERT INTO SITLOG (F0, F1, F2, F3, F4, F5, F6, F7, F8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       values);
         qint64 recno = 0;
         m_db->ForEachRow(QStringLiteral("SELECT Max(RECNO) FROM SITLOG"), {}, [&recno](const QList<engine::Value>& v) {
@@ -129,8 +130,9 @@ protected:
                  const QString& comments = QString())
     {
         m_db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, F0, F1, F4, F5) VALUES (?, ?, ?, ?, ?)"),
-                      {engine::Value(site), engine::Value(english), latin.isEmpty() ? engine::Value::null() : engine::Value(latin),
-                       number, comments.isEmpty() ? engine::Value::null() : engine::Value(comments)});
+                      {engine::Value(site), engine::Value(english),
+                       latin.isEmpty() ? engine::Value::null() : engine::Value(latin), number,
+                       comments.isEmpty() ? engine::Value::null() : engine::Value(comments)});
     }
 
     static QByteArray bytes(const QString& path)
@@ -161,11 +163,11 @@ protected:
 
 TEST_F(EbirdExportTest, WritesOneRowPerBirdInTheRecordFormat)
 {
-    const qint64 pond = addSite({"05/17/19", "Pond, \"east\" side", "US-NC", "6:08 PM", "45", "5", "", "",
-                                 "windy\r\nand cold"});
+    const qint64 pond = addSite(
+        {"05/17/19", "Pond, \"east\" side", "US-NC", "6:08 PM", "45", "5", "", "", "windy\r\nand cold"});
     addBird(pond, "American Robin", "Turdus migratorius", engine::Value(3.0), "on the \"lawn\"");
-    addBird(pond, "Gray Jay", "", engine::Value(0.0));               // Latin from the reference list
-    addBird(pond, "swift sp.", "", engine::Value::null());           // no Latin anywhere
+    addBird(pond, "Gray Jay", "", engine::Value(0.0));                                  // Latin from the reference list
+    addBird(pond, "swift sp.", "", engine::Value::null());                              // no Latin anywhere
     const qint64 old = addSite({"07/04/1931", "Old Farm", "", "", "", "", "", "", ""}); // no effort: Historical
     addBird(old, "Gray Jay", "Perisoreus canadensis", engine::Value(2.0));
 
@@ -183,13 +185,13 @@ TEST_F(EbirdExportTest, WritesOneRowPerBirdInTheRecordFormat)
     EXPECT_EQ(file.count('\n'), 4);
     const QList<QStringList> got = rows(out);
     ASSERT_EQ(got.size(), 4);
-    EXPECT_EQ(got.at(0), (QStringList{"American Robin", "Turdus", "migratorius", "3", "on the 'lawn'", "Pond, 'east' side",
-                                      "", "", "05/17/2019", "18:08", "NC", "US", "Traveling", "1", "45", "N", "3.107",
-                                      "", "windy  and cold"}));
+    EXPECT_EQ(got.at(0), (QStringList{"American Robin", "Turdus", "migratorius", "3", "on the 'lawn'",
+                                      "Pond, 'east' side", "", "", "05/17/2019", "18:08", "NC", "US", "Traveling", "1",
+                                      "45", "N", "3.107", "", "windy  and cold"}));
     EXPECT_EQ(got.at(1).mid(0, 4), (QStringList{"Gray Jay", "Perisoreus", "canadensis", "X"}));
     EXPECT_EQ(got.at(2).mid(0, 4), (QStringList{"swift sp.", "", "", "X"}));
-    EXPECT_EQ(got.at(3), (QStringList{"Gray Jay", "Perisoreus", "canadensis", "2", "", "Old Farm", "", "", "07/04/1931", "",
-                                      "", "CA", "Historical", "1", "", "N", "", "", ""}));
+    EXPECT_EQ(got.at(3), (QStringList{"Gray Jay", "Perisoreus", "canadensis", "2", "", "Old Farm", "", "", "07/04/1931",
+                                      "", "", "CA", "Historical", "1", "", "N", "", "", ""}));
     for (const QStringList& row : got)
         EXPECT_EQ(row.size(), 19);
 }
@@ -236,8 +238,8 @@ TEST_F(EbirdExportTest, RefusesRecordsWithoutLocationOrDateAndLeavesOutUploadedO
 TEST_F(EbirdExportTest, SplitsFilesBetweenChecklistsNeverInsideOne)
 {
     for (int s = 0; s < 30; ++s) {
-        const qint64 site = addSite({QStringLiteral("05/%1/19").arg(s % 28 + 1), QStringLiteral("Place %1").arg(s), "", "", "", "",
-                                     "", "", ""});
+        const qint64 site = addSite({QStringLiteral("05/%1/19").arg(s % 28 + 1), QStringLiteral("Place %1").arg(s), "",
+                                     "", "", "", "", "", ""});
         for (int b = 0; b < 5 + s % 7; ++b)
             addBird(site, QStringLiteral("Bird %1").arg(b), "Genus species", engine::Value(double(b)));
     }

@@ -82,10 +82,10 @@ TEST(FieldRoles, GivesEachRoleToOneSlotAndOnlyToSlotsThatTakeIt)
     changed.setSiteRole(6, Role::Location); // moves from slot 1
     EXPECT_EQ(changed.siteSlotOf(Role::Location), 6);
     EXPECT_EQ(changed.siteRole(1), Role::None);
-    changed.setSiteRole(0, Role::County);          // the date slot takes no role
-    changed.setSiteRole(3, Role::BreedingCode);    // not a site role
-    changed.setBirdRole(4, Role::Comments);        // the number slot takes no role
-    changed.setBirdRole(5, Role::Location);        // not a bird role
+    changed.setSiteRole(0, Role::County);       // the date slot takes no role
+    changed.setSiteRole(3, Role::BreedingCode); // not a site role
+    changed.setBirdRole(4, Role::Comments);     // the number slot takes no role
+    changed.setBirdRole(5, Role::Location);     // not a bird role
     EXPECT_EQ(changed.siteRole(0), Role::None);
     EXPECT_EQ(changed.siteRole(3), Role::None);
     EXPECT_EQ(changed.birdSlotOf(Role::Comments), 2);

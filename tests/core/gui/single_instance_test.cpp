@@ -72,7 +72,8 @@ TEST_F(SingleInstanceTest, ALaterStartAsksTheRunningCopyForItsWindowsAndEnds)
     int requests = 0;
     QObject::connect(&running, &SingleInstance::showRequested, [&] { ++requests; });
     // Only this user may connect.
-    EXPECT_EQ(QFile::permissions(socket) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+    EXPECT_EQ(QFile::permissions(socket)
+                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
 
     for (int start = 1; start <= 2; ++start) {
