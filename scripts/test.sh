@@ -5,5 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/check-sources.sh
 ./scripts/build.sh
+# After the build, which installs the pinned clang-format with the other packages.
+./scripts/check-format.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
