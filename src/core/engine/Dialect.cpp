@@ -84,6 +84,17 @@ bool isAllDigits(const QString& text)
     return !text.isEmpty();
 }
 
+// Two operators that SQLite reads as one when written side by side ("|" "||" is not "|||").
+bool readsAsOnePair(QChar a, QChar b)
+{
+    static const char* const pairs[] = {"<>", "<=", ">=", "||", "!=", "==", "<<", ">>"};
+    for (const char* pair : pairs) {
+        if (a == QLatin1Char(pair[0]) && b == QLatin1Char(pair[1]))
+            return true;
+    }
+    return false;
+}
+
 // Tokens that would run together with a neighbour of the same sort written straight after them.
 bool gluesTo(const Token& token)
 {
@@ -226,7 +237,12 @@ private:
             && !(next && isOperator(*next, "."))) {
             // True is -1, as the data file's flags store it. Written straight after a name or number
             // ("1True") it stays a separate value, so that the statement fails as it reads.
-            const bool glued = i > 0 && gluesTo(m_tokens[i - 1]);
+            // So it does after a value other than a name, with a blank between them or not ("'741' True",
+            // "(a) True"), rather than becoming a subtraction.
+            const bool afterValue = previous
+                                    && ((gluesTo(*previous) && previous->kind != TokenKind::Word)
+                                        || isOperator(*previous, ")"));
+            const bool glued = (i > 0 && gluesTo(m_tokens[i - 1])) || afterValue;
             m_out[i] = isWord(token, "true") ? (glued ? QStringLiteral("(-1)") : QStringLiteral("-1"))
                                              : QStringLiteral("0");
         } else if ((isWord(token, "left") || isWord(token, "right")) && next && isOperator(*next, "(") && !qualified) {
@@ -936,7 +952,8 @@ private:
             if (!result.isEmpty()) {
                 const QChar a = result.back();
                 const QChar b = piece.front();
-                bool space = (a == u'-' && (b == u'-' || b == u'>')) || (a == u'/' && b == u'*');
+                bool space = (a == u'-' && (b == u'-' || b == u'>')) || (a == u'/' && b == u'*')
+                             || readsAsOnePair(a, b);
                 if (!space && i > 0 && m_tokens[i].kind != TokenKind::Space && gluesTo(m_tokens[i - 1])
                     && gluesTo(m_tokens[i]))
                     space = true;

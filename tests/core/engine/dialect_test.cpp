@@ -104,6 +104,8 @@ const Translation kTranslations[] = {
     {"adjacent names", "SELECT [f0][x] FROM T", "SELECT \"f0\" \"x\" FROM T"},
     {"adjacent texts", "SELECT \"a\"'b', #1/2/97#'x', x\"41\"", "SELECT 'a' 'b', '1997-01-02' 'x', x '41'"},
     {"a number before True", "SELECT 1True", "SELECT 1 (-1)"},
+    {"a value before True, with a blank", "SELECT 'a' True, (1) True, 1 True", "SELECT 'a' (-1), (1) (-1), 1 (-1)"},
+    {"True after an operator", "SELECT 1 = True, -True", "SELECT -(1 = -1), - -1"},
 
     // Date literals.
     {"date month first", "SELECT * FROM T WHERE d = #02/03/1997#", "SELECT * FROM T WHERE d = '1997-02-03'"},
