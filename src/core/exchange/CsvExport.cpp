@@ -96,94 +96,19 @@ void SafeCsvFile::cancel()
     m_file.commit();
 }
 
-ExportOutcome exportRecordset(engine::Recordset& rs, const QString& path, const ExportProgress& progress)
-{
-    SafeCsvFile file(path, true);
-    if (!file.open())
-        return failed(file.error());
-    ExportOutcome outcome;
-    const bool onRow = !rs.Eof() && !rs.Bof();
-    try {
-        const engine::Position remembered = onRow ? rs.Bookmark() : engine::Position{};
-        const int count = rs.FieldCount();
-        QStringList row;
-        for (int i = 0; i < count; ++i)
-            row << rs.FieldName(i);
-        file.writer().writeRow(row);
-        const qint64 total = rs.RecordCount();
-        rs.MoveFirst();
-        while (!rs.Eof()) {
-            row.clear();
-            // As the report grid shows them: date values in the stored form mm/dd/yy.
-            for (int i = 0; i < count; ++i)
-                row << engine::cellText(rs.Fields(i));
-            file.writer().writeRow(row);
-            if (!file.writer().ok())
-                break;
-            ++outcome.rows;
-            if (progress && outcome.rows % kProgressEvery == 0 && !progress(outcome.rows, total)) {
-                file.cancel();
-                if (remembered.isValid())
-                    rs.SetBookmark(remembered);
-                return cancelled();
-            }
-            rs.MoveNext();
-        }
-        if (remembered.isValid())
-            rs.SetBookmark(remembered);
-    } catch (const std::exception& error) {
-        file.cancel();
-        return failed(QString::fromUtf8(error.what()));
-    }
-    if (!file.commit())
-        return failed(file.error());
-    outcome.files << path;
-    return outcome;
-}
+namespace {
 
-ExportOutcome exportJoinedRecords(engine::Database& db, const QStringList& siteLabels, const QStringList& birdLabels,
-                                  const QString& path, const ExportProgress& progress)
+// Writes the one CSV file at `path` through a temporary file: `write` writes its rows, counting them
+// in the outcome, and returns false when the user cancelled. Cancel or a failure leaves no file.
+template <class Write>
+ExportOutcome writeCsvFile(const QString& path, Write write)
 {
     SafeCsvFile file(path, true);
     if (!file.open())
         return failed(file.error());
     ExportOutcome outcome;
     try {
-        QStringList header;
-        for (const auto& [keys, labels] : {std::pair{&settings::SlotKeys::site(), &siteLabels},
-                                           std::pair{&settings::SlotKeys::bird(), &birdLabels}}) {
-            for (int n = 0; n < keys->count(); ++n)
-                header << labels->value(n, keys->slotText(n));
-        }
-        file.writer().writeRow(header);
-        qint64 total = 0;
-        db.ForEachRow(QStringLiteral("SELECT Count(*) FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO"), {},
-                      [&total](const QList<engine::Value>& values) {
-                          total = values.at(0).toInteger();
-                          return false;
-                      });
-        QStringList row;
-        bool stopped = false;
-        db.ForEachRow(
-            QStringLiteral("SELECT SITLOG.F0, SITLOG.F1, SITLOG.F2, SITLOG.F3, SITLOG.F4, SITLOG.F5, SITLOG.F6, "
-                           "SITLOG.F7, SITLOG.F8, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, BIRDS.F4, BIRDS.F5 "
-                           "FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "
-                           "ORDER BY SITLOG.RECNO, BIRDS.RECNO"),
-            {}, [&](const QList<engine::Value>& values) {
-                row.clear();
-                for (const engine::Value& value : values)
-                    row << value.toText();
-                file.writer().writeRow(row);
-                if (!file.writer().ok())
-                    return false;
-                ++outcome.rows;
-                if (progress && outcome.rows % kProgressEvery == 0 && !progress(outcome.rows, total)) {
-                    stopped = true;
-                    return false;
-                }
-                return true;
-            });
-        if (stopped) {
+        if (!write(file.writer(), outcome)) {
             file.cancel();
             return cancelled();
         }
@@ -195,6 +120,80 @@ ExportOutcome exportJoinedRecords(engine::Database& db, const QStringList& siteL
         return failed(file.error());
     outcome.files << path;
     return outcome;
+}
+
+} // namespace
+
+ExportOutcome exportRecordset(engine::Recordset& rs, const QString& path, const ExportProgress& progress)
+{
+    return writeCsvFile(path, [&](csv::Writer& writer, ExportOutcome& outcome) {
+        const bool onRow = !rs.Eof() && !rs.Bof();
+        const engine::Position remembered = onRow ? rs.Bookmark() : engine::Position{};
+        const int count = rs.FieldCount();
+        QStringList row;
+        for (int i = 0; i < count; ++i)
+            row << rs.FieldName(i);
+        writer.writeRow(row);
+        const qint64 total = rs.RecordCount();
+        bool going = true;
+        rs.MoveFirst();
+        while (!rs.Eof()) {
+            row.clear();
+            // As the report grid shows them: date values in the stored form mm/dd/yy.
+            for (int i = 0; i < count; ++i)
+                row << engine::cellText(rs.Fields(i));
+            writer.writeRow(row);
+            if (!writer.ok())
+                break;
+            ++outcome.rows;
+            going = !progress || outcome.rows % kProgressEvery != 0 || progress(outcome.rows, total);
+            if (!going)
+                break;
+            rs.MoveNext();
+        }
+        if (remembered.isValid())
+            rs.SetBookmark(remembered);
+        return going;
+    });
+}
+
+ExportOutcome exportJoinedRecords(engine::Database& db, const QStringList& siteLabels, const QStringList& birdLabels,
+                                  const QString& path, const ExportProgress& progress)
+{
+    return writeCsvFile(path, [&](csv::Writer& writer, ExportOutcome& outcome) {
+        QStringList header;
+        for (const auto& [keys, labels] : {std::pair{&settings::SlotKeys::site(), &siteLabels},
+                                           std::pair{&settings::SlotKeys::bird(), &birdLabels}}) {
+            for (int n = 0; n < keys->count(); ++n)
+                header << labels->value(n, keys->slotText(n));
+        }
+        writer.writeRow(header);
+        qint64 total = 0;
+        db.ForEachRow(QStringLiteral("SELECT Count(*) FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO"), {},
+                      [&total](const QList<engine::Value>& values) {
+                          total = values.at(0).toInteger();
+                          return false;
+                      });
+        QStringList row;
+        bool going = true;
+        db.ForEachRow(
+            QStringLiteral("SELECT SITLOG.F0, SITLOG.F1, SITLOG.F2, SITLOG.F3, SITLOG.F4, SITLOG.F5, SITLOG.F6, "
+                           "SITLOG.F7, SITLOG.F8, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, BIRDS.F4, BIRDS.F5 "
+                           "FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "
+                           "ORDER BY SITLOG.RECNO, BIRDS.RECNO"),
+            {}, [&](const QList<engine::Value>& values) {
+                row.clear();
+                for (const engine::Value& value : values)
+                    row << value.toText();
+                writer.writeRow(row);
+                if (!writer.ok())
+                    return false;
+                ++outcome.rows;
+                going = !progress || outcome.rows % kProgressEvery != 0 || progress(outcome.rows, total);
+                return going;
+            });
+        return going;
+    });
 }
 
 } // namespace exchange
