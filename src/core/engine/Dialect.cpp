@@ -84,17 +84,6 @@ bool isAllDigits(const QString& text)
     return !text.isEmpty();
 }
 
-// Two operators that SQLite reads as one when written side by side ("|" "||" is not "|||").
-bool readsAsOnePair(QChar a, QChar b)
-{
-    static const char* const pairs[] = {"<>", "<=", ">=", "||", "!=", "==", "<<", ">>"};
-    for (const char* pair : pairs) {
-        if (a == QLatin1Char(pair[0]) && b == QLatin1Char(pair[1]))
-            return true;
-    }
-    return false;
-}
-
 // Tokens that would run together with a neighbour of the same sort written straight after them.
 bool gluesTo(const Token& token)
 {
@@ -952,8 +941,8 @@ private:
             if (!result.isEmpty()) {
                 const QChar a = result.back();
                 const QChar b = piece.front();
-                bool space = (a == u'-' && (b == u'-' || b == u'>')) || (a == u'/' && b == u'*')
-                             || readsAsOnePair(a, b);
+                bool space = (a == u'-' && b == u'-') || (a == u'/' && b == u'*')
+                             || sqltext::isOperatorPair(a, b, sqltext::Syntax::Sqlite);
                 if (!space && i > 0 && m_tokens[i].kind != TokenKind::Space && gluesTo(m_tokens[i - 1])
                     && gluesTo(m_tokens[i]))
                     space = true;

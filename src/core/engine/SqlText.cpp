@@ -281,17 +281,9 @@ private:
 
     void scanOperator(QChar c)
     {
-        // "->" is SQLite's; in the Dialect it is a minus sign and a "greater than".
-        static const char* const pairs[] = {"<>", "<=", ">=", "||", "!=", "==", "<<", ">>", "->"};
-        const int pairCount = dialect() ? 8 : 9;
         const qsizetype start = m_i++;
-        for (int k = 0; k < pairCount; ++k) {
-            const char* pair = pairs[k];
-            if (c == QLatin1Char(pair[0]) && at(start + 1) == QLatin1Char(pair[1])) {
-                m_i = start + 2;
-                break;
-            }
-        }
+        if (isOperatorPair(c, at(start + 1), m_syntax))
+            m_i = start + 2;
         pushAsWritten(TokenKind::Operator, start);
     }
 
@@ -320,6 +312,18 @@ QList<Token> tokens(const QString& sql)
 bool isBlank(const QString& sql)
 {
     return tokens(sql).isEmpty();
+}
+
+bool isOperatorPair(QChar a, QChar b, Syntax syntax)
+{
+    // "->" is SQLite's; in the Dialect it is a minus sign and a "greater than".
+    static const char* const pairs[] = {"<>", "<=", ">=", "||", "!=", "==", "<<", ">>", "->"};
+    const int pairCount = syntax == Syntax::Dialect ? 8 : 9;
+    for (int k = 0; k < pairCount; ++k) {
+        if (a == QLatin1Char(pairs[k][0]) && b == QLatin1Char(pairs[k][1]))
+            return true;
+    }
+    return false;
 }
 
 } // namespace engine::sqltext

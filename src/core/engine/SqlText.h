@@ -54,4 +54,8 @@ QList<Token> tokens(const QString& sql);
 // True when SQLite text holds nothing but blanks and remarks.
 bool isBlank(const QString& sql);
 
+// Whether `a` and `b` written side by side are one operator of the syntax ("<>", "||", and in
+// SQLite also "->"), not two.
+bool isOperatorPair(QChar a, QChar b, Syntax syntax);
+
 } // namespace engine::sqltext
