@@ -1,3 +1,12 @@
+# Every test has a cap on its time. The plain build's slowest binary takes seconds; under the
+# sanitizers the slowest (copy_test, which kills a copy at each of its steps) takes 40 s alone and
+# more than a minute on a busy machine, so the sanitizer build gets a cap of its own.
+if(WITH_ASAN)
+    set(AVILOG_TEST_TIMEOUT 400 CACHE STRING "Seconds a test may run before ctest stops it")
+else()
+    set(AVILOG_TEST_TIMEOUT 90 CACHE STRING "Seconds a test may run before ctest stops it")
+endif()
+
 # add_unit_test(<name> SOURCES <files...> LIBS <libraries...>)
 # Builds one GoogleTest binary and registers it with ctest. The locale is fixed and widget tests
 # run on the offscreen platform, so results do not depend on the machine.
@@ -9,6 +18,6 @@ function(add_unit_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;AVILOG_TEST_SPECIES=${CMAKE_SOURCE_DIR}/.deps/species/package/data/Vertebrata/Aves"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        # The slowest binary takes seconds; a test that hangs is stopped after a minute, not ten.
-        TIMEOUT 60)
+        # A test that hangs is stopped after AVILOG_TEST_TIMEOUT seconds, not ten minutes.
+        TIMEOUT ${AVILOG_TEST_TIMEOUT})
 endfunction()
