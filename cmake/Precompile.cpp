@@ -1,0 +1,1 @@
+// The source of the targets that only build a precompiled header (cmake/Precompile.cmake).
