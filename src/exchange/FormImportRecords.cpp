@@ -394,13 +394,11 @@ void FormImportRecords::fillNames()
 {
     QStringList speciesNames;
     if (m_app.RefDb) {
-        auto rs = m_app.RefDb->OpenRecordset(QStringLiteral("select ENGLISH from BIRDS ORDER BY RECNO"));
-        if (rs->RecordCount() > 0)
-            rs->MoveFirst();
-        while (!rs->Eof()) {
-            speciesNames << rs->Fields(0).toText();
-            rs->MoveNext();
-        }
+        m_app.RefDb->forEachSqliteRow(QStringLiteral("SELECT ENGLISH FROM BIRDS ORDER BY RECNO"), {},
+                                      [&speciesNames](const QList<engine::Value>& values) {
+                                          speciesNames << values.at(0).toText();
+                                          return true;
+                                      });
     }
     m_names->setRowCount(int(m_analysis.unmatched.size()));
     for (int r = 0; r < m_analysis.unmatched.size(); ++r) {

@@ -249,8 +249,8 @@ QString SiteWindow::deleteDetail()
     if (!m_app.DataDb || !m_app.SiteRs || m_app.SiteRs->Eof() || m_app.SiteRs->Bof())
         return {};
     const engine::Value recno = m_app.SiteRs->Fields(QStringLiteral("RECNO"));
-    auto count = m_app.DataDb->OpenRecordset(QStringLiteral("select count(*) from BIRDS where LINK = ?"), {recno});
-    const qint64 birds = count->Fields(0).toInteger();
+    const qint64 birds =
+        m_app.DataDb->sqliteValue(QStringLiteral("SELECT count(*) FROM BIRDS WHERE LINK = ?"), {recno}).toInteger();
     if (birds == 0)
         return QStringLiteral("No bird records go with it.");
     if (birds == 1)

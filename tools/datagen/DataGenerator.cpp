@@ -115,14 +115,11 @@ QList<Species> readSpecies(const QString& referencePath)
         return species;
     }
     auto db = engine::OpenDatabase(referencePath, engine::FileKind::ReferenceFile);
-    {
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT ENGLISH, LATIN FROM BIRDS ORDER BY RECNO"));
-        if (rs->RecordCount() > 0) {
-            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-                species.append({rs->Fields(0).toText(), rs->Fields(1).toText()});
-        }
-        rs->Close();
-    }
+    db->forEachSqliteRow(QStringLiteral("SELECT ENGLISH, LATIN FROM BIRDS ORDER BY RECNO"), {},
+                         [&species](const QList<engine::Value>& values) {
+                             species.append({values.at(0).toText(), values.at(1).toText()});
+                             return true;
+                         });
     db->Close();
     if (species.isEmpty())
         throw std::runtime_error(
@@ -178,12 +175,12 @@ void fill(engine::Database& db, const QList<Species>& species, const Options& op
             // The values of a braced list are drawn left to right, which keeps a seed's file the same.
             // RECNO is given, so the birds below can name their site record without asking the
             // engine; in a new file it is the number the engine would have given.
-            db.Execute(insertSite,
-                       {recno, engine::dates::storedDate(date), random.pick(kLocalities), random.pick(kRegions),
-                        random.pick(kWeather), observers(random), random.pick(kHabitats),
-                        time.toString(QStringLiteral("HH:mm")),
-                        QString(random.pick(kWindDirections) + QLatin1Char(' ') + QString::number(random.below(8))),
-                        note});
+            db.executeSqlite(
+                insertSite,
+                {recno, engine::dates::storedDate(date), random.pick(kLocalities), random.pick(kRegions),
+                 random.pick(kWeather), observers(random), random.pick(kHabitats),
+                 time.toString(QStringLiteral("HH:mm")),
+                 QString(random.pick(kWindDirections) + QLatin1Char(' ') + QString::number(random.below(8))), note});
 
             // Each site's birds are different species while the list allows it.
             seenHere.clear();
@@ -198,8 +195,8 @@ void fill(engine::Database& db, const QList<Species>& species, const Options& op
                 seenHere.append(index);
                 const int number = random.chance(60) ? 1 + int(random.below(3)) : 1 + int(random.below(50));
                 const QString birdNote = random.chance(10) ? random.pick(kBirdNotes) : QString();
-                db.Execute(insertBird, {recno, species.at(index).english, species.at(index).latin, random.pick(kSexAge),
-                                        random.pick(kBehaviour), number, birdNote});
+                db.executeSqlite(insertBird, {recno, species.at(index).english, species.at(index).latin,
+                                              random.pick(kSexAge), random.pick(kBehaviour), number, birdNote});
             }
         }
         transaction.commit();

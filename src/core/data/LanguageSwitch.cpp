@@ -196,13 +196,11 @@ QList<Species> readReferenceFile(const QString& path)
 {
     QList<Species> rows;
     auto db = engine::OpenDatabase(path, engine::FileKind::ReferenceFile);
-    {
-        auto rs = db->OpenRecordset(QStringLiteral("select ENGLISH, LATIN from BIRDS order by RECNO"));
-        while (!rs->Eof()) {
-            rows.append({rs->Fields(QStringLiteral("ENGLISH")).toText(), rs->Fields(QStringLiteral("LATIN")).toText()});
-            rs->MoveNext();
-        }
-    }
+    db->forEachSqliteRow(QStringLiteral("SELECT ENGLISH, LATIN FROM BIRDS ORDER BY RECNO"), {},
+                         [&rows](const QList<engine::Value>& values) {
+                             rows.append({values.at(0).toText(), values.at(1).toText()});
+                             return true;
+                         });
     db->Close();
     return rows;
 }

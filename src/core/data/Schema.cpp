@@ -81,17 +81,18 @@ void createDataFileSchema(engine::Database& db)
 
     engine::Transaction transaction(db);
     for (const QString& sql : statements)
-        db.Execute(sql);
+        db.executeSqlite(sql);
     transaction.commit();
 }
 
 void createReferenceSchema(engine::Database& db)
 {
     engine::Transaction transaction(db);
-    db.Execute(createTable("BIRDS", {kRecno, textField("BIRDS", "ENGLISH", 40), textField("BIRDS", "LATIN", 40)}));
-    db.Execute(createIndex("BIRDS", "IRECNO", "RECNO", true));
-    db.Execute(createIndex("BIRDS", "IENGLISH", "ENGLISH"));
-    db.Execute(createIndex("BIRDS", "ILATIN", "LATIN"));
+    db.executeSqlite(
+        createTable("BIRDS", {kRecno, textField("BIRDS", "ENGLISH", 40), textField("BIRDS", "LATIN", 40)}));
+    db.executeSqlite(createIndex("BIRDS", "IRECNO", "RECNO", true));
+    db.executeSqlite(createIndex("BIRDS", "IENGLISH", "ENGLISH"));
+    db.executeSqlite(createIndex("BIRDS", "ILATIN", "LATIN"));
     transaction.commit();
 }
 

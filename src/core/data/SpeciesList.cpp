@@ -282,7 +282,7 @@ void writeReferenceFile(const QList<Species>& species, const QString& destinatio
             engine::Transaction transaction(*db);
             const QString insert = QStringLiteral("INSERT INTO BIRDS (ENGLISH, LATIN) VALUES (?, ?)");
             for (const Species& s : species)
-                db->Execute(insert, {s.english, s.latin});
+                db->executeSqlite(insert, {s.english, s.latin});
             transaction.commit();
         }
         db->Close();

@@ -171,21 +171,43 @@ void Database::ForEachRow(const QString& sql, const QList<Value>& params,
                           const std::function<bool(const QList<Value>& values)>& row, QStringList* names)
 {
     m_connection->checkOpen();
-    auto statement = m_connection->prepareDialect(sql);
-    if (!statement->isReadOnly() || statement->columnCount() == 0)
+    readRows(*m_connection->prepareDialect(sql), params, row, names);
+}
+
+void Database::forEachSqliteRow(const QString& sql, const QList<Value>& params,
+                                const std::function<bool(const QList<Value>& values)>& row)
+{
+    m_connection->checkOpen();
+    readRows(*m_connection->prepare(sql), params, row, nullptr);
+}
+
+Value Database::sqliteValue(const QString& sql, const QList<Value>& params)
+{
+    Value first;
+    forEachSqliteRow(sql, params, [&first](const QList<Value>& values) {
+        first = values.at(0);
+        return false;
+    });
+    return first;
+}
+
+void Database::readRows(Statement& statement, const QList<Value>& params,
+                        const std::function<bool(const QList<Value>& values)>& row, QStringList* names)
+{
+    if (!statement.isReadOnly() || statement.columnCount() == 0)
         refuseAction(*m_connection);
-    const int count = statement->columnCount();
+    const int count = statement.columnCount();
     if (names) {
         names->clear();
         for (int i = 0; i < count; ++i)
-            names->append(statement->columnName(i));
+            names->append(statement.columnName(i));
     }
-    Statement::Use use(*statement);
-    statement->bind(params);
+    Statement::Use use(statement);
+    statement.bind(params);
     QList<Value> values(count);
-    while (statement->step()) {
+    while (statement.step()) {
         for (int i = 0; i < count; ++i)
-            values[i] = statement->column(i);
+            values[i] = statement.column(i);
         if (!row(values))
             break;
     }
@@ -193,17 +215,26 @@ void Database::ForEachRow(const QString& sql, const QList<Value>& params,
 
 void Database::Execute(const QString& sql, const QList<Value>& params)
 {
-    auto statement = m_connection->prepareDialect(sql);
+    run(*m_connection->prepareDialect(sql), params);
+}
+
+void Database::executeSqlite(const QString& sql, const QList<Value>& params)
+{
+    run(*m_connection->prepare(sql), params);
+}
+
+void Database::run(Statement& statement, const QList<Value>& params)
+{
     sqlite3* db = m_connection->handle();
     const qint64 before = sqlite3_total_changes64(db);
     {
-        Statement::Use use(*statement);
-        statement->bind(params);
-        statement->run();
+        Statement::Use use(statement);
+        statement.bind(params);
+        statement.run();
     }
     // Only rows the statement itself changed count (not those of a cascade); DDL changes none.
     m_recordsAffected = sqlite3_total_changes64(db) != before ? qint64(sqlite3_changes64(db)) : 0;
-    if (statement->changesSchema())
+    if (statement.changesSchema())
         m_connection->forgetSchema();
 }
 

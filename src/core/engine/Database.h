@@ -14,6 +14,7 @@ namespace engine {
 
 class Connection; // private to the engine: owns the sqlite3 handle
 class Recordset;
+class Statement;
 
 // An open database file. Closing it closes its recordsets: any later call on one of them is an
 // EngineError ("... is closed"). Without Close(), the file stays open as long as the Database or
@@ -44,6 +45,17 @@ public:
 
     // Runs an action statement (or DDL) in the program's SQL dialect; any failure is an EngineError.
     void Execute(const QString& sql, const QList<Value>& params = {});
+
+    // The same two for the program's own statements, written in SQLite's SQL and run as they stand:
+    // the dialect's translation is for text a user writes (saved queries, the SQL editor), never for
+    // the program's INSERTs and SELECTs.
+    void forEachSqliteRow(const QString& sql, const QList<Value>& params,
+                          const std::function<bool(const QList<Value>& values)>& row);
+    void executeSqlite(const QString& sql, const QList<Value>& params = {});
+    // The first value of the first row of such a statement ("SELECT Count(*) ..."); Null when it
+    // gives no row.
+    Value sqliteValue(const QString& sql, const QList<Value>& params = {});
+
     // Rows changed by the last Execute.
     qint64 RecordsAffected() const;
     // The key (RECNO) of the record the last INSERT added on this file.
@@ -64,6 +76,10 @@ public:
     std::shared_ptr<Connection> connection() const { return m_connection; }
 
 private:
+    void readRows(Statement& statement, const QList<Value>& params,
+                  const std::function<bool(const QList<Value>& values)>& row, QStringList* names);
+    void run(Statement& statement, const QList<Value>& params);
+
     std::shared_ptr<Connection> m_connection;
     qint64 m_recordsAffected = 0;
 };

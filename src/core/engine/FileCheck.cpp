@@ -230,7 +230,7 @@ void emptyTables(Database& db, const QStringList& tables)
         db.BeginTrans();
         try {
             for (const QString& name : names)
-                db.Execute(QStringLiteral("DELETE FROM [%1]").arg(name));
+                db.executeSqlite(QStringLiteral("DELETE FROM [%1]").arg(name));
             db.CommitTrans();
         } catch (...) {
             if (db.inTransaction())

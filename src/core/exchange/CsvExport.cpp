@@ -168,15 +168,12 @@ ExportOutcome exportJoinedRecords(engine::Database& db, const QStringList& siteL
                 header << labels->value(n, keys->slotText(n));
         }
         writer.writeRow(header);
-        qint64 total = 0;
-        db.ForEachRow(QStringLiteral("SELECT Count(*) FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO"), {},
-                      [&total](const QList<engine::Value>& values) {
-                          total = values.at(0).toInteger();
-                          return false;
-                      });
+        const qint64 total =
+            db.sqliteValue(QStringLiteral("SELECT Count(*) FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO"))
+                .toInteger();
         QStringList row;
         bool going = true;
-        db.ForEachRow(
+        db.forEachSqliteRow(
             QStringLiteral("SELECT SITLOG.F0, SITLOG.F1, SITLOG.F2, SITLOG.F3, SITLOG.F4, SITLOG.F5, SITLOG.F6, "
                            "SITLOG.F7, SITLOG.F8, BIRDS.F0, BIRDS.F1, BIRDS.F2, BIRDS.F3, BIRDS.F4, BIRDS.F5 "
                            "FROM SITLOG LEFT JOIN BIRDS ON BIRDS.LINK = SITLOG.RECNO "

@@ -116,11 +116,11 @@ void SpeciesMatcher::makeNormalisedKeys() const
 SpeciesMatcher SpeciesMatcher::fromReferenceFile(engine::Database& reference)
 {
     QList<species::Species> list;
-    reference.ForEachRow(QStringLiteral("select ENGLISH, LATIN from BIRDS ORDER BY RECNO"), {},
-                         [&list](const QList<engine::Value>& values) {
-                             list.append({values.at(0).toText(), values.at(1).toText()});
-                             return true;
-                         });
+    reference.forEachSqliteRow(QStringLiteral("SELECT ENGLISH, LATIN FROM BIRDS ORDER BY RECNO"), {},
+                               [&list](const QList<engine::Value>& values) {
+                                   list.append({values.at(0).toText(), values.at(1).toText()});
+                                   return true;
+                               });
     return SpeciesMatcher(list);
 }
 
