@@ -687,3 +687,96 @@ TEST(ImportRoundTrip, RecordFormatBringsBackWhatItCanHold)
     compare(source.query(sites), target.file.query(sites), leftOut.site, "SITLOG");
     compare(source.query(birds), target.file.query(birds), leftOut.bird, "BIRDS");
 }
+
+// Every column of eBird's Record Format, from the format's table: a site record holds a sample in
+// the slot of each column's role, goes out through the export and comes back through the import
+// into a new data file, and each slot holds what the import keeps of it (quotes and line breaks
+// made plain, the time as HH:MM, miles and acres back to km and hectares). The site slots are too
+// few for every role at once, so the roles go through in groups; the location is in each, as a
+// record without one is not exported. A slot that holds no role stays empty.
+TEST(ImportRoundTrip, EveryRecordFormatColumnComesBack)
+{
+    using exchange::Role;
+    namespace ebird = exchange::ebird;
+    struct Sample {
+        QString value; // in the data file
+        QString back;  // in the data file the import writes
+    };
+    const QHash<Role, Sample> siteSamples{
+        {Role::Location, {"Pond, \"north\" shore", "Pond, 'north' shore"}},
+        {Role::Latitude, {"35.9132", "35.9132"}},
+        {Role::Longitude, {"-79.0558", "-79.0558"}},
+        {Role::Time, {"1808", "18:08"}},
+        {Role::State, {"NC", "NC"}},
+        {Role::Country, {"US", "US"}},
+        {Role::Protocol, {"Incidental", "Incidental"}},
+        {Role::Observers, {"2", "2"}},
+        {Role::Duration, {"45", "45"}},
+        {Role::Complete, {"yes", "Y"}},
+        {Role::Distance, {"5", "5"}},
+        {Role::Area, {"1", "1"}},
+        {Role::Comments, {"Windy\r\nand wet", "Windy  and wet"}},
+    };
+    const Sample speciesComment{"sang \"teakettle\"", "sang 'teakettle'"};
+
+    QList<Role> others; // the checklist roles of the table, but the location
+    bool birdComments = false;
+    for (const ebird::RecordColumn& column : ebird::recordColumns()) {
+        if (column.role == Role::None)
+            continue;
+        if (column.level == exchange::ebird::Level::Row) {
+            EXPECT_EQ(column.role, Role::Comments) << column.name.toStdString();
+            birdComments = true;
+            continue;
+        }
+        ASSERT_TRUE(siteSamples.contains(column.role)) << "no sample for " << column.name.toStdString();
+        if (column.role != Role::Location)
+            others << column.role;
+    }
+    ASSERT_TRUE(birdComments);
+
+    constexpr int kFreeSlots = exchange::FieldRoles::kSiteSlots - 2; // slot 0 is the date, slot 1 the location
+    for (qsizetype first = 0; first < others.size(); first += kFreeSlots) {
+        const QList<Role> group = others.mid(first, kFreeSlots);
+        SCOPED_TRACE(first);
+        exchange::FieldRoles roles;
+        roles.setSiteRole(1, Role::Location);
+        for (int n = 0; n < group.size(); ++n)
+            roles.setSiteRole(2 + n, group[n]);
+        roles.setBirdRole(5, Role::Comments);
+
+        Fixture source;
+        QList<engine::Value> site{QStringLiteral("05/03/21")};
+        for (int slot = 1; slot < exchange::FieldRoles::kSiteSlots; ++slot) {
+            const Role role = roles.siteRole(slot);
+            site << (role == Role::None ? engine::Value() : engine::Value(siteSamples[role].value));
+        }
+        source.db->Execute(
+            QStringLiteral(
+                "INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            site);
+        source.db->Execute(
+            QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f4, f5) VALUES (1, ?, ?, 3, ?)"),
+            {QStringLiteral("Carolina Wren"), QStringLiteral("Thryothorus ludovicianus"), speciesComment.value});
+        const QString path = source.file.filePath(QStringLiteral("ebird.csv"));
+        const exchange::EbirdExportResult exported = exchange::exportToEbird(*source.db, nullptr, roles, path, {});
+        ASSERT_EQ(exported.rows, 1) << exported.error.toStdString();
+
+        Fixture target;
+        exchange::ImportOptions options;
+        exchange::useRoles(options, roles);
+        const exchange::ImportReport report = target.import(path, options);
+        ASSERT_EQ(report.sitesAdded, 1);
+        const QVariantList back =
+            target.file.query(QStringLiteral("SELECT f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM SITLOG")).value(0);
+        ASSERT_EQ(back.size(), exchange::FieldRoles::kSiteSlots);
+        EXPECT_EQ(back[0].toString(), "05/03/21");
+        for (int slot = 1; slot < exchange::FieldRoles::kSiteSlots; ++slot) {
+            const Role role = roles.siteRole(slot);
+            EXPECT_EQ(back[slot].toString(), role == Role::None ? QString() : siteSamples[role].back)
+                << "site slot " << slot << ", " << exchange::roleKey(role).toStdString();
+        }
+        const QVariantList bird = target.file.query(QStringLiteral("SELECT f0, f1, f4, f5 FROM BIRDS")).value(0);
+        EXPECT_EQ(bird, (QVariantList{"Carolina Wren", "Thryothorus ludovicianus", 3.0, speciesComment.back}));
+    }
+}

@@ -142,11 +142,32 @@ std::optional<QDate> parseUserDate(const QString& text)
     return hasLetters ? namedMonthDate(*pieces) : numericDate(*pieces);
 }
 
+std::optional<QTime> parseTimeOfDay(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*(\d{1,2})(?::(\d{2})(?::(\d{2}))?|(\d{2}))\s*(?:([AaPp])\.?(?:[Mm]\.?)?)?\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int hour = match.captured(1).toInt();
+    const int minute = (match.captured(2).isEmpty() ? match.captured(4) : match.captured(2)).toInt();
+    const int second = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
+    const QString meridiem = match.captured(5).toLower();
+    if (!meridiem.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (meridiem == u"p" ? 12 : 0);
+    }
+    if (!QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return QTime(hour, minute, second);
+}
+
 std::optional<DateTime> parseDateTime(const QString& text)
 {
     // The time, when there is one, stands last: "<date> 14:05", "<date> 2:05:30 pm", "<date>T14:05:00".
     static const QRegularExpression timeAtEnd(
-        QStringLiteral(R"(^(.*\d)(?:\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?$)"));
+        QStringLiteral(R"(^(.*\d)(?:\s+|T)(\d{1,2}:\d{2}(?::\d{2})?\s*(?:[AaPp][Mm])?)$)"));
     const QString trimmed = text.trimmed();
     const QRegularExpressionMatch match = timeAtEnd.match(trimmed);
     if (!match.hasMatch()) {
@@ -156,20 +177,10 @@ std::optional<DateTime> parseDateTime(const QString& text)
         return DateTime{*date, std::nullopt};
     }
     const std::optional<QDate> date = parseUserDate(match.captured(1));
-    if (!date)
+    const std::optional<QTime> time = parseTimeOfDay(match.captured(2));
+    if (!date || !time)
         return std::nullopt;
-    int hour = match.captured(2).toInt();
-    const int minute = match.captured(3).toInt();
-    const int second = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
-    const QString meridiem = match.captured(5).toLower();
-    if (!meridiem.isEmpty()) {
-        if (hour < 1 || hour > 12)
-            return std::nullopt;
-        hour = hour % 12 + (meridiem == u"pm" ? 12 : 0);
-    }
-    if (!QTime::isValid(hour, minute, second))
-        return std::nullopt;
-    return DateTime{*date, QTime(hour, minute, second)};
+    return DateTime{*date, *time};
 }
 
 QString storedDate(const QDate& date)

@@ -31,6 +31,11 @@ struct DateTime {
     std::optional<QTime> time;
 };
 
+// A time of day as users and files write it: "14:05", "14:05:30", "1405" or "905" (hours and
+// minutes without the colon), and with AM/PM in any case, with or without dots ("2:05 PM",
+// "2:05 p.m.", "2:05p"); blanks around are ignored. None for anything else ("25:00", "13:05 PM").
+std::optional<QTime> parseTimeOfDay(const QString& text);
+
 // A date as parseUserDate reads it, optionally followed by a time "h:mm", "h:mm:ss" (24-hour) or with
 // AM/PM ("3:05 PM"); ISO texts "1997-02-03 14:05:00" and "1997-02-03T14:05:00" too. This is what the
 // SQL date functions and date literals accept.

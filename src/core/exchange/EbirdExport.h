@@ -2,6 +2,7 @@
 
 #include "CsvExport.h"
 #include "FieldRoles.h"
+#include "RecordFormat.h"
 
 #include <QDate>
 #include <QList>
@@ -42,8 +43,8 @@ struct EbirdExportResult : ExportOutcome {
     QList<RefusedRecord> refused;
 };
 
-// Writes the site records chosen by `options` in eBird's Record Format: one row per bird record,
-// 19 columns, no header, no double quotes or line breaks inside values, CRLF, UTF-8 without a
+// Writes the site records chosen by `options` in eBird's Record Format (RecordFormat.h): one row per
+// bird record, 19 columns, no header, no double quotes or line breaks inside values, CRLF, UTF-8 without a
 // byte order mark. Slots are found by `roles`, and what no slot holds comes from its defaults. The
 // Latin name of a bird record, or the reference list's (`reference`, may be null) for its English
 // name, gives Genus and Species; a number of 0 or none is "X"; dates have four-digit years;
@@ -65,26 +66,5 @@ struct SlotsLeftOut {
     QList<int> bird;
 };
 SlotsLeftOut recordFormatLeavesOut(const FieldRoles& roles);
-
-// The helpers of the rules above, for tests and for the import's round trip.
-namespace ebird {
-// A value as eBird takes it: double quotes become single ones, line breaks and tabs blanks.
-QString clean(const QString& value);
-// "Turdus migratorius" from "Turdus migratorius", "Columba livia (Feral Pigeon)",
-// "Pachycephala pectoralis [pectoralis Group]", "Motacilla alba alba": genus and species, or two
-// empty texts when the name has fewer than two words.
-QPair<QString, QString> genusAndSpecies(const QString& latin);
-// "X" for 0, none or a text that is no number; whole numbers without decimals.
-QString count(const QString& number);
-// "18:08" from "18:08", "6:08 PM", "06:08 pm", "1808"; empty when the text is no time of day.
-QString time24(const QString& text);
-// Miles from km, acres from hectares: at most three decimals, empty for an empty or bad value.
-QString kmToMiles(const QString& km);
-QString hectaresToAcres(const QString& hectares);
-// "NC" from "US-NC" (the country "US" to `country` when given), unchanged otherwise.
-QString stateCode(const QString& state, QString* country = nullptr);
-// "Y" or "N" from a flag as users type it (Y, yes, 1, -1, true, complete...).
-QString yesNo(const QString& flag);
-} // namespace ebird
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #include "RecordImport.h"
 
+#include "RecordFormat.h"
 #include "ZipEntry.h"
 #include "core/data/Characters.h"
 #include "core/data/Settings.h"
@@ -28,7 +29,6 @@ constexpr int kNoteSize = 255;
 constexpr int kSiteNote = 8;
 constexpr int kBirdNote = 5;
 constexpr int kBirdCount = 4;
-constexpr int kRecordFormatColumns = 19;
 constexpr int kLinesKept = 5;           // lines listed per unmatched name
 constexpr qint64 kProgressEvery = 2000; // rows
 
@@ -40,24 +40,8 @@ const QString kBirdPrefix = QStringLiteral("im-b");
 const QString kKeepValue = QStringLiteral("=");
 const QString kSkipValue = QStringLiteral("-");
 
-// How a column's text becomes a field.
-enum class Kind {
-    Text,
-    Id,
-    Date,
-    Time,
-    Count,
-    Complete,
-    Miles,
-    Acres,
-    Common,
-    Scientific,
-    Genus,
-    Species,
-    State,
-    Drop
-};
-enum class Level { Checklist, Row };
+using ebird::Kind;
+using ebird::Level;
 
 struct FormatColumn {
     QStringList names; // the name and its aliases
@@ -109,27 +93,12 @@ const QList<FormatColumn>& downloadColumns()
 // eBird's Record Format, by position.
 const QList<FormatColumn>& recordColumns()
 {
-    static const QList<FormatColumn> formatColumns{
-        {{"Common Name"}, Level::Row, Kind::Common},
-        {{"Genus"}, Level::Row, Kind::Genus},
-        {{"Species"}, Level::Row, Kind::Species},
-        {{"Number"}, Level::Row, Kind::Count},
-        {{"Species Comments"}, Level::Row, Kind::Text, Role::Comments},
-        {{"Location Name"}, Level::Checklist, Kind::Text, Role::Location},
-        {{"Latitude"}, Level::Checklist, Kind::Text, Role::Latitude},
-        {{"Longitude"}, Level::Checklist, Kind::Text, Role::Longitude},
-        {{"Date"}, Level::Checklist, Kind::Date},
-        {{"Start Time"}, Level::Checklist, Kind::Time, Role::Time},
-        {{"State/Province"}, Level::Checklist, Kind::Text, Role::State},
-        {{"Country Code"}, Level::Checklist, Kind::Text, Role::Country},
-        {{"Protocol"}, Level::Checklist, Kind::Text, Role::Protocol},
-        {{"Number of Observers"}, Level::Checklist, Kind::Text, Role::Observers},
-        {{"Duration"}, Level::Checklist, Kind::Text, Role::Duration},
-        {{"All observations reported?"}, Level::Checklist, Kind::Complete, Role::Complete},
-        {{"Effort Distance Miles"}, Level::Checklist, Kind::Miles, Role::Distance},
-        {{"Effort area acres"}, Level::Checklist, Kind::Acres, Role::Area},
-        {{"Submission Comments"}, Level::Checklist, Kind::Text, Role::Comments},
-    };
+    static const QList<FormatColumn> formatColumns = [] {
+        QList<FormatColumn> columns;
+        for (const ebird::RecordColumn& column : ebird::recordColumns())
+            columns.append({{column.name}, column.level, column.kind, column.role});
+        return columns;
+    }();
     return formatColumns;
 }
 
@@ -157,44 +126,6 @@ struct InputFault : std::runtime_error {
                          .arg(column.index + 1)
                          .arg(column.label, what)
                          .toStdString());
-}
-
-QString numberText(double value)
-{
-    QString text = QString::number(value, 'f', 3);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    return text;
-}
-
-std::optional<double> readNumber(const QString& text)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-// "06:08 PM" -> "18:08", "3:04 pm" -> "15:04", "14:05" stays; anything else is kept as given.
-QString convertTime(const QString& text)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp])?\\.?[Mm]?\\.?$"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch())
-        return text.trimmed();
-    int hour = m.captured(1).toInt();
-    const int minute = m.captured(2).toInt();
-    const QString half = m.captured(4).toUpper();
-    if (minute > 59)
-        return text.trimmed();
-    if (!half.isEmpty()) {
-        if (hour < 1 || hour > 12)
-            return text.trimmed();
-        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
-    } else if (hour > 23) {
-        return text.trimmed();
-    }
-    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
 }
 
 QString hashKey(const QString& key)
@@ -271,7 +202,6 @@ public:
     bool hasBirds() const { return m_hasBirds; }
     int countrySlot() const { return m_countrySlot; }
 
-    // Converts one row. Throws InputFault for a bad date or count.
     // The checklist a row belongs to: its ID, or all its checklist columns.
     QString keyOf(const QStringList& row) const
     {
@@ -291,11 +221,12 @@ public:
     }
 
     // `rowOnly`: the checklist was met before, and only the row's own columns are converted.
+    // Throws InputFault for a bad date or count.
     void convert(const QStringList& row, Outing& outing, BirdRow& bird, bool rowOnly = false) const
     {
         outing = Outing();
         bird = BirdRow();
-        QString genus, speciesWord;
+        LatinWords latin;
         QStringList keyParts;
         for (const Column& c : m_columns) {
             // Dates are still checked: a bad one is refused wherever it stands.
@@ -304,99 +235,104 @@ public:
             const QString raw = c.index < row.size() ? row[c.index].trimmed() : QString();
             if (c.level == Level::Checklist && c.kind != Kind::Id)
                 keyParts << raw;
-            if (c.kind == Kind::Drop)
-                continue;
-            QString value = raw;
-            switch (c.kind) {
-            case Kind::Date: {
-                if (m_hasLastDate && raw == m_lastDateText) { // the rows of one checklist repeat its date
-                    value = m_lastDate;
-                    break;
-                }
-                const std::optional<QDate> date = engine::dates::parseUserDate(raw);
-                if (!date)
-                    fault(line(), c, QStringLiteral("\"%1\" is not a date.").arg(raw));
-                if (date->year() < 1930 || date->year() > 2029)
-                    fault(line(), c,
-                          QStringLiteral("%1 is outside the years a data file keeps (1930 to 2029).").arg(raw));
-                value = engine::dates::storedDate(*date);
-                m_lastDateText = raw;
-                m_lastDate = value;
-                m_hasLastDate = true;
-                break;
-            }
-            case Kind::Time:
-                value = convertTime(raw);
-                break;
-            case Kind::Count:
-                if (raw.isEmpty())
-                    break;
-                if (raw.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
-                    bird.count = 0.0;
-                } else if (const auto n = readNumber(raw); n && *n >= 0) {
-                    bird.count = *n;
-                } else {
-                    fault(line(), c, QStringLiteral("\"%1\" is not a number of birds (a number or X).").arg(raw));
-                }
-                continue;
-            case Kind::Complete:
-                if (raw == QLatin1String("1") || raw.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
-                    value = QStringLiteral("Y");
-                else if (raw == QLatin1String("0") || raw.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
-                    value = QStringLiteral("N");
-                break;
-            case Kind::Miles:
-            case Kind::Acres:
-                if (const auto n = readNumber(raw))
-                    value = numberText(*n * (c.kind == Kind::Miles ? 1.609344 : 0.40468564224));
-                break;
-            case Kind::Id:
-                outing.id = raw;
-                break;
-            case Kind::Common:
-                bird.english = raw;
-                continue;
-            case Kind::Scientific:
-                bird.latin = raw;
-                continue;
-            case Kind::Genus:
-                genus = raw;
-                continue;
-            case Kind::Species:
-                speciesWord = raw;
-                continue;
-            case Kind::State:
-                if (m_countrySlot >= 0 && raw.contains(QLatin1Char('-')))
-                    append(outing.site[m_countrySlot], raw.section(QLatin1Char('-'), 0, 0));
-                break;
-            default:
-                break;
-            }
-            if (c.siteSlot >= 0) {
-                if (c.siteSlot == 0 || !value.isEmpty() || !outing.site[c.siteSlot])
-                    append(outing.site[c.siteSlot], value);
-                if (!outing.site[c.siteSlot])
-                    outing.site[c.siteSlot] = QString();
-            } else if (c.birdSlot >= 0) {
-                append(bird.bird[c.birdSlot], value);
-                if (!bird.bird[c.birdSlot])
-                    bird.bird[c.birdSlot] = QString();
-            } else if (c.toNote && !value.isEmpty() && value.compare(c.usual, Qt::CaseInsensitive) != 0) {
-                const QString text = c.label + QStringLiteral(": ") + value;
-                if (c.level == Level::Checklist)
-                    append(outing.site[kSiteNote], text);
-                else
-                    append(bird.bird[kBirdNote], text);
-            }
+            if (const std::optional<QString> value = fieldValue(c, raw, outing, bird, latin))
+                place(c, *value, outing, bird);
         }
-        if (!genus.isEmpty() || !speciesWord.isEmpty())
-            bird.latin = QString(genus + QLatin1Char(' ') + speciesWord).trimmed();
+        if (!latin.genus.isEmpty() || !latin.species.isEmpty())
+            bird.latin = QString(latin.genus + QLatin1Char(' ') + latin.species).trimmed();
         outing.key = rowOnly               ? QString()
                      : outing.id.isEmpty() ? QStringLiteral("k:") + keyParts.join(QChar(0x1f))
                                            : QStringLiteral("id:") + outing.id;
     }
 
 private:
+    // The Record Format's Genus and Species columns, made into the Latin name at the row's end.
+    struct LatinWords {
+        QString genus, species;
+    };
+
+    // The field value a column's text gives; None for a column read into the names or the count,
+    // or dropped.
+    std::optional<QString> fieldValue(const Column& c, const QString& raw, Outing& outing, BirdRow& bird,
+                                      LatinWords& latin) const
+    {
+        switch (c.kind) {
+        case Kind::Drop:
+            return std::nullopt;
+        case Kind::Date:
+            return storedDate(c, raw);
+        case Kind::Count:
+            if (!raw.isEmpty()) {
+                bird.count = ebird::countFromFile(raw);
+                if (!bird.count)
+                    fault(line(), c, QStringLiteral("\"%1\" is not a number of birds (a number or X).").arg(raw));
+            }
+            return std::nullopt;
+        case Kind::Id:
+            outing.id = raw;
+            return raw;
+        case Kind::Common:
+        case Kind::Scientific:
+        case Kind::Genus:
+        case Kind::Species:
+            *nameField(c.kind, bird, latin) = raw;
+            return std::nullopt;
+        case Kind::State:
+            if (m_countrySlot >= 0 && raw.contains(QLatin1Char('-')))
+                append(outing.site[m_countrySlot], raw.section(QLatin1Char('-'), 0, 0));
+            return raw;
+        default:
+            return ebird::fromFile(c.kind, raw);
+        }
+    }
+
+    // Where a column of the names goes.
+    static QString* nameField(Kind kind, BirdRow& bird, LatinWords& latin)
+    {
+        return kind == Kind::Common       ? &bird.english
+               : kind == Kind::Scientific ? &bird.latin
+               : kind == Kind::Genus      ? &latin.genus
+                                          : &latin.species;
+    }
+
+    // A date as the data file keeps it. The rows of one checklist repeat its date: read once.
+    QString storedDate(const Column& c, const QString& raw) const
+    {
+        if (m_hasLastDate && raw == m_lastDateText)
+            return m_lastDate;
+        const std::optional<QDate> date = engine::dates::parseUserDate(raw);
+        if (!date)
+            fault(line(), c, QStringLiteral("\"%1\" is not a date.").arg(raw));
+        if (date->year() < 1930 || date->year() > 2029)
+            fault(line(), c, QStringLiteral("%1 is outside the years a data file keeps (1930 to 2029).").arg(raw));
+        m_lastDateText = raw;
+        m_lastDate = engine::dates::storedDate(*date);
+        m_hasLastDate = true;
+        return m_lastDate;
+    }
+
+    // Puts a column's value into its slot, or "Label: value" into the note of its level (unless the
+    // value is the data file's default for the column's role).
+    static void place(const Column& c, const QString& value, Outing& outing, BirdRow& bird)
+    {
+        if (c.siteSlot >= 0) {
+            if (c.siteSlot == 0 || !value.isEmpty() || !outing.site[c.siteSlot])
+                append(outing.site[c.siteSlot], value);
+            if (!outing.site[c.siteSlot])
+                outing.site[c.siteSlot] = QString();
+        } else if (c.birdSlot >= 0) {
+            append(bird.bird[c.birdSlot], value);
+            if (!bird.bird[c.birdSlot])
+                bird.bird[c.birdSlot] = QString();
+        } else if (c.toNote && !value.isEmpty() && value.compare(c.usual, Qt::CaseInsensitive) != 0) {
+            const QString text = c.label + QStringLiteral(": ") + value;
+            if (c.level == Level::Checklist)
+                append(outing.site[kSiteNote], text);
+            else
+                append(bird.bird[kBirdNote], text);
+        }
+    }
+
     QString headerError() const
     {
         if (!m_reader->errorString().isEmpty())
@@ -578,27 +514,24 @@ struct HeldRecords {
         locationSlot = slot(Role::Location);
         timeSlot = slot(Role::Time);
         static const QRegularExpression noteId(QStringLiteral("Submission ID: (\\S+?)(;|$)"));
-        auto rs = data.OpenRecordset(QStringLiteral("select RECNO, f0, f1, f2, f3, f4, f5, f6, f7, f8 from SITLOG"));
-        if (rs->RecordCount() > 0)
-            rs->MoveFirst();
-        while (!rs->Eof()) {
-            const qint64 recno = rs->Fields(0).toInteger();
-            std::array<std::optional<QString>, kSiteSlots> site;
-            for (int n = 0; n < kSiteSlots; ++n) {
-                const engine::Value v = rs->Fields(n + 1);
-                if (!v.isNull())
-                    site[n] = v.toText();
-            }
-            if (idSlot > 0 && site[idSlot] && !site[idSlot]->isEmpty())
-                ids.insert(*site[idSlot], recno);
-            if (site[kSiteNote]) {
-                const QRegularExpressionMatch m = noteId.match(*site[kSiteNote]);
-                if (m.hasMatch())
-                    ids.insert(m.captured(1), recno);
-            }
-            outings.insert(outingKey(site), recno);
-            rs->MoveNext();
-        }
+        data.forEachSqliteRow(QStringLiteral("SELECT RECNO, f0, f1, f2, f3, f4, f5, f6, f7, f8 FROM SITLOG"), {},
+                              [&](const QList<engine::Value>& values) {
+                                  const qint64 recno = values.at(0).toInteger();
+                                  std::array<std::optional<QString>, kSiteSlots> site;
+                                  for (int n = 0; n < kSiteSlots; ++n) {
+                                      if (!values.at(n + 1).isNull())
+                                          site[n] = values.at(n + 1).toText();
+                                  }
+                                  if (idSlot > 0 && site[idSlot] && !site[idSlot]->isEmpty())
+                                      ids.insert(*site[idSlot], recno);
+                                  if (site[kSiteNote]) {
+                                      const QRegularExpressionMatch m = noteId.match(*site[kSiteNote]);
+                                      if (m.hasMatch())
+                                          ids.insert(m.captured(1), recno);
+                                  }
+                                  outings.insert(outingKey(site), recno);
+                                  return true;
+                              });
     }
 };
 
@@ -615,14 +548,15 @@ public:
         , m_options(options)
     {
         // The remembered choices, read at once rather than sought name by name.
-        data.ForEachRow(QStringLiteral("SELECT VAR, VAL FROM VARS WHERE VAR >= ? AND VAR < ? ORDER BY VAR, RECNO"),
-                        {engine::Value(kAliasPrefix), engine::Value(QStringLiteral("im-b"))},
-                        [this](const QList<engine::Value>& values) {
-                            const QString key = values.at(0).toText().toLower();
-                            if (!m_remembered.contains(key)) // the first of a repeated key, as a seek finds it
-                                m_remembered.insert(key, values.at(1).toText());
-                            return true;
-                        });
+        data.forEachSqliteRow(
+            QStringLiteral("SELECT VAR, VAL FROM VARS WHERE VAR >= ? AND VAR < ? ORDER BY VAR, RECNO"),
+            {engine::Value(kAliasPrefix), engine::Value(QStringLiteral("im-b"))},
+            [this](const QList<engine::Value>& values) {
+                const QString key = values.at(0).toText().toLower();
+                if (!m_remembered.contains(key)) // the first of a repeated key, as a seek finds it
+                    m_remembered.insert(key, values.at(1).toText());
+                return true;
+            });
     }
 
     struct Entry {
@@ -741,11 +675,11 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
         // A download without its checklist IDs: checklists are told apart by their columns.
         file.format = ImportFormat::EbirdDownload;
         file.header = first;
-    } else if (first.size() <= kRecordFormatColumns && first.size() >= 9
+    } else if (first.size() <= ebird::recordColumns().size() && first.size() >= 9
                && engine::dates::parseUserDate(first.value(8)).has_value()) {
         file.format = ImportFormat::EbirdRecord;
         file.hasHeader = false;
-    } else if (first.size() == kRecordFormatColumns && header.column({QStringLiteral("Genus")}) == 1
+    } else if (first.size() == ebird::recordColumns().size() && header.column({QStringLiteral("Genus")}) == 1
                && header.column({QStringLiteral("Species")}) == 2) {
         file.format = ImportFormat::EbirdRecord; // the template's header row
     } else {
@@ -927,6 +861,189 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
     return analysis;
 }
 
+namespace {
+
+// The writing stage of an import: each row's checklist becomes a site record (or is found held, or
+// skipped), and its bird, once its name is matched, a bird record of it.
+class RecordWriter {
+public:
+    RecordWriter(engine::Database& data, engine::Recordset& store, const SpeciesMatcher& matcher,
+                 const ImportOptions& options, ImportReport& report)
+        : m_data(data)
+        , m_options(options)
+        , m_report(report)
+        , m_names(data, matcher, options)
+        , m_siteLabels(slotLabels(store, settings::SlotKeys::site()))
+        , m_birdLabels(slotLabels(store, settings::SlotKeys::bird()))
+    {
+        m_held.load(data, options);
+    }
+
+    void take(const RowSource& source, const QStringList& row)
+    {
+        const qint64 line = source.line();
+        // Map: the site columns of a checklist met before are not read again, its record is written.
+        const QString key = source.keyOf(row);
+        auto site = m_sites.constFind(key);
+        source.convert(row, m_outing, m_bird, site != m_sites.cend());
+        m_outing.key = key;
+        if (site == m_sites.cend())
+            site = m_sites.insert(key, siteRecord(line));
+        const qint64 link = site.value();
+        if (!source.hasBirds())
+            return;
+        if (link < 0) {
+            ++m_report.rowsSkipped;
+            return;
+        }
+        if (!m_bird.hasName()) {
+            m_report.rejected.append({line, QStringLiteral("no species name")});
+            return;
+        }
+        if (!matchName(line))
+            return;
+        cutFields(m_bird.bird, kBirdNote, line, m_birdLabels, &m_report.cuts);
+        if (m_adding.contains(key) && alreadyHeld(link)) {
+            ++m_report.rowsSkipped;
+            return;
+        }
+        addBird(link);
+    }
+
+private:
+    // The site record of the row's checklist, met for the first time: the one added, the one held
+    // whose missing birds are added, or -1 when the checklist's rows are skipped.
+    qint64 siteRecord(qint64 line)
+    {
+        cutFields(m_outing.site, kSiteNote, line, m_siteLabels, &m_report.cuts);
+        if (!m_outing.id.isEmpty() && m_held.ids.contains(m_outing.id)) {
+            ++m_report.checklistsSkipped;
+            if (!m_options.addMissingBirds)
+                return -1;
+            m_adding.insert(m_outing.key);
+            return m_held.ids.value(m_outing.id);
+        }
+        if (m_outing.id.isEmpty() && m_held.outings.contains(m_held.outingKey(m_outing.site))
+            && !m_options.importAnyway.contains(m_outing.key)) {
+            ++m_report.checklistsSkipped;
+            return -1;
+        }
+        QList<engine::Value> params;
+        for (const auto& f : m_outing.site)
+            params << (f ? engine::Value(*f) : engine::Value());
+        m_data.executeSqlite(QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             params);
+        ++m_report.sitesAdded;
+        return m_data.lastInsertKey();
+    }
+
+    // Match: the bird's names become those of the species matched or chosen, or stay as given.
+    // False when the user chose to skip the name.
+    bool matchName(qint64 line)
+    {
+        const NameBook::Entry& entry = m_names.lookup(m_bird);
+        QString english = m_bird.english, latin = m_bird.latin;
+        if (entry.match.matched()) {
+            english = entry.match.species.english;
+            latin = entry.match.species.latin;
+        } else if (entry.choice.kind == NameChoice::Kind::Species) {
+            english = entry.choice.species.english;
+            latin = entry.choice.species.latin;
+        } else if (entry.choice.kind == NameChoice::Kind::Skip) {
+            m_report.rejected.append({line, QStringLiteral("the name \"%1\" was skipped")
+                                                .arg(m_bird.english.isEmpty() ? m_bird.latin : m_bird.english)});
+            return false;
+        } else {
+            ++m_report.keptUnmatched;
+        }
+        if (!m_bird.english.isEmpty() && m_bird.english.compare(english, Qt::CaseInsensitive) != 0)
+            append(m_bird.bird[kBirdNote], QStringLiteral("Name in the file: ") + m_bird.english);
+        m_bird.bird[0] = english;
+        m_bird.bird[1] = latin;
+        return true;
+    }
+
+    // A checklist held before: whether the site record `link` has the bird already (or got it from
+    // an earlier row of the file).
+    bool alreadyHeld(qint64 link)
+    {
+        auto birdsOf = m_heldBirds.find(link);
+        if (birdsOf == m_heldBirds.end()) {
+            QSet<QString> keys;
+            m_data.forEachSqliteRow(QStringLiteral("SELECT f0, f1 FROM BIRDS WHERE LINK = ?"), {engine::Value(link)},
+                                    [&keys](const QList<engine::Value>& values) {
+                                        keys.insert(birdKey(values.at(0).toText(), values.at(1).toText()));
+                                        return true;
+                                    });
+            birdsOf = m_heldBirds.insert(link, keys);
+        }
+        const QString thisBird = birdKey(*m_bird.bird[0], *m_bird.bird[1]);
+        if (birdsOf->contains(thisBird))
+            return true;
+        birdsOf->insert(thisBird);
+        return false;
+    }
+
+    void addBird(qint64 link)
+    {
+        QList<engine::Value> params{engine::Value(link)};
+        for (int n = 0; n < kBirdSlots; ++n) {
+            if (n == kBirdCount)
+                params << (m_bird.count ? engine::Value(*m_bird.count) : engine::Value());
+            else
+                params << (m_bird.bird[n] ? engine::Value(*m_bird.bird[n]) : engine::Value());
+        }
+        m_data.executeSqlite(
+            QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)"), params);
+        ++m_report.birdsAdded;
+    }
+
+    engine::Database& m_data;
+    const ImportOptions& m_options;
+    ImportReport& m_report;
+    HeldRecords m_held;
+    NameBook m_names;
+    const QStringList m_siteLabels;
+    const QStringList m_birdLabels;
+    QHash<QString, qint64> m_sites; // the site record of each checklist of the file, by its key
+    QSet<QString> m_adding;         // checklists already held whose missing birds are added
+    QHash<qint64, QSet<QString>> m_heldBirds;
+    Outing m_outing;
+    BirdRow m_bird;
+};
+
+// The user's choices of names, and the mapping of a generic file, are remembered for the next
+// import.
+void rememberChoices(engine::Recordset& store, const ImportFile& file, const ImportOptions& options)
+{
+    for (auto c = options.names.cbegin(); c != options.names.cend(); ++c) {
+        switch (c->kind) {
+        case NameChoice::Kind::Species:
+            settings::PutVariable(store, hashKey(c.key()), characters::first(c->species.latin, kFieldSize));
+            break;
+        case NameChoice::Kind::Keep:
+            settings::PutVariable(store, hashKey(c.key()), kKeepValue);
+            break;
+        case NameChoice::Kind::Skip:
+            settings::PutVariable(store, hashKey(c.key()), kSkipValue);
+            break;
+        default:
+            break;
+        }
+    }
+    if (file.format != ImportFormat::Generic)
+        return;
+    for (int n = 0; n < kSiteSlots; ++n)
+        settings::PutVariable(store, kSitePrefix + QString::number(n),
+                              characters::first(file.header.value(options.mapping.site[n]), kFieldSize));
+    for (int n = 0; n < kBirdSlots; ++n)
+        settings::PutVariable(store, kBirdPrefix + QString::number(n),
+                              characters::first(file.header.value(options.mapping.bird[n]), kFieldSize));
+}
+
+} // namespace
+
 ImportReport importRecords(const ImportFile& file, engine::Database& data, engine::Recordset& store,
                            const SpeciesMatcher& matcher, const ImportOptions& options,
                            const engine::Progress& progress)
@@ -936,149 +1053,19 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
     ImportReport report;
     engine::Transaction transaction(data);
     try {
+        // Read, map, match and write, one row at a time.
         RowSource source(file, options);
-        HeldRecords held;
-        held.load(data, options);
-        NameBook names(data, matcher, options);
-        const QStringList siteLabels = slotLabels(store, settings::SlotKeys::site());
-        const QStringList birdLabels = slotLabels(store, settings::SlotKeys::bird());
-        const QString addSite = QStringLiteral(
-            "INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const QString addBird = QStringLiteral(
-            "INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
-
-        // The site record of each checklist of the file: its key, or -1 when its rows are skipped.
-        // `adding` marks checklists already held whose missing birds are added.
-        QHash<QString, qint64> sites;
-        QSet<QString> adding;
-        QHash<qint64, QSet<QString>> heldBirds;
-        QSet<QString> importAnyway = options.importAnyway;
+        RecordWriter writer(data, store, matcher, options, report);
         QStringList row;
-        Outing outing;
-        BirdRow bird;
-        QList<engine::Value> params;
         while (source.next(row)) {
             ++report.rowsRead;
             if (report.rowsRead % kProgressEvery == 0)
                 reportProgress(progress, std::min(0.99, source.fraction()));
-            const qint64 line = source.line();
-            // The site columns of a checklist met before are not read again: its record is written.
-            const QString key = source.keyOf(row);
-            auto it = sites.constFind(key);
-            source.convert(row, outing, bird, it != sites.cend());
-            outing.key = key;
-            if (it == sites.cend()) {
-                cutFields(outing.site, kSiteNote, line, siteLabels, &report.cuts);
-                qint64 recno = -1;
-                if (!outing.id.isEmpty() && held.ids.contains(outing.id)) {
-                    ++report.checklistsSkipped;
-                    if (options.addMissingBirds) {
-                        recno = held.ids.value(outing.id);
-                        adding.insert(outing.key);
-                    }
-                } else if (outing.id.isEmpty() && held.outings.contains(held.outingKey(outing.site))
-                           && !importAnyway.contains(outing.key)) {
-                    ++report.checklistsSkipped;
-                } else {
-                    params.clear();
-                    for (const auto& f : outing.site)
-                        params << (f ? engine::Value(*f) : engine::Value());
-                    data.Execute(addSite, params);
-                    recno = data.lastInsertKey();
-                    ++report.sitesAdded;
-                }
-                it = sites.insert(outing.key, recno);
-            }
-            const qint64 link = it.value();
-            if (!source.hasBirds())
-                continue;
-            if (link < 0) {
-                ++report.rowsSkipped;
-                continue;
-            }
-            if (!bird.hasName()) {
-                report.rejected.append({line, QStringLiteral("no species name")});
-                continue;
-            }
-            const NameBook::Entry& entry = names.lookup(bird);
-            QString english = bird.english, latin = bird.latin;
-            if (entry.match.matched()) {
-                english = entry.match.species.english;
-                latin = entry.match.species.latin;
-            } else if (entry.choice.kind == NameChoice::Kind::Species) {
-                english = entry.choice.species.english;
-                latin = entry.choice.species.latin;
-            } else if (entry.choice.kind == NameChoice::Kind::Skip) {
-                report.rejected.append({line, QStringLiteral("the name \"%1\" was skipped")
-                                                  .arg(bird.english.isEmpty() ? bird.latin : bird.english)});
-                continue;
-            } else {
-                ++report.keptUnmatched;
-            }
-            if (!bird.english.isEmpty() && bird.english.compare(english, Qt::CaseInsensitive) != 0)
-                append(bird.bird[kBirdNote], QStringLiteral("Name in the file: ") + bird.english);
-            bird.bird[0] = english;
-            bird.bird[1] = latin;
-            cutFields(bird.bird, kBirdNote, line, birdLabels, &report.cuts);
-            if (adding.contains(outing.key)) {
-                auto birdsOf = heldBirds.find(link);
-                if (birdsOf == heldBirds.end()) {
-                    QSet<QString> keys;
-                    auto rs = data.OpenRecordset(QStringLiteral("select f0, f1 from BIRDS where LINK = ?"),
-                                                 {engine::Value(link)});
-                    if (rs->RecordCount() > 0)
-                        rs->MoveFirst();
-                    while (!rs->Eof()) {
-                        keys.insert(birdKey(rs->Fields(0).toText(), rs->Fields(1).toText()));
-                        rs->MoveNext();
-                    }
-                    birdsOf = heldBirds.insert(link, keys);
-                }
-                const QString thisBird = birdKey(*bird.bird[0], *bird.bird[1]);
-                if (birdsOf->contains(thisBird)) {
-                    ++report.rowsSkipped;
-                    continue;
-                }
-                birdsOf->insert(thisBird);
-            }
-            params.clear();
-            params << engine::Value(link);
-            for (int n = 0; n < kBirdSlots; ++n) {
-                if (n == kBirdCount)
-                    params << (bird.count ? engine::Value(*bird.count) : engine::Value());
-                else
-                    params << (bird.bird[n] ? engine::Value(*bird.bird[n]) : engine::Value());
-            }
-            data.Execute(addBird, params);
-            ++report.birdsAdded;
+            writer.take(source, row);
         }
         if (report.rowsRead == 0)
             throw InputFault("Line 1: the file is empty; there is nothing to import.");
-
-        // The choices are remembered for the next import.
-        for (auto c = options.names.cbegin(); c != options.names.cend(); ++c) {
-            switch (c->kind) {
-            case NameChoice::Kind::Species:
-                settings::PutVariable(store, hashKey(c.key()), characters::first(c->species.latin, kFieldSize));
-                break;
-            case NameChoice::Kind::Keep:
-                settings::PutVariable(store, hashKey(c.key()), kKeepValue);
-                break;
-            case NameChoice::Kind::Skip:
-                settings::PutVariable(store, hashKey(c.key()), kSkipValue);
-                break;
-            default:
-                break;
-            }
-        }
-        if (file.format == ImportFormat::Generic) {
-            for (int n = 0; n < kSiteSlots; ++n)
-                settings::PutVariable(store, kSitePrefix + QString::number(n),
-                                      characters::first(file.header.value(options.mapping.site[n]), kFieldSize));
-            for (int n = 0; n < kBirdSlots; ++n)
-                settings::PutVariable(store, kBirdPrefix + QString::number(n),
-                                      characters::first(file.header.value(options.mapping.bird[n]), kFieldSize));
-        }
+        rememberChoices(store, file, options);
     } catch (const InputFault& e) {
         throw std::runtime_error(e.what());
     }

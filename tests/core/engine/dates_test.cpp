@@ -95,3 +95,23 @@ TEST(Dates, DateTimesAndIsoForms)
     EXPECT_EQ(isoDate(QDate(997, 2, 3)), QStringLiteral("0997-02-03"));
     EXPECT_EQ(isoDateTime(QDate(1997, 2, 3), QTime(4, 5, 6)), QStringLiteral("1997-02-03 04:05:06"));
 }
+
+// Times of day as users and files write them: the eBird files' "06:08 PM" and "1808" read the same
+// on the way in and out, since both ask this one function.
+TEST(Dates, TimesOfDay)
+{
+    const struct {
+        const char* text;
+        std::optional<QTime> time;
+    } cases[] = {
+        {"14:05", QTime(14, 5)},    {" 9:05 ", QTime(9, 5)},     {"14:05:30", QTime(14, 5, 30)},
+        {"1808", QTime(18, 8)},     {"905", QTime(9, 5)},        {"0705", QTime(7, 5)},
+        {"06:08 PM", QTime(18, 8)}, {"6:08 p.m.", QTime(18, 8)}, {"6:08pm", QTime(18, 8)},
+        {"12:15 AM", QTime(0, 15)}, {"12:15 PM", QTime(12, 15)}, {"6:08 a", QTime(6, 8)},
+        {"25:00", std::nullopt},    {"13:05 PM", std::nullopt},  {"0:30 AM", std::nullopt},
+        {"10:61", std::nullopt},    {"12345", std::nullopt},     {"18", std::nullopt},
+        {"morning", std::nullopt},  {"", std::nullopt},          {"6:08 PMX", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseTimeOfDay(QString::fromUtf8(c.text)), c.time) << c.text;
+}
