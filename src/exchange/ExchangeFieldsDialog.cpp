@@ -42,7 +42,31 @@ void setComboRole(QComboBox* combo, Role role)
     combo->setCurrentIndex(index < 0 ? 0 : index);
 }
 
+QString fixedBirdSlot(int slot)
+{
+    return slot == 0   ? QStringLiteral("English name")
+           : slot == 1 ? QStringLiteral("Latin name")
+                       : QStringLiteral("Number");
+}
+
+QString fixedSiteSlot(int)
+{
+    return QStringLiteral("Date");
+}
+
 } // namespace
+
+// The slots of one record window as the dialog lists them.
+struct ExchangeFieldsDialog::WindowSlots {
+    QString title;
+    QString objectName; // of the group box
+    QString window;     // "Site" or "Bird", in the names of the labels and lists
+    const settings::SlotKeys& keys;
+    int count;
+    bool (*isFree)(int slot);
+    QString (*fixed)(int slot); // what a slot that takes no role holds
+    QList<Role> roles;
+};
 
 ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
@@ -55,48 +79,65 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(
     m_note->setWordWrap(true);
     layout->addWidget(m_note);
 
-    auto* site = new QGroupBox(QStringLiteral("Site window"), this);
-    site->setObjectName(QStringLiteral("fraSite"));
-    auto* siteGrid = new QGridLayout(site);
-    m_siteCombos = QList<QComboBox*>(FieldRoles::kSiteSlots, nullptr);
-    for (int slot = 0; slot < FieldRoles::kSiteSlots; ++slot) {
-        auto* label = new QLabel(app.GetVariable(settings::SlotKeys::site().name(slot)).toText(), site);
-        label->setObjectName(QStringLiteral("lblSite(%1)").arg(slot));
-        siteGrid->addWidget(label, slot, 0);
-        if (!FieldRoles::isFreeSiteSlot(slot)) {
-            siteGrid->addWidget(new QLabel(QStringLiteral("Date"), site), slot, 1);
-            continue;
-        }
-        QComboBox* combo = roleCombo(siteRoles(), QStringLiteral("cboSite(%1)").arg(slot), site);
-        label->setBuddy(combo);
-        siteGrid->addWidget(combo, slot, 1);
-        m_siteCombos[slot] = combo;
-    }
-    auto* bird = new QGroupBox(QStringLiteral("Bird window"), this);
-    bird->setObjectName(QStringLiteral("fraBird"));
-    auto* birdGrid = new QGridLayout(bird);
-    m_birdCombos = QList<QComboBox*>(FieldRoles::kBirdSlots, nullptr);
-    for (int slot = 0; slot < FieldRoles::kBirdSlots; ++slot) {
-        auto* label = new QLabel(app.GetVariable(settings::SlotKeys::bird().name(slot)).toText(), bird);
-        label->setObjectName(QStringLiteral("lblBird(%1)").arg(slot));
-        birdGrid->addWidget(label, slot, 0);
-        if (!FieldRoles::isFreeBirdSlot(slot)) {
-            const QString fixed = slot == 0   ? QStringLiteral("English name")
-                                  : slot == 1 ? QStringLiteral("Latin name")
-                                              : QStringLiteral("Number");
-            birdGrid->addWidget(new QLabel(fixed, bird), slot, 1);
-            continue;
-        }
-        QComboBox* combo = roleCombo(birdRoles(), QStringLiteral("cboBird(%1)").arg(slot), bird);
-        label->setBuddy(combo);
-        birdGrid->addWidget(combo, slot, 1);
-        m_birdCombos[slot] = combo;
-    }
     auto* columns = new QHBoxLayout;
-    columns->addWidget(site);
-    columns->addWidget(bird, 0, Qt::AlignTop);
+    columns->addWidget(slotsBox({QStringLiteral("Site window"), QStringLiteral("fraSite"), QStringLiteral("Site"),
+                                 settings::SlotKeys::site(), FieldRoles::kSiteSlots, FieldRoles::isFreeSiteSlot,
+                                 fixedSiteSlot, siteRoles()},
+                                m_siteCombos));
+    columns->addWidget(slotsBox({QStringLiteral("Bird window"), QStringLiteral("fraBird"), QStringLiteral("Bird"),
+                                 settings::SlotKeys::bird(), FieldRoles::kBirdSlots, FieldRoles::isFreeBirdSlot,
+                                 fixedBirdSlot, birdRoles()},
+                                m_birdCombos),
+                       0, Qt::AlignTop);
     layout->addLayout(columns);
+    layout->addWidget(defaultsBox());
+    layout->addWidget(okCancelButtons(this, &m_ok, &m_cancel));
+    connect(m_ok, &QPushButton::clicked, this, &ExchangeFieldsDialog::ok);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    const FieldRoles roles = FieldRoles::load(*app.VarsRs);
+    m_note->setText(roles.wasSaved()
+                        ? QStringLiteral("What each slot holds when records are exported to eBird or a spreadsheet, "
+                                         "or imported from them.")
+                        : QStringLiteral("Guessed from the slot labels: check each slot, then press OK to keep the "
+                                         "choices in this data file."));
+    showRoles(roles);
+
+    // A role is held by one slot of a window: choosing it for another slot takes it from the first.
+    for (QComboBox* combo : m_siteCombos) {
+        if (combo)
+            connect(combo, &QComboBox::activated, this, [this, combo] { roleChosen(combo, m_siteCombos); });
+    }
+    for (QComboBox* combo : m_birdCombos) {
+        if (combo)
+            connect(combo, &QComboBox::activated, this, [this, combo] { roleChosen(combo, m_birdCombos); });
+    }
+}
+
+QGroupBox* ExchangeFieldsDialog::slotsBox(const WindowSlots& window, QList<QComboBox*>& combos)
+{
+    auto* box = new QGroupBox(window.title, this);
+    box->setObjectName(window.objectName);
+    auto* grid = new QGridLayout(box);
+    combos = QList<QComboBox*>(window.count, nullptr);
+    for (int slot = 0; slot < window.count; ++slot) {
+        auto* label = new QLabel(m_app.GetVariable(window.keys.name(slot)).toText(), box);
+        label->setObjectName(QStringLiteral("lbl%1(%2)").arg(window.window).arg(slot));
+        grid->addWidget(label, slot, 0);
+        if (!window.isFree(slot)) {
+            grid->addWidget(new QLabel(window.fixed(slot), box), slot, 1);
+            continue;
+        }
+        QComboBox* combo = roleCombo(window.roles, QStringLiteral("cbo%1(%2)").arg(window.window).arg(slot), box);
+        label->setBuddy(combo);
+        grid->addWidget(combo, slot, 1);
+        combos[slot] = combo;
+    }
+    return box;
+}
+
+QGroupBox* ExchangeFieldsDialog::defaultsBox()
+{
     auto* defaults = new QGroupBox(QStringLiteral("When no slot holds it"), this);
     defaults->setObjectName(QStringLiteral("fraDefaults"));
     auto* form = new QFormLayout(defaults);
@@ -124,29 +165,7 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(
     form->addRow(QStringLiteral("&Protocol:"), m_protocol);
     form->addRow(QStringLiteral("&Observers:"), m_observers);
     form->addRow(QString(), m_complete);
-    layout->addWidget(defaults);
-
-    layout->addWidget(okCancelButtons(this, &m_ok, &m_cancel));
-    connect(m_ok, &QPushButton::clicked, this, &ExchangeFieldsDialog::ok);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    const FieldRoles roles = FieldRoles::load(*app.VarsRs);
-    m_note->setText(roles.wasSaved()
-                        ? QStringLiteral("What each slot holds when records are exported to eBird or a spreadsheet, "
-                                         "or imported from them.")
-                        : QStringLiteral("Guessed from the slot labels: check each slot, then press OK to keep the "
-                                         "choices in this data file."));
-    showRoles(roles);
-
-    // A role is held by one slot of a window: choosing it for another slot takes it from the first.
-    for (QComboBox* combo : m_siteCombos) {
-        if (combo)
-            connect(combo, &QComboBox::activated, this, [this, combo] { roleChosen(combo, m_siteCombos); });
-    }
-    for (QComboBox* combo : m_birdCombos) {
-        if (combo)
-            connect(combo, &QComboBox::activated, this, [this, combo] { roleChosen(combo, m_birdCombos); });
-    }
+    return defaults;
 }
 
 void ExchangeFieldsDialog::showRoles(const FieldRoles& roles)

@@ -8,6 +8,7 @@
 class App;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +39,11 @@ public:
     FieldRoles shownRoles() const;
 
 private:
+    struct WindowSlots;
+    // The parts of the dialog: the slots of a record window with their role lists, and the
+    // defaults.
+    QGroupBox* slotsBox(const WindowSlots& window, QList<QComboBox*>& combos);
+    QGroupBox* defaultsBox();
     void showRoles(const FieldRoles& roles);
     void roleChosen(QComboBox* chosen, const QList<QComboBox*>& window);
     void ok();

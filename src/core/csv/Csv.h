@@ -52,6 +52,18 @@ public:
     bool hadByteOrderMark() const { return m_hadBom; }
 
 private:
+    // The stages of readRow: a run of plain bytes inside a field taken at once, else one byte (its
+    // line and column counted) through the state of the row, and the end of the input.
+    struct RowState;
+    enum class Step { Next, RowDone, Failed };
+    bool takeFieldRun(const RowState& at);
+    char nextByte(qint64& line, qint64& column);
+    Step takeByte(RowState& at, char c, qint64 line, qint64 column, QStringList& row);
+    bool endOfInput(const RowState& at, QStringList& row);
+    bool fieldFits(const RowState& at);
+    bool endField(const RowState& at, QStringList& row);
+    Step endRow(const RowState& at, QStringList& row);
+
     bool fill();
     void skipLineBreaks();
     QString decode(const QByteArray& bytes, qint64 line, qint64 column);

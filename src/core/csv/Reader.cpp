@@ -204,157 +204,194 @@ QString Reader::decode(const QByteArray& bytes, qint64 line, qint64 column)
     return QString::fromUtf8(bytes);
 }
 
+// Where readRow is within the row it reads.
+struct Reader::RowState {
+    enum class In { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+    In in = In::FieldStart;
+    bool rowStarted = false;
+    qint64 fieldLine = 0; // where the field being read began
+    qint64 fieldColumn = 0;
+};
+
 bool Reader::readRow(QStringList& row)
 {
     row.clear();
     if (!m_error.isEmpty())
         return false;
-
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
-    State state = State::FieldStart;
-    bool rowStarted = false;
-    qint64 fieldLine = m_line;
-    qint64 fieldColumn = m_column;
-    const bool utf8 = m_encoding == Encoding::Utf8;
-
-    auto endField = [&]() {
-        row.append(decode(m_field, fieldLine, fieldColumn));
-        m_field.truncate(0);
-        return m_error.isEmpty();
-    };
-    auto endRow = [&]() {
-        if (!endField())
-            return false;
-        skipLineBreaks();
-        return true;
-    };
-
+    RowState at;
+    at.fieldLine = m_line;
+    at.fieldColumn = m_column;
     for (;;) {
-        if (m_pos >= m_buffer.size() && !fill()) {
+        if (m_pos >= m_buffer.size() && !fill())
+            return endOfInput(at, row);
+        while (m_pos < m_buffer.size()) {
+            if (at.in == RowState::In::Quoted || at.in == RowState::In::Unquoted) {
+                const qsizetype before = m_pos;
+                if (!takeFieldRun(at))
+                    return false;
+                if (m_pos > before)
+                    continue;
+            }
+            qint64 line = 0, column = 0;
+            const char c = nextByte(line, column);
             if (!m_error.isEmpty())
                 return false;
-            if (state == State::Quoted) {
-                fail(fieldLine, fieldColumn, QStringLiteral("the quoted field that begins here has no closing quote"));
-                return false;
-            }
-            if (!rowStarted)
-                return false;
-            return endField(); // the last row, without a line break after it
-        }
-        const char* data = m_buffer.constData();
-        const qsizetype size = m_buffer.size();
-        while (m_pos < size) {
-            // Inside a field, the run of bytes up to the next one that matters is taken at once.
-            if (state == State::Quoted || state == State::Unquoted) {
-                const bool quoted = state == State::Quoted;
-                const qsizetype start = m_pos;
-                qint64 characters = 0;
-                while (m_pos < size) {
-                    const auto b = static_cast<uchar>(data[m_pos]);
-                    if (b == '\r' || b == '\n' || b == '\0' || b == (quoted ? '"' : ','))
-                        break;
-                    if (!utf8 || (b & 0xC0) != 0x80)
-                        ++characters;
-                    ++m_pos;
-                }
-                if (m_pos > start) {
-                    m_field.append(data + start, m_pos - start);
-                    m_column += characters;
-                    m_afterCr = false;
-                    if (m_field.size() > kMaxFieldBytes) {
-                        fail(fieldLine, fieldColumn, QStringLiteral("the field that begins here is longer than 10 MB"));
-                        return false;
-                    }
-                    continue;
-                }
-            }
-            const char c = data[m_pos++];
-            const qint64 line = m_line;
-            const qint64 column = m_column;
-            // Where the next byte is: every CR, LF or CRLF is one line break.
-            if (c == '\r') {
-                ++m_line;
-                m_column = 1;
-                m_afterCr = true;
-            } else if (c == '\n') {
-                if (!m_afterCr) {
-                    ++m_line;
-                    m_column = 1;
-                }
-                m_afterCr = false;
-            } else {
-                m_afterCr = false;
-                if (!utf8 || (static_cast<uchar>(c) & 0xC0) != 0x80)
-                    ++m_column;
-                if (c == '\0') {
-                    fail(line, column,
-                         QStringLiteral("the file holds a NUL byte, so it is not a text file "
-                                        "(save it from the spreadsheet as CSV)"));
-                    return false;
-                }
-            }
-
-            switch (state) {
-            case State::FieldStart:
-                if (!rowStarted) {
-                    if (c == '\r' || c == '\n')
-                        continue; // a blank line
-                    rowStarted = true;
-                    m_rowLine = line;
-                }
-                fieldLine = line;
-                fieldColumn = column;
-                if (c == '"') {
-                    state = State::Quoted;
-                } else if (c == ',') {
-                    if (!endField())
-                        return false;
-                } else if (c == '\r' || c == '\n') {
-                    return endRow();
-                } else {
-                    m_field.append(c);
-                    state = State::Unquoted;
-                }
+            switch (takeByte(at, c, line, column, row)) {
+            case Step::Next:
                 break;
-            case State::Unquoted:
-                if (c == ',') {
-                    if (!endField())
-                        return false;
-                    state = State::FieldStart;
-                } else if (c == '\r' || c == '\n') {
-                    return endRow();
-                } else {
-                    m_field.append(c); // a quote inside an unquoted field is kept as it stands
-                }
-                break;
-            case State::Quoted:
-                if (c == '"')
-                    state = State::QuoteInQuoted;
-                else
-                    m_field.append(c);
-                break;
-            case State::QuoteInQuoted:
-                if (c == '"') {
-                    m_field.append('"');
-                    state = State::Quoted;
-                } else if (c == ',') {
-                    if (!endField())
-                        return false;
-                    state = State::FieldStart;
-                } else if (c == '\r' || c == '\n') {
-                    return endRow();
-                } else {
-                    m_field.append(c); // text after the closing quote is kept
-                    state = State::Unquoted;
-                }
-                break;
-            }
-            if (m_field.size() > kMaxFieldBytes) {
-                fail(fieldLine, fieldColumn, QStringLiteral("the field that begins here is longer than 10 MB"));
+            case Step::RowDone:
+                return true;
+            case Step::Failed:
                 return false;
             }
         }
     }
+}
+
+bool Reader::endOfInput(const RowState& at, QStringList& row)
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (at.in == RowState::In::Quoted) {
+        fail(at.fieldLine, at.fieldColumn, QStringLiteral("the quoted field that begins here has no closing quote"));
+        return false;
+    }
+    if (!at.rowStarted)
+        return false;
+    return endField(at, row); // the last row, without a line break after it
+}
+
+bool Reader::takeFieldRun(const RowState& at)
+{
+    const bool quoted = at.in == RowState::In::Quoted;
+    const bool utf8 = m_encoding == Encoding::Utf8;
+    const char* data = m_buffer.constData();
+    const qsizetype size = m_buffer.size();
+    const qsizetype start = m_pos;
+    qint64 characters = 0;
+    while (m_pos < size) {
+        const auto b = static_cast<uchar>(data[m_pos]);
+        if (b == '\r' || b == '\n' || b == '\0' || b == (quoted ? '"' : ','))
+            break;
+        if (!utf8 || (b & 0xC0) != 0x80)
+            ++characters;
+        ++m_pos;
+    }
+    if (m_pos == start)
+        return true;
+    m_field.append(data + start, m_pos - start);
+    m_column += characters;
+    m_afterCr = false;
+    return fieldFits(at);
+}
+
+char Reader::nextByte(qint64& line, qint64& column)
+{
+    const char c = m_buffer.constData()[m_pos++];
+    line = m_line;
+    column = m_column;
+    // Where the next byte is: every CR, LF or CRLF is one line break.
+    if (c == '\r') {
+        ++m_line;
+        m_column = 1;
+        m_afterCr = true;
+    } else if (c == '\n') {
+        if (!m_afterCr) {
+            ++m_line;
+            m_column = 1;
+        }
+        m_afterCr = false;
+    } else {
+        m_afterCr = false;
+        if (m_encoding != Encoding::Utf8 || (static_cast<uchar>(c) & 0xC0) != 0x80)
+            ++m_column;
+        if (c == '\0')
+            fail(line, column,
+                 QStringLiteral("the file holds a NUL byte, so it is not a text file "
+                                "(save it from the spreadsheet as CSV)"));
+    }
+    return c;
+}
+
+Reader::Step Reader::takeByte(RowState& at, char c, qint64 line, qint64 column, QStringList& row)
+{
+    using In = RowState::In;
+    const bool lineBreak = c == '\r' || c == '\n';
+    switch (at.in) {
+    case In::FieldStart:
+        if (!at.rowStarted) {
+            if (lineBreak)
+                return Step::Next; // a blank line
+            at.rowStarted = true;
+            m_rowLine = line;
+        }
+        at.fieldLine = line;
+        at.fieldColumn = column;
+        if (c == '"')
+            at.in = In::Quoted;
+        else if (c == ',')
+            return endField(at, row) ? Step::Next : Step::Failed;
+        else if (lineBreak)
+            return endRow(at, row);
+        else {
+            m_field.append(c);
+            at.in = In::Unquoted;
+        }
+        break;
+    case In::Unquoted:
+        if (c == ',') {
+            at.in = In::FieldStart;
+            return endField(at, row) ? Step::Next : Step::Failed;
+        }
+        if (lineBreak)
+            return endRow(at, row);
+        m_field.append(c); // a quote inside an unquoted field is kept as it stands
+        break;
+    case In::Quoted:
+        if (c == '"')
+            at.in = In::QuoteInQuoted;
+        else
+            m_field.append(c);
+        break;
+    case In::QuoteInQuoted:
+        if (c == '"') {
+            m_field.append('"');
+            at.in = In::Quoted;
+        } else if (c == ',') {
+            at.in = In::FieldStart;
+            return endField(at, row) ? Step::Next : Step::Failed;
+        } else if (lineBreak) {
+            return endRow(at, row);
+        } else {
+            m_field.append(c); // text after the closing quote is kept
+            at.in = In::Unquoted;
+        }
+        break;
+    }
+    return fieldFits(at) ? Step::Next : Step::Failed;
+}
+
+bool Reader::fieldFits(const RowState& at)
+{
+    if (m_field.size() <= kMaxFieldBytes)
+        return true;
+    fail(at.fieldLine, at.fieldColumn, QStringLiteral("the field that begins here is longer than 10 MB"));
+    return false;
+}
+
+bool Reader::endField(const RowState& at, QStringList& row)
+{
+    row.append(decode(m_field, at.fieldLine, at.fieldColumn));
+    m_field.truncate(0);
+    return m_error.isEmpty();
+}
+
+Reader::Step Reader::endRow(const RowState& at, QStringList& row)
+{
+    if (!endField(at, row))
+        return Step::Failed;
+    skipLineBreaks();
+    return Step::RowDone;
 }
 
 } // namespace csv
