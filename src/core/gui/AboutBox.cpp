@@ -40,6 +40,15 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, placement::fixedDialogFlag
     credit->setFont(creditFont);
     credit->setGeometry(twips::toPixels(840, 600, 2850, 810));
 
+    // The program's own licence, beside the OK button (LICENSE; the data's licences are in the
+    // credit above).
+    auto* licence = new QLabel(QStringLiteral("Free software under the MIT License."), this);
+    licence->setObjectName(QStringLiteral("Label3"));
+    licence->setWordWrap(true);
+    licence->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    licence->setFont(creditFont);
+    licence->setGeometry(twips::toPixels(180, 1455, 2370, 360));
+
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setDefault(true);

@@ -59,6 +59,10 @@ TEST(AboutBox, ShowsNameVersionAndCreditCentredAtItsDesignedSize)
     creditText.replace(QChar(0x2011), QLatin1Char('-')).replace(QChar(0xa0), QLatin1Char(' '));
     EXPECT_TRUE(creditText.contains("species-names-dataset"));
     EXPECT_TRUE(creditText.contains("CC BY-SA 4.0"));
+    auto* licence = about.findChild<QLabel*>("Label3");
+    ASSERT_TRUE(licence);
+    EXPECT_TRUE(licence->text().contains("MIT License")) << "the program's own licence";
+    EXPECT_LE(licence->heightForWidth(licence->width()), licence->height());
     EXPECT_FALSE(about.findChild<QLabel*>("Image1")->pixmap().isNull()) << "the program's icon is shown";
     EXPECT_EQ(about.findChild<QPushButton*>("Command1")->text(), "&OK");
     // Everything fits inside the box.
