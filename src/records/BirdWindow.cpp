@@ -307,6 +307,11 @@ void BirdWindow::SetBirdState(ProgramState state)
 
 void BirdWindow::closeEvent(QCloseEvent* event)
 {
+    // Closing the bird window ends the program: a record being added or edited is settled first.
+    if (!unloading() && !m_siteWindow->settlePendingRecords()) {
+        event->ignore();
+        return;
+    }
     if (beginUnload())
         m_siteWindow->close();
     event->accept();

@@ -499,10 +499,18 @@ void SiteWindow::emptyWindows()
 
 void SiteWindow::exitProgram()
 {
-    // The bird window stores its place and then closes this window, which ends the program.
-    m_birdWindow->close();
+    // The bird window stores its place and then closes this window, which ends the program; it
+    // stays open when the user keeps a record being added or edited.
+    if (!m_birdWindow->close())
+        return;
     if (!unloading())
         close();
+}
+
+bool SiteWindow::settlePendingRecords()
+{
+    // One window at a time adds or edits: the other is disabled meanwhile.
+    return settlePendingRecord() && m_birdWindow->settlePendingRecord();
 }
 
 // ---- window events
@@ -520,6 +528,10 @@ void SiteWindow::showEvent(QShowEvent* event)
 
 void SiteWindow::closeEvent(QCloseEvent* event)
 {
+    if (!unloading() && !settlePendingRecords()) {
+        event->ignore();
+        return;
+    }
     const bool closed = m_app.AppState == ProgramState::Closed;
     if (beginUnload()) {
         if (!closed)

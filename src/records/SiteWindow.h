@@ -41,6 +41,10 @@ public:
     void openDataFile();
     void closeDataFile();
     void exitProgram();
+    // Before the program ends: a record being added or edited in either window is stored or
+    // dropped as the user answers; false when the user keeps working (Cancel) or the record could
+    // not be stored.
+    bool settlePendingRecords();
     // Import Records (mFImportRecords): the wizard FormImportRecords over the open data file; the
     // index is reloaded when it added records.
     void importRecords();
