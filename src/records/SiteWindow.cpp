@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 #include <optional>
@@ -81,7 +82,7 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
         window->SetAppState(hasRecords ? ProgramState::Data : ProgramState::NoData);
     };
     // The bird window always lists the birds of the site record this window shows.
-    index.currentChanged = [window] { window->birdWindow()->indexPanel()->ReloadIndex(); };
+    index.currentChanged = [window] { window->siteRecordChanged(); };
     params.measureFont = [window] { return window->centralWidget()->font(); };
     return params;
 }
@@ -366,6 +367,19 @@ void SiteWindow::SetAppState(ProgramState state)
 }
 
 // ---- data files
+
+void SiteWindow::showOuting(qint64 recno)
+{
+    const QScopedValueRollback following(m_followingBird, true);
+    if (!indexPanel()->showRecord(recno))
+        indexPanel()->ReloadIndexAt(recno);
+}
+
+void SiteWindow::siteRecordChanged()
+{
+    if (!m_followingBird)
+        m_birdWindow->indexPanel()->ReloadIndex();
+}
 
 QString SiteWindow::shownName(const QString& path)
 {

@@ -260,6 +260,21 @@ void IndexPanel::RedrawIndex()
     }
 }
 
+bool IndexPanel::showRecord(qint64 key)
+{
+    engine::Recordset* rs = recordset();
+    if (!rs || rs->RecordCount() == 0)
+        return false;
+    try {
+        rs->SetBookmark(engine::Position{key, -1});
+    } catch (const engine::EngineError&) {
+        return false; // not in the list: the current record stays
+    }
+    showPosition(rs->AbsolutePosition(), Scroll::IntoView);
+    notifyCurrentChanged();
+    return true;
+}
+
 void IndexPanel::clickRow(int row)
 {
     if (row < 0 || row >= kRows || rowCaption(row).isEmpty())

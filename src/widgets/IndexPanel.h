@@ -113,6 +113,9 @@ public:
     // (the last record when it is not in the list).
     void ReloadIndexAt(qint64 key);
     void RedrawIndex();
+    // Makes the record with `key` in the key field current and scrolls it into view, without
+    // reading the list again; false, with nothing changed, when the list does not hold it.
+    bool showRecord(qint64 key);
     void clickRow(int row);
     // Runs the search for the text in the search box; false when nothing matched (the whole list
     // is then shown again).
