@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <deque>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -861,7 +862,6 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
         held.load(data, options);
         NameBook names(data, matcher, options);
         const QStringList siteLabels = slotLabels(store, settings::SlotKeys::site());
-        const QStringList birdLabels = slotLabels(store, settings::SlotKeys::bird());
         QSet<QString> checklists;
         QHash<QString, int> unmatchedAt;
         QStringList row;
@@ -877,7 +877,8 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
             if (!seen) {
                 checklists.insert(outing.key);
                 ++analysis.checklists;
-                cutFields(outing.site, kSiteNote, line, siteLabels, &analysis.cuts);
+                // Cut as they would be stored, so that a duplicate is found by the stored texts.
+                cutFields(outing.site, kSiteNote, line, siteLabels, nullptr);
                 if (!outing.id.isEmpty() && held.ids.contains(outing.id)) {
                     ++analysis.heldChecklists;
                 } else if (outing.id.isEmpty()) {
@@ -890,7 +891,6 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
                 }
             }
             if (source.hasBirds() && bird.hasName()) {
-                cutFields(bird.bird, kBirdNote, line, birdLabels, &analysis.cuts);
                 const NameBook::Entry& entry = names.lookup(bird);
                 if (entry.match.matched()) {
                     ++analysis.matchedRows;
@@ -927,14 +927,24 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
     return analysis;
 }
 
-ImportReport importRecords(const ImportFile& file, engine::Database& data, engine::Recordset& store,
-                           const SpeciesMatcher& matcher, const ImportOptions& options,
-                           const engine::Progress& progress)
+namespace {
+
+enum class Run { Write, Preview };
+
+// The import, or with Run::Preview the same steps without a write: the report is the same.
+ImportReport runImport(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                       const SpeciesMatcher& matcher, const ImportOptions& options, const engine::Progress& progress,
+                       Run run)
 {
     if (!file.error.isEmpty())
         throw std::runtime_error(file.error.toStdString());
+    const bool write = run == Run::Write;
     ImportReport report;
-    engine::Transaction transaction(data);
+    std::optional<engine::Transaction> transaction;
+    if (write)
+        transaction.emplace(data);
+    // The keys a preview gives the site records it would add: above any the data file holds.
+    qint64 previewKey = std::numeric_limits<qint64>::max();
     try {
         RowSource source(file, options);
         HeldRecords held;
@@ -968,7 +978,9 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
             source.convert(row, outing, bird, it != sites.cend());
             outing.key = key;
             if (it == sites.cend()) {
-                cutFields(outing.site, kSiteNote, line, siteLabels, &report.cuts);
+                // The cuts of a record count only when the record is written.
+                QList<Cut> siteCuts;
+                cutFields(outing.site, kSiteNote, line, siteLabels, &siteCuts);
                 qint64 recno = -1;
                 if (!outing.id.isEmpty() && held.ids.contains(outing.id)) {
                     ++report.checklistsSkipped;
@@ -983,9 +995,14 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
                     params.clear();
                     for (const auto& f : outing.site)
                         params << (f ? engine::Value(*f) : engine::Value());
-                    data.Execute(addSite, params);
-                    recno = data.lastInsertKey();
+                    if (write) {
+                        data.Execute(addSite, params);
+                        recno = data.lastInsertKey();
+                    } else {
+                        recno = previewKey--;
+                    }
                     ++report.sitesAdded;
+                    report.cuts << siteCuts;
                 }
                 it = sites.insert(outing.key, recno);
             }
@@ -1019,7 +1036,8 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
                 append(bird.bird[kBirdNote], QStringLiteral("Name in the file: ") + bird.english);
             bird.bird[0] = english;
             bird.bird[1] = latin;
-            cutFields(bird.bird, kBirdNote, line, birdLabels, &report.cuts);
+            QList<Cut> birdCuts;
+            cutFields(bird.bird, kBirdNote, line, birdLabels, &birdCuts);
             if (adding.contains(outing.key)) {
                 auto birdsOf = heldBirds.find(link);
                 if (birdsOf == heldBirds.end()) {
@@ -1049,11 +1067,17 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
                 else
                     params << (bird.bird[n] ? engine::Value(*bird.bird[n]) : engine::Value());
             }
-            data.Execute(addBird, params);
+            if (write)
+                data.Execute(addBird, params);
             ++report.birdsAdded;
+            report.cuts << birdCuts;
         }
         if (report.rowsRead == 0)
             throw InputFault("Line 1: the file is empty; there is nothing to import.");
+        if (!write) {
+            reportProgress(progress, 1.0);
+            return report;
+        }
 
         // The choices are remembered for the next import.
         for (auto c = options.names.cbegin(); c != options.names.cend(); ++c) {
@@ -1082,9 +1106,25 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
     } catch (const InputFault& e) {
         throw std::runtime_error(e.what());
     }
-    transaction.commit();
+    transaction->commit();
     reportProgress(progress, 1.0);
     return report;
+}
+
+} // namespace
+
+ImportReport importRecords(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                           const SpeciesMatcher& matcher, const ImportOptions& options,
+                           const engine::Progress& progress)
+{
+    return runImport(file, data, store, matcher, options, progress, Run::Write);
+}
+
+ImportReport previewImport(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                           const SpeciesMatcher& matcher, const ImportOptions& options,
+                           const engine::Progress& progress)
+{
+    return runImport(file, data, store, matcher, options, progress, Run::Preview);
 }
 
 QList<QStringList> reportRows(const ImportReport& report)
