@@ -1,6 +1,7 @@
 #include "FormImportRecords.h"
 
 #include "core/csv/Csv.h"
+#include "core/data/Characters.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
 
@@ -46,6 +47,35 @@ QString formatName(exchange::ImportFormat format)
     default:
         return QStringLiteral("CSV file with your own columns");
     }
+}
+
+// What keeping a name as given cuts: each part longer than its field is named.
+QStringList keptNameCuts(const exchange::UnmatchedName& name)
+{
+    QStringList cuts;
+    const struct {
+        QString part;
+        QString text;
+    } parts[] = {{QStringLiteral("English"), name.english}, {QStringLiteral("Latin"), name.latin}};
+    for (const auto& part : parts) {
+        const QString kept = characters::first(part.text, exchange::kNameFieldSize);
+        if (kept.size() < part.text.size())
+            cuts << QStringLiteral("kept as given, the %1 name is cut to %2 characters: \"%3\" loses \"%4\"")
+                        .arg(part.part)
+                        .arg(exchange::kNameFieldSize)
+                        .arg(kept, part.text.mid(kept.size()));
+    }
+    return cuts;
+}
+
+// The cuts of a preview or of an import, one line each.
+QStringList cutLines(const QList<exchange::Cut>& cuts)
+{
+    QStringList lines;
+    for (const exchange::Cut& cut : cuts)
+        lines
+            << QStringLiteral("    line %1, %2: \"%3\" loses \"%4\"").arg(cut.line).arg(cut.column, cut.kept, cut.lost);
+    return lines;
 }
 
 QString lineList(const QList<qint64>& lines, qint64 rows)
@@ -307,7 +337,8 @@ void FormImportRecords::next()
     case DuplicatesPage:
         if (page == DuplicatesPage)
             readDuplicates();
-        fillSummary();
+        if (!fillSummary())
+            return;
         go(SummaryPage);
         return;
     case SummaryPage:
@@ -408,10 +439,13 @@ void FormImportRecords::fillNames()
                                                        : QStringLiteral("%1 (%2)").arg(name.english, name.latin);
         m_names->setItem(r, 0, new QTableWidgetItem(shown));
         m_names->setItem(r, 1, new QTableWidgetItem(lineList(name.lines, name.rows)));
-        m_names->setItem(r, 2,
-                         new QTableWidgetItem(name.notSpecies                     ? QStringLiteral("not one species")
-                                              : name.suggestion.english.isEmpty() ? QString()
-                                                                                  : QStringLiteral("suggested")));
+        QStringList notes;
+        if (name.notSpecies)
+            notes << QStringLiteral("not one species");
+        else if (!name.suggestion.english.isEmpty())
+            notes << QStringLiteral("suggested");
+        notes << keptNameCuts(name);
+        m_names->setItem(r, 2, new QTableWidgetItem(notes.join(QStringLiteral("; "))));
         auto* choice = new QComboBox(m_names);
         choice->setObjectName(QStringLiteral("cboName(%1)").arg(r));
         choice->setEditable(true);
@@ -500,8 +534,18 @@ void FormImportRecords::readDuplicates()
             m_options.importAnyway.insert(m_analysis.possibleDuplicates[i].key);
 }
 
-void FormImportRecords::fillSummary()
+bool FormImportRecords::fillSummary()
 {
+    // What the import will write and cut with the choices made, by the import's own steps.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_preview = exchange::previewImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, m_options);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        showMessage(this, failureText(e), kTitle, QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
     qint64 skippedNames = 0, keptNames = 0;
     for (const exchange::UnmatchedName& name : m_analysis.unmatched) {
         const auto kind = m_options.names.value(name.key).kind;
@@ -524,15 +568,14 @@ void FormImportRecords::fillSummary()
                  .arg(m_analysis.unmatched.size())
                  .arg(keptNames)
                  .arg(skippedNames);
-    lines << QStringLiteral("Texts cut to fit their field: %1").arg(m_analysis.cuts.size());
-    for (const exchange::Cut& cut : m_analysis.cuts.mid(0, 50))
-        lines
-            << QStringLiteral("    line %1, %2: \"%3\" loses \"%4\"").arg(cut.line).arg(cut.column, cut.kept, cut.lost);
+    lines << QStringLiteral("Texts cut to fit their field: %1").arg(m_preview.cuts.size());
+    lines << cutLines(m_preview.cuts);
     for (const QString& column : m_analysis.notKept)
         lines << QStringLiteral("Not kept: %1").arg(column);
     lines << QString()
           << QStringLiteral("Import writes all of it in one step; Cancel while it runs leaves the data file as it is.");
     m_summary->setPlainText(lines.join(QLatin1Char('\n')));
+    return true;
 }
 
 void FormImportRecords::runImport()
@@ -565,8 +608,9 @@ void FormImportRecords::runImport()
           << QStringLiteral("Checklists already held or left out: %1").arg(r.checklistsSkipped)
           << QStringLiteral("Rows skipped: %1").arg(r.rowsSkipped)
           << QStringLiteral("Names kept as given: %1").arg(r.keptUnmatched)
-          << QStringLiteral("Texts cut: %1").arg(r.cuts.size())
-          << QStringLiteral("Rows rejected: %1").arg(r.rejected.size());
+          << QStringLiteral("Texts cut: %1").arg(r.cuts.size());
+    lines << cutLines(r.cuts);
+    lines << QStringLiteral("Rows rejected: %1").arg(r.rejected.size());
     for (const exchange::ImportReport::Rejected& rejected : r.rejected.mid(0, 200))
         lines << QStringLiteral("    line %1: %2").arg(rejected.line).arg(rejected.reason);
     m_reportText->setPlainText(lines.join(QLatin1Char('\n')));

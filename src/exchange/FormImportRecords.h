@@ -59,7 +59,7 @@ private:
     void readDuplicates();
     void fillNames();
     void fillDuplicates();
-    void fillSummary();
+    bool fillSummary();
     void runImport();
     void saveReport();
     void browse();
@@ -82,6 +82,7 @@ private:
     exchange::ImportFile m_file;
     exchange::ImportOptions m_options;
     exchange::ImportAnalysis m_analysis;
+    exchange::ImportReport m_preview; // what the import will do, shown on the summary
     std::optional<exchange::SpeciesMatcher> m_matcher;
     std::optional<exchange::ImportReport> m_report;
 };

@@ -66,6 +66,7 @@ RecordWindow::Params BirdWindow::windowParams(App& app, BirdWindow* window, Site
     index.setState = [window](bool hasRecords) {
         window->SetBirdState(hasRecords ? ProgramState::Data : ProgramState::NoData);
     };
+    index.currentChanged = [window] { window->showOutingOfCurrentBird(); };
     params.buildExtras = [window](QWidget* area) { window->buildExtras(area); };
     // Widths are measured in the site window's font, as for the site window's own boxes.
     params.measureFont = [siteWindow] { return siteWindow->centralWidget()->font(); };
@@ -118,6 +119,16 @@ qint64 BirdWindow::currentSiteRecord() const
     if (m_app.AppState == ProgramState::NoData || !m_app.SiteRs || m_app.SiteRs->Eof() || m_app.SiteRs->Bof())
         return -1;
     return m_app.SiteRs->Fields(QStringLiteral("RECNO")).toInteger();
+}
+
+void BirdWindow::showOutingOfCurrentBird()
+{
+    engine::Recordset* rs = m_app.BirdRs.get();
+    if (!rs || rs->RecordCount() == 0 || rs->Eof() || rs->Bof())
+        return;
+    const qint64 link = rs->Fields(QStringLiteral("LINK")).toInteger();
+    if (link != currentSiteRecord())
+        m_siteWindow->showOuting(link);
 }
 
 // ---- record commands
@@ -307,6 +318,11 @@ void BirdWindow::SetBirdState(ProgramState state)
 
 void BirdWindow::closeEvent(QCloseEvent* event)
 {
+    // Closing the bird window ends the program: a record being added or edited is settled first.
+    if (!unloading() && !m_siteWindow->settlePendingRecords()) {
+        event->ignore();
+        return;
+    }
     if (beginUnload())
         m_siteWindow->close();
     event->accept();

@@ -51,6 +51,9 @@ private:
     void buildExtras(QWidget* area);
     void buildMenus();
     qint64 currentSiteRecord() const;
+    // A bird of another outing made current (by the search, which lists the birds of every site
+    // record): the site window shows that outing, so that Add and Edit act where the user looks.
+    void showOutingOfCurrentBird();
 
     // The record commands of this window: its state is its own, its aids the "..." buttons and
     // pick lists, and a new record starts with the number 0.

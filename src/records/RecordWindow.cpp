@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -251,6 +252,45 @@ void RecordWindow::recordCommand(int i)
         showError(this, failureText(error));
         settleAfterFailure();
         updateTabOrder();
+    }
+}
+
+bool RecordWindow::recordPending() const
+{
+    return m_buttons[2]->text() == kCancelCaption;
+}
+
+bool RecordWindow::settlePendingRecord()
+{
+    if (!recordPending())
+        return true;
+    // The window with the record comes to the front, so the user sees what the question is about.
+    show();
+    raise();
+    activateWindow();
+    const bool adding = EditMode == QLatin1String("ADD");
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    adding ? QStringLiteral("The record being added has not been stored.")
+                           : QStringLiteral("The changes to the record being edited have not been stored."),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setInformativeText(adding
+                               ? QStringLiteral("Update stores it, Discard drops it, Cancel goes back to it.")
+                               : QStringLiteral("Update stores them, Discard drops them, Cancel goes back to them."));
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Update"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        // A record the Update refuses (a bad date or number, a failure) stays, and so does the window.
+        recordCommand(3);
+        return !recordPending();
+    case QMessageBox::Discard:
+        recordCommand(2);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -108,6 +108,14 @@ public:
     // Form-level: the pending record operation, "ADD" or "EDIT".
     QString EditMode;
 
+    // Whether a record is being added or edited (Delete reads "Cancel").
+    bool recordPending() const;
+    // Before the window closes or the program ends with a record being added or edited: asks
+    // whether to Update (the Update command stores it), Discard (the Cancel command drops it) or
+    // Cancel (nothing closes). True when the closing may go on: nothing was pending, the record
+    // was stored or the user dropped it.
+    bool settlePendingRecord();
+
     // Hides the window as the program ends, without storing its place.
     void hideAtEnd();
 

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 #include <optional>
@@ -81,7 +82,7 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
         window->SetAppState(hasRecords ? ProgramState::Data : ProgramState::NoData);
     };
     // The bird window always lists the birds of the site record this window shows.
-    index.currentChanged = [window] { window->birdWindow()->indexPanel()->ReloadIndex(); };
+    index.currentChanged = [window] { window->siteRecordChanged(); };
     params.measureFont = [window] { return window->centralWidget()->font(); };
     return params;
 }
@@ -367,6 +368,19 @@ void SiteWindow::SetAppState(ProgramState state)
 
 // ---- data files
 
+void SiteWindow::showOuting(qint64 recno)
+{
+    const QScopedValueRollback following(m_followingBird, true);
+    if (!indexPanel()->showRecord(recno))
+        indexPanel()->ReloadIndexAt(recno);
+}
+
+void SiteWindow::siteRecordChanged()
+{
+    if (!m_followingBird)
+        m_birdWindow->indexPanel()->ReloadIndex();
+}
+
 QString SiteWindow::shownName(const QString& path)
 {
     if (path.size() > 30)
@@ -499,10 +513,18 @@ void SiteWindow::emptyWindows()
 
 void SiteWindow::exitProgram()
 {
-    // The bird window stores its place and then closes this window, which ends the program.
-    m_birdWindow->close();
+    // The bird window stores its place and then closes this window, which ends the program; it
+    // stays open when the user keeps a record being added or edited.
+    if (!m_birdWindow->close())
+        return;
     if (!unloading())
         close();
+}
+
+bool SiteWindow::settlePendingRecords()
+{
+    // One window at a time adds or edits: the other is disabled meanwhile.
+    return settlePendingRecord() && m_birdWindow->settlePendingRecord();
 }
 
 // ---- window events
@@ -520,6 +542,10 @@ void SiteWindow::showEvent(QShowEvent* event)
 
 void SiteWindow::closeEvent(QCloseEvent* event)
 {
+    if (!unloading() && !settlePendingRecords()) {
+        event->ignore();
+        return;
+    }
     const bool closed = m_app.AppState == ProgramState::Closed;
     if (beginUnload()) {
         if (!closed)

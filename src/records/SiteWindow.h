@@ -41,9 +41,20 @@ public:
     void openDataFile();
     void closeDataFile();
     void exitProgram();
+    // Before the program ends: a record being added or edited in either window is stored or
+    // dropped as the user answers; false when the user keeps working (Cancel) or the record could
+    // not be stored.
+    bool settlePendingRecords();
     // Import Records (mFImportRecords): the wizard FormImportRecords over the open data file; the
     // index is reloaded when it added records.
     void importRecords();
+
+    // Makes the site record with RECNO `recno` current, in the list shown or else in the whole list,
+    // while the bird window keeps its list: the bird window shows a bird of that outing.
+    void showOuting(qint64 recno);
+    // The current site record may have changed: the bird window lists its birds, unless the bird
+    // window made it current (showOuting).
+    void siteRecordChanged();
 
     // The pick-list combo of slot n (0 to 7), built when first asked for; hidden until a record is
     // added or edited with a pick list on that slot.
@@ -96,4 +107,5 @@ private:
     std::unique_ptr<BirdWindow> m_birdWindow;
     std::array<QComboBox*, kSlots - 1> m_pickCombos{}; // null until the slot first needs its combo
     bool m_shownOnce = false;
+    bool m_followingBird = false; // showOuting is making a site record current
 };

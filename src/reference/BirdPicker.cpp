@@ -26,6 +26,8 @@ constexpr int kHeight = 2400;
 constexpr int kRightOverhang = 50;
 // The gap between the box and the picker under it.
 constexpr int kGap = 30;
+// The pause in typing after which the filter runs.
+constexpr int kFilterDelayMs = 150;
 
 QLineEdit* nameBox(QWidget* birdWindow, int i)
 {
@@ -51,16 +53,21 @@ BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
     params.database = [this] { return m_app.RefDb.get(); };
     params.recordset = &m_pickerRs;
     params.fullList = [](const QString&) { return wholeList(); };
-    // A filter's matches come in the order of the list's names, whichever column is searched.
-    params.search = [](const QString& column, const QString& text) { return filter(column, text, true); };
-    params.searchDelayMs = 1500;
+    // A filter's matches come in the order of the list's names, whichever column is searched, an
+    // entry of exactly the typed name first.
+    params.search = [](const QString& column, const QString& text) { return pickerFilter(column, text); };
+    // The filter takes milliseconds: it runs as soon as typing pauses.
+    params.searchDelayMs = kFilterDelayMs;
     params.searchTrigger = IndexPanel::SearchTrigger::KeyPress;
     params.rowKind = IndexPanel::RowKind::TextBox;
     params.focusScrollBarOnClick = false;
-    params.emptySearchOnNoMatch = true;
+    // After a filter its first match is highlighted, and Enter takes it.
+    params.firstMatchCurrent = true;
     params.bare = true;
     // Up and Down move the highlight; a click or Enter chooses the entry.
     params.rowChosen = [this](engine::Recordset& entry) { choose(entry); };
+    // A filter without a match keeps its text, to be corrected, and the picker stays open.
+    params.noMatch = [this] { takeFocusBack(); };
     params.caption = [this](engine::Recordset& entry, const QString& column) { return caption(entry, column); };
     m_panel = new IndexPanel(std::move(params), this);
     m_panel->setGeometry(0, 0, width(), height());
@@ -142,13 +149,26 @@ void BirdPicker::choose(engine::Recordset& entry)
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
+void BirdPicker::takeFocusBack()
+{
+    raise();
+    activateWindow();
+    m_panel->searchBox()->setFocus(Qt::OtherFocusReason);
+}
+
 void BirdPicker::closeOnOtherWindow(QWindow* active)
 {
     // Focus leaving the program, or passing through no window while a box closes, is no choice of
     // another window; neither is the picker's own "No Records Found" box, nor anything while a box
-    // of the program is up.
-    if (!active || QApplication::activeModalWidget())
+    // of the program is up. When a box closes, the window manager may hand the focus to the bird
+    // window before the picker takes it back: only once the picker is active again does another
+    // window's activation close it.
+    if (!active)
         return;
+    if (QApplication::activeModalWidget()) {
+        m_wasActive = false;
+        return;
+    }
     for (QWindow* window = active; window; window = window->transientParent()) {
         if (window == windowHandle()) {
             m_wasActive = true;
@@ -158,6 +178,16 @@ void BirdPicker::closeOnOtherWindow(QWindow* active)
     // An activation still on its way from before the picker opened is not a choice of another window.
     if (m_wasActive)
         close();
+}
+
+bool BirdPicker::event(QEvent* event)
+{
+    // Esc belongs to the picker: it is not the bird window's key that cancels the record.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 void BirdPicker::keyPressEvent(QKeyEvent* event)

@@ -32,6 +32,7 @@ public:
     engine::Recordset* pickerRs() const { return m_pickerRs.get(); }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -43,6 +44,8 @@ private:
     QString caption(engine::Recordset& entry, const QString& field) const;
     // Closes when another window of the program becomes active.
     void closeOnOtherWindow(QWindow* active);
+    // Active again after a box, the focus in the filter box.
+    void takeFocusBack();
 
     App& m_app;
     QPointer<QWidget> m_birdWindow;

@@ -71,6 +71,15 @@ IndexPanel::Statement filter(const QString& column, const QString& text, bool by
     return {sql, {engine::Value(QLatin1Char('*') + engine::searchKey(text) + QLatin1Char('*'))}};
 }
 
+IndexPanel::Statement pickerFilter(const QString& column, const QString& text)
+{
+    IndexPanel::Statement statement = filter(column, text, false);
+    const QString field = column == QLatin1String("LATIN") ? QStringLiteral("LATIN") : QStringLiteral("ENGLISH");
+    statement.sql += QStringLiteral(" ORDER BY IIf(SearchKey([%1]) like ?, 0, 1), RECNO").arg(field);
+    statement.params << engine::Value(engine::searchKey(text));
+    return statement;
+}
+
 QString storedName(const QString& typed)
 {
     if (typed.isEmpty())

@@ -30,6 +30,9 @@ BirdPicker* showBirdPicker(App& app, QWidget* birdWindow, int i);
 // with byEnglishName its matches come in stored order, the collation order of the list's language.
 IndexPanel::Statement wholeList();
 IndexPanel::Statement filter(const QString& column, const QString& text, bool byEnglishName);
+// The picker's filter: the entries whose whole name is the typed text come first (so that "rock
+// pigeon" puts Rock Pigeon before White-quilled Rock Pigeon), then the other matches in stored order.
+IndexPanel::Statement pickerFilter(const QString& column, const QString& text);
 
 // The longest name the editor stores; a longer one is cut, a blank one stored as "EMPTY".
 constexpr int kNameLength = 36;

@@ -182,6 +182,7 @@ void IndexPanel::reload(std::optional<qint64> key)
         return;
 
     ToggleHourglass();
+    m_searchedText.reset();
     const Statement statement = m_params.fullList(field);
     *m_params.recordset = db->OpenRecordset(statement.sql, statement.params);
     engine::Recordset& rs = **m_params.recordset;
@@ -257,6 +258,21 @@ void IndexPanel::RedrawIndex()
         if (current && m_params.showCurrent)
             m_params.showCurrent(*rs);
     }
+}
+
+bool IndexPanel::showRecord(qint64 key)
+{
+    engine::Recordset* rs = recordset();
+    if (!rs || rs->RecordCount() == 0)
+        return false;
+    try {
+        rs->SetBookmark(engine::Position{key, -1});
+    } catch (const engine::EngineError&) {
+        return false; // not in the list: the current record stays
+    }
+    showPosition(rs->AbsolutePosition(), Scroll::IntoView);
+    notifyCurrentChanged();
+    return true;
 }
 
 void IndexPanel::clickRow(int row)
@@ -352,25 +368,34 @@ bool IndexPanel::runSearch()
         return false;
 
     ToggleHourglass();
-    const Statement statement = m_params.search(field, m_searchBox->text());
+    const QString text = m_searchBox->text();
+    const Statement statement = m_params.search(field, text);
     *m_params.recordset = db->OpenRecordset(statement.sql, statement.params);
     engine::Recordset& rs = **m_params.recordset;
     if (rs.RecordCount() > 0) {
+        m_searchedText = text;
         rs.MoveLast();
         setScrollRange(rs.RecordCount());
         ToggleHourglass();
-        RedrawIndex();
+        if (m_params.firstMatchCurrent)
+            showPosition(0, Scroll::IntoView);
+        else
+            RedrawIndex();
         notifyCurrentChanged();
         return true;
     }
     ToggleHourglass();
     showMessage(window(), QStringLiteral("No Records Found"), QStringLiteral("Index Error"));
-    if (m_params.emptySearchOnNoMatch) {
-        const QSignalBlocker blocker(m_searchBox);
-        m_searchBox->clear();
-    }
     ReloadIndex();
+    if (m_params.noMatch)
+        m_params.noMatch();
     return false;
+}
+
+bool IndexPanel::runPendingSearch(bool forChoice)
+{
+    const bool pending = m_timer.isActive() || (forChoice && m_searchedText.value_or(QString()) != m_searchBox->text());
+    return !pending || runSearch();
 }
 
 // ---- rows and controls
@@ -509,38 +534,40 @@ bool IndexPanel::navigationKey(const QKeyEvent* key)
         return false;
     // In the search box Home and End move within the typed text.
     const bool inText = m_searchBox->hasFocus();
+    // A search still waiting for its pause runs first, so the key moves among its matches.
+    auto move = [this](qint64 rows) {
+        guarded([this, rows] {
+            if (runPendingSearch(false))
+                moveCurrent(rows);
+        });
+        return true;
+    };
     switch (key->key()) {
     case Qt::Key_Up:
-        guarded([this] { moveCurrent(-1); });
-        return true;
+        return move(-1);
     case Qt::Key_Down:
-        guarded([this] { moveCurrent(1); });
-        return true;
+        return move(1);
     case Qt::Key_PageUp:
-        guarded([this] { moveCurrent(-(kRows - 1)); });
-        return true;
+        return move(-(kRows - 1));
     case Qt::Key_PageDown:
-        guarded([this] { moveCurrent(kRows - 1); });
-        return true;
+        return move(kRows - 1);
     case Qt::Key_Home:
         if (inText)
             return false;
-        guarded([this] { moveToFirst(); });
-        return true;
+        return move(LLONG_MIN / 2);
     case Qt::Key_End:
         if (inText)
             return false;
-        guarded([this] { moveToLast(); });
-        return true;
+        return move(LLONG_MAX / 2);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!m_params.rowChosen)
             return false;
-        // A search still waiting for its pause runs first, so Enter chooses among its matches.
+        // Enter chooses among the matches of the text in the search box, never from a list shown
+        // for another text.
         guarded([this] {
-            if (m_timer.isActive() && !runSearch())
-                return;
-            chooseCurrent();
+            if (runPendingSearch(true))
+                chooseCurrent();
         });
         return true;
     default:

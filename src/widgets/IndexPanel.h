@@ -72,8 +72,9 @@ public:
         bool highlightCurrent = true;
         // After a row click the scroll bar takes the focus, so the arrow keys scroll.
         bool focusScrollBarOnClick = true;
-        // A search without a match also empties the search box.
-        bool emptySearchOnNoMatch = false;
+        // After a search its first match is current, in the top row (the picker, whose Enter takes
+        // it); otherwise the last one, in the bottom row.
+        bool firstMatchCurrent = false;
         // The bird-name picker: no frame, no caption and no chooser (its one field is given by one
         // hidden entry); the rows start at the top.
         bool bare = false;
@@ -87,8 +88,11 @@ public:
         // Called whenever the current record may have changed: after a reload, a search, a click on
         // a row and a move by the keyboard (the site window reloads the bird window).
         std::function<void()> currentChanged;
-        // A row chosen by a click or by Enter (the bird-name picker takes its entry).
+        // A row chosen by a click or by Enter (the bird-name picker takes its entry). Enter chooses
+        // only among the matches of the text in the search box: a search not run yet for it runs first.
         std::function<void(engine::Recordset& current)> rowChosen;
+        // Called after a search without a match has been reported and the whole list shown again.
+        std::function<void()> noMatch;
     };
 
     IndexPanel(Params params, QWidget* parent = nullptr);
@@ -109,6 +113,9 @@ public:
     // (the last record when it is not in the list).
     void ReloadIndexAt(qint64 key);
     void RedrawIndex();
+    // Makes the record with `key` in the key field current and scrolls it into view, without
+    // reading the list again; false, with nothing changed, when the list does not hold it.
+    bool showRecord(qint64 key);
     void clickRow(int row);
     // Runs the search for the text in the search box; false when nothing matched (the whole list
     // is then shown again).
@@ -154,6 +161,10 @@ private:
     void showPosition(qint64 position, Scroll scroll);
     // The keys that move the current record, from whichever of the panel's controls has the focus.
     bool navigationKey(const QKeyEvent* key);
+    // Runs the search still waiting for its pause, so that a key pressed meanwhile acts on its
+    // matches; false when it found nothing. `forChoice`: also when the list shown is not the search
+    // for the text in the box (after a search without a match, the whole list).
+    bool runPendingSearch(bool forChoice);
     void notifyCurrentChanged();
     void setRow(int r, const QString& caption, const QString& tag);
     void setRowColours(int r, bool inverted);
@@ -169,4 +180,6 @@ private:
     std::array<QString, kRows> m_tags;
     std::array<bool, kRows> m_inverted{};
     QTimer m_timer;
+    // The text the list was searched for; empty while it is the whole list.
+    std::optional<QString> m_searchedText;
 };

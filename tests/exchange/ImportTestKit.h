@@ -123,9 +123,11 @@ public:
         return write(name, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     }
 
-    // Analyses and imports `path`; the analysis is returned through `analysis` when asked.
+    // Analyses and imports `path`; the analysis, and the preview the summary shows before the
+    // import, are returned through `analysis` and `preview` when asked.
     exchange::ImportReport import(const QString& path, exchange::ImportOptions options = testOptions(),
-                                  exchange::ImportAnalysis* analysis = nullptr, const engine::Progress& progress = {})
+                                  exchange::ImportAnalysis* analysis = nullptr, const engine::Progress& progress = {},
+                                  exchange::ImportReport* preview = nullptr)
     {
         const exchange::ImportFile f = exchange::detectImportFile(path);
         exchange::ImportAnalysis a = exchange::analyseImport(f, *db, *store, matcher, options);
@@ -133,6 +135,8 @@ public:
             *analysis = a;
         if (!a.error.isEmpty())
             throw std::runtime_error(a.error.toStdString());
+        if (preview)
+            *preview = exchange::previewImport(f, *db, *store, matcher, options);
         return exchange::importRecords(f, *db, *store, matcher, options, progress);
     }
 

@@ -231,3 +231,66 @@ TEST(ImportRecordsWizard, PossibleDuplicatesAreLeftOutUnlessTicked)
     EXPECT_EQ(program.files.count(QStringLiteral("BIRDS")), 3);
     EXPECT_EQ(program.files.scalar(QStringLiteral("SELECT count(*) FROM SITLOG WHERE f0 = '05/03/21'")).toInt(), 2);
 }
+
+TEST(ImportRecordsWizard, EveryCutIsNamedAndCountedAlikeBeforeAndAfterTheImport)
+{
+    Program program;
+    program.openQuietly(program.files.path());
+    // The file's location goes into the site field labelled so, which holds 40 characters.
+    program.app->PutVariable(settings::SlotKeys::site().name(1), QStringLiteral("Location"));
+    const QString english = QStringLiteral("Very long-named Hybrid Duck of the Southern Marshes");
+    const QString latin = QStringLiteral("Anas platyrhynchos x Dendrocygna autumnalis hyb.");
+    const QString place = QStringLiteral("Jordan Lake State Recreation Area at Ebenezer Church boat ramp");
+    const QString path = writeFile(
+        program, QStringLiteral("long.csv"),
+        {kHeader, QStringLiteral("S20,Mallard,Anas platyrhynchos,3,US-NC,%1,2021-05-03,07:15 AM,").arg(place),
+         QStringLiteral("S20,%1,%2,1,US-NC,%3,2021-05-03,07:15 AM,").arg(english, latin, place)});
+    const QString englishCut = QStringLiteral("\"%1\" loses \"%2\"").arg(english.left(40), english.mid(40));
+    const QString latinCut = QStringLiteral("\"%1\" loses \"%2\"").arg(latin.left(40), latin.mid(40));
+    const QString placeCut = QStringLiteral("\"%1\" loses \"%2\"").arg(place.left(40), place.mid(40));
+
+    runWizard(program, [&](FormImportRecords* wizard) {
+        chooseFile(wizard, path);
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::NamesPage);
+        auto* grid = wizard->findChild<QTableWidget*>(QStringLiteral("grdNames"));
+        ASSERT_EQ(grid->rowCount(), 1);
+        // Keeping the name as given cuts both its parts, and the page says so before anything is done.
+        const QString note = grid->item(0, 2)->text();
+        EXPECT_TRUE(note.contains(QStringLiteral("English name is cut to 40 characters: ") + englishCut))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("Latin name is cut to 40 characters: ") + latinCut))
+            << note.toStdString();
+        button(wizard, 1)->click();
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::SummaryPage);
+        const QString summary = wizard->findChild<QTextBrowser*>(QStringLiteral("txtSummary"))->toPlainText();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Texts cut to fit their field: 3"))) << summary.toStdString();
+        button(wizard, 1)->click(); // Import
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::ReportPage);
+        const QString report = wizard->findChild<QTextBrowser*>(QStringLiteral("txtReport"))->toPlainText();
+        EXPECT_TRUE(report.contains(QStringLiteral("Texts cut: 3"))) << report.toStdString();
+        for (const QString& cut : {placeCut, englishCut, latinCut}) {
+            EXPECT_TRUE(summary.contains(cut)) << cut.toStdString();
+            EXPECT_TRUE(report.contains(cut)) << cut.toStdString();
+        }
+        button(wizard, 1)->click();
+    });
+    EXPECT_EQ(
+        program.files.scalar(QStringLiteral("select count(*) from BIRDS where f0 = ?"), {english.left(40)}).toInt(), 1);
+
+    // The same file again adds nothing, and so cuts nothing.
+    runWizard(program, [&](FormImportRecords* wizard) {
+        chooseFile(wizard, path);
+        if (wizard->currentPage() == FormImportRecords::NamesPage)
+            button(wizard, 1)->click();
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::DuplicatesPage);
+        button(wizard, 1)->click();
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::SummaryPage);
+        const QString summary = wizard->findChild<QTextBrowser*>(QStringLiteral("txtSummary"))->toPlainText();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Texts cut to fit their field: 0"))) << summary.toStdString();
+        button(wizard, 1)->click(); // Import
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::ReportPage);
+        const QString report = wizard->findChild<QTextBrowser*>(QStringLiteral("txtReport"))->toPlainText();
+        EXPECT_TRUE(report.contains(QStringLiteral("Texts cut: 0"))) << report.toStdString();
+        button(wizard, 1)->click();
+    });
+}

@@ -176,8 +176,9 @@ TEST(ImportDownload, ChecklistsBecomeSiteRecordsWithTheirValuesConverted)
 {
     Fixture f;
     exchange::ImportAnalysis analysis;
+    exchange::ImportReport preview;
     const exchange::ImportReport report = f.import(f.writeLines(QStringLiteral("d.csv"), downloadRows()),
-                                                   itest::testOptions(), &analysis);
+                                                   itest::testOptions(), &analysis, {}, &preview);
     EXPECT_EQ(analysis.checklists, 2);
     EXPECT_EQ(analysis.rows, 4);
     EXPECT_EQ(report.sitesAdded, 2);
@@ -200,10 +201,10 @@ TEST(ImportDownload, ChecklistsBecomeSiteRecordsWithTheirValuesConverted)
     EXPECT_EQ(sites[1][3].toString(), "03:04");
     EXPECT_EQ(sites[1][7].toString(), "N");
 
-    // The location cut is listed once, for its checklist.
-    ASSERT_EQ(analysis.cuts.size(), 1);
-    EXPECT_EQ(analysis.cuts[0].line, 2);
-    EXPECT_EQ(analysis.cuts[0].kept + analysis.cuts[0].lost, kLongLocation);
+    // The location cut is listed once, for its checklist, in the preview as in the import.
+    ASSERT_EQ(preview.cuts.size(), 1);
+    EXPECT_EQ(preview.cuts[0].line, 2);
+    EXPECT_EQ(preview.cuts[0].kept + preview.cuts[0].lost, kLongLocation);
     EXPECT_EQ(report.cuts.size(), 1);
 
     const auto birds = f.file.query(QStringLiteral("SELECT f0, f1, f2, f4, f5 FROM BIRDS ORDER BY RECNO"));
@@ -778,5 +779,60 @@ TEST(ImportRoundTrip, EveryRecordFormatColumnComesBack)
         }
         const QVariantList bird = target.file.query(QStringLiteral("SELECT f0, f1, f4, f5 FROM BIRDS")).value(0);
         EXPECT_EQ(bird, (QVariantList{"Carolina Wren", "Thryothorus ludovicianus", 3.0, speciesComment.back}));
+    }
+}
+
+namespace {
+
+QStringList cutTexts(const QList<exchange::Cut>& cuts)
+{
+    QStringList texts;
+    for (const exchange::Cut& cut : cuts)
+        texts << QStringLiteral("%1 %2: %3|%4").arg(cut.line).arg(cut.column, cut.kept, cut.lost);
+    return texts;
+}
+
+} // namespace
+
+TEST(ImportCuts, NamesKeptAsGivenAreCutAlikeInPreviewAndImportAndAReimportCutsNothing)
+{
+    const QString english = QStringLiteral("Very long-named Hybrid Duck of the Southern Marshes"); // 51
+    const QString latin = QStringLiteral("Anas platyrhynchos x Dendrocygna autumnalis hyb.");      // 48
+    QStringList lines = downloadRows();
+    for (const char* id : {"S1", "S2"})
+        lines << QStringLiteral(
+                     "%1,%2,%3,,1,US-NC,Wake,L2,Raleigh,35.8,-78.6,2021-05-04,3:04 AM,Stationary,10,0,,,2,,,,")
+                     .arg(QLatin1String(id), english, latin);
+    Fixture f;
+    const QString path = f.writeLines(QStringLiteral("long.csv"), lines);
+    exchange::ImportOptions options = itest::testOptions();
+    exchange::NameChoice keep;
+    keep.kind = exchange::NameChoice::Kind::Keep;
+    options.names.insert(exchange::nameKey(english, latin), keep);
+
+    exchange::ImportReport preview;
+    const exchange::ImportReport report = f.import(path, options, nullptr, {}, &preview);
+    // The location once, and both names on each of the two rows that keep them.
+    EXPECT_EQ(cutTexts(report.cuts),
+              (QStringList{QStringLiteral("2 %1: %2|%3")
+                               .arg(report.cuts.value(0).column, kLongLocation.left(40), kLongLocation.mid(40)),
+                           QStringLiteral("6 English: %1|%2").arg(english.left(40), english.mid(40)),
+                           QStringLiteral("6 Latin: %1|%2").arg(latin.left(40), latin.mid(40)),
+                           QStringLiteral("7 English: %1|%2").arg(english.left(40), english.mid(40)),
+                           QStringLiteral("7 Latin: %1|%2").arg(latin.left(40), latin.mid(40))}));
+    EXPECT_EQ(cutTexts(preview.cuts), cutTexts(report.cuts));
+    EXPECT_EQ(preview.sitesAdded, report.sitesAdded);
+    EXPECT_EQ(preview.birdsAdded, report.birdsAdded);
+    EXPECT_EQ(f.file.scalar(QStringLiteral("select count(*) from BIRDS where f0 = ?"), {english.left(40)}).toInt(), 2);
+
+    // Again, with or without the missing birds: nothing is added, so nothing is cut.
+    for (const bool addMissing : {false, true}) {
+        SCOPED_TRACE(addMissing);
+        options.addMissingBirds = addMissing;
+        exchange::ImportReport again;
+        const exchange::ImportReport second = f.import(path, options, nullptr, {}, &again);
+        EXPECT_EQ(second.sitesAdded + second.birdsAdded, 0);
+        EXPECT_TRUE(second.cuts.isEmpty()) << cutTexts(second.cuts).join('\n').toStdString();
+        EXPECT_TRUE(again.cuts.isEmpty());
     }
 }

@@ -319,3 +319,34 @@ TEST_F(BirdEditing, ThePickerFillsBothNamesAndUpdateStoresThem)
     EXPECT_EQ(program.files.query("select f0, f1 from BIRDS order by RECNO desc limit 1").at(0),
               (QVariantList{"Mallard", "Anas platyrhynchos"}));
 }
+
+TEST_F(BirdEditing, EscInThePickerClosesThePickerAloneAndTheAddGoesOn)
+{
+    open({"Wren"});
+    click(button(0));
+    type(bird()->fieldBox(0), "Goldcrest");
+    bird()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bird()));
+    bird()->pickerButton(0)->click();
+    QPointer<QWidget> picker;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("Form8") && window->isVisible())
+            picker = window;
+    }
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker.data()));
+    auto* panel = picker->findChild<IndexPanel*>();
+    ASSERT_NE(panel, nullptr);
+
+    QTest::keyClick(panel->searchBox(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&picker] { return picker.isNull(); }, 2000));
+    expectState(ProgramState::AddEdit, "&Cancel");
+    EXPECT_EQ(bird()->fieldText(0), "Goldcrest");
+
+    // In the bird window itself Esc still cancels the Add.
+    bird()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bird()));
+    QTest::keyClick(bird()->fieldBox(0), Qt::Key_Escape);
+    expectState(ProgramState::Data, "&Delete");
+    EXPECT_EQ(program.files.count("BIRDS"), 2);
+}

@@ -478,3 +478,129 @@ TEST(OpenCommand, DiskFailureWhileTheDefaultSettingsAreWrittenLeavesTheProgramRu
     program.openQuietly(program.files.path());
     EXPECT_EQ(program.files.count("VARS"), 120);
 }
+
+namespace {
+
+// How the user ends the program with a record pending.
+enum class Ending { Exit, CloseSiteWindow, CloseBirdWindow };
+
+void endProgram(Program& program, Ending ending)
+{
+    switch (ending) {
+    case Ending::Exit:
+        program.siteAction("mFExit")->trigger();
+        break;
+    case Ending::CloseSiteWindow:
+        program.site->close();
+        break;
+    case Ending::CloseBirdWindow:
+        program.bird()->close();
+        break;
+    }
+}
+
+// What the close question showed, with the captions of its buttons.
+struct QuestionSeen {
+    BoxSeen box;
+    QStringList captions;
+};
+
+// Answers the question about a pending record with `press`, then the boxes that follow it.
+std::shared_ptr<QuestionSeen> answerPendingQuestion(QMessageBox::StandardButton press,
+                                                    const QList<QMessageBox::StandardButton>& after = {})
+{
+    auto seen = std::make_shared<QuestionSeen>();
+    whenModal<QMessageBox>([seen, press, after](QMessageBox* box) {
+        seen->box = BoxSeen::of(box);
+        for (QAbstractButton* button : box->buttons())
+            seen->captions << button->text();
+        seen->captions.sort();
+        if (!after.isEmpty())
+            testsupport::answerMessageBoxes(after);
+        box->button(press)->click();
+    });
+    return seen;
+}
+
+} // namespace
+
+TEST(EndingWithARecordPending, AsksToUpdateDiscardOrCancelAndDoesWhatIsAnswered)
+{
+    struct Case {
+        const char* name;
+        bool birdRecord; // a bird being added, else a site record being edited
+        Ending ending;
+        QMessageBox::StandardButton answer;
+        bool ends;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"site edit, Exit, Update", false, Ending::Exit, QMessageBox::Save, true, true},
+        {"site edit, close box, Discard", false, Ending::CloseSiteWindow, QMessageBox::Discard, true, false},
+        {"site edit, Exit, Cancel", false, Ending::Exit, QMessageBox::Cancel, false, false},
+        {"site edit, bird window closed, Update", false, Ending::CloseBirdWindow, QMessageBox::Save, true, true},
+        {"bird add, bird window closed, Update", true, Ending::CloseBirdWindow, QMessageBox::Save, true, true},
+        {"bird add, bird window closed, Cancel", true, Ending::CloseBirdWindow, QMessageBox::Cancel, false, false},
+        {"bird add, site window closed, Discard", true, Ending::CloseSiteWindow, QMessageBox::Discard, true, false},
+        {"bird add, Exit, Cancel", true, Ending::Exit, QMessageBox::Cancel, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        program.files.exec("insert into SITLOG (f0, f1) values ('05/18/26', 'Clear');"
+                           "insert into BIRDS (LINK, f0, f4) values (1, 'Robin', 1)");
+        program.openQuietly(program.files.path());
+        RecordWindow* window = c.birdRecord ? static_cast<RecordWindow*>(program.bird()) : program.site.get();
+        window->button(c.birdRecord ? 0 : 1)->click();
+        ASSERT_TRUE(window->recordPending());
+        static_cast<QLineEdit*>(window->fieldBox(c.birdRecord ? 0 : 1))->setText("Overcast");
+
+        auto seen = answerPendingQuestion(c.answer);
+        endProgram(program, c.ending);
+        ASSERT_TRUE(seen->box.shown);
+        EXPECT_EQ(seen->box.title, window->windowTitle());
+        EXPECT_EQ(seen->box.text, c.birdRecord ? "The record being added has not been stored."
+                                               : "The changes to the record being edited have not been stored.");
+        EXPECT_EQ(seen->box.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        EXPECT_EQ(seen->captions, (QStringList{"&Discard", "&Update", "Cancel"}));
+        EXPECT_EQ(seen->box.defaultButton, QMessageBox::Cancel) << "nothing is lost by a stray Enter";
+
+        EXPECT_EQ(program.app->ended(), c.ends);
+        EXPECT_EQ(program.site->isVisible(), !c.ends);
+        EXPECT_EQ(program.bird()->isVisible(), !c.ends);
+        const QString stored =
+            c.birdRecord ? program.files.scalar("select count(*) from BIRDS where f0 = 'Overcast'").toString()
+                         : program.files.scalar("select count(*) from SITLOG where f1 = 'Overcast'").toString();
+        EXPECT_EQ(stored, c.stored ? "1" : "0");
+        if (!c.ends) {
+            // Cancel goes back to the record as it was typed.
+            EXPECT_TRUE(window->recordPending());
+            EXPECT_EQ(window->fieldText(c.birdRecord ? 0 : 1), "Overcast");
+            EXPECT_TRUE(program.app->DataDb);
+        }
+    }
+}
+
+TEST(EndingWithARecordPending, ARecordTheUpdateRefusesKeepsTheProgramOpen)
+{
+    Program program;
+    program.files.exec("insert into SITLOG (f0, f1) values ('05/18/26', 'Clear')");
+    program.openQuietly(program.files.path());
+    program.bird()->button(0)->click();
+    static_cast<QLineEdit*>(program.bird()->fieldBox(0))->setText("Wren");
+    static_cast<QLineEdit*>(program.bird()->fieldBox(4))->setText("many");
+
+    auto seen = answerPendingQuestion(QMessageBox::Save, {QMessageBox::Ok});
+    program.siteAction("mFExit")->trigger();
+    ASSERT_TRUE(seen->box.shown);
+    EXPECT_FALSE(program.app->ended());
+    EXPECT_TRUE(program.bird()->recordPending());
+    EXPECT_EQ(program.bird()->fieldText(0), "Wren");
+    EXPECT_EQ(program.files.count("BIRDS"), 0);
+
+    // With nothing pending any more, the program ends without a question.
+    program.bird()->button(2)->click();
+    NoModalExpected guard;
+    program.siteAction("mFExit")->trigger();
+    EXPECT_TRUE(program.app->ended());
+}

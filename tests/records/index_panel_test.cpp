@@ -303,3 +303,53 @@ TEST(IndexPanel, ListsLongerThan32767RecordsScrollToTheirEnd)
     panel->scrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(panel->rowCaption(5), "040000");
 }
+
+TEST(IndexPanel, ABirdOfAnotherOutingMadeCurrentBringsItsOutingIntoTheSiteWindow)
+{
+    Program program;
+    fillSites(program.files, 8);
+    program.openQuietly(program.files.path());
+    IndexPanel* sites = program.sitePanel();
+    IndexPanel* birds = program.birdPanel();
+    search(birds, "wren", 1500);
+    const QStringList found = rows(birds);
+    EXPECT_EQ(found, QStringList({"Wren 3", "Wren 4", "Wren 5", "Wren 6", "Wren 7", "Wren 8"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString bird;
+        int site;
+    };
+    const Step steps[] = {
+        {"a click", [&] { QTest::mouseClick(birds->row(1), Qt::LeftButton); }, "Wren 4", 4},
+        {"Up", [&] { QTest::keyClick(birds->scrollBar(), Qt::Key_Up); }, "Wren 3", 3},
+        {"Home", [&] { QTest::keyClick(birds->scrollBar(), Qt::Key_Home); }, "Wren 1", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(program.bird()->fieldText(0), step.bird);
+        // The site window shows the bird's outing; the bird window keeps its search.
+        EXPECT_EQ(program.site->fieldText(0), siteText(step.site));
+        EXPECT_EQ(program.app->SiteRs->Fields(QStringLiteral("RECNO")).toInteger(), step.site);
+        const QList<int> highlighted = invertedRows(sites);
+        ASSERT_EQ(highlighted.size(), 1);
+        EXPECT_EQ(sites->rowCaption(highlighted[0]), siteText(step.site));
+        EXPECT_EQ(birds->scrollBar()->maximum(), 8) << "the bird list is still the search";
+    }
+
+    // A site search that does not hold the outing gives way to the whole list.
+    search(sites, "01/08", 2000);
+    ASSERT_EQ(program.site->fieldText(0), siteText(8));
+    search(birds, "wren 2", 1500);
+    EXPECT_EQ(program.site->fieldText(0), siteText(2));
+    EXPECT_EQ(sites->scrollBar()->maximum(), 8);
+
+    // Edit then changes the bird of the outing shown.
+    program.bird()->button(1)->click();
+    static_cast<QLineEdit*>(program.bird()->fieldBox(3))->setText("edited");
+    program.bird()->button(3)->click();
+    EXPECT_EQ(program.files.scalar("select LINK from BIRDS where f3 = 'edited'").toInt(), 2);
+    EXPECT_EQ(program.site->fieldText(0), siteText(2));
+}

@@ -86,13 +86,19 @@ public:
     testsupport::AppWithDataFile files;
 };
 
+// The pause in typing after which a filter runs: 150 ms in the picker, 1.5 s in the editor.
+inline int filterDelay(IndexPanel* panel)
+{
+    return qobject_cast<reference::BirdPicker*>(panel->window()) ? 150 : 1500;
+}
+
 // Types a filter as the user does and lets it run at once instead of after its pause.
 inline void typeFilter(IndexPanel* panel, const QString& text)
 {
     panel->searchBox()->clear();
     QTest::keyClicks(panel->searchBox(), text);
     EXPECT_TRUE(panel->searchTimer()->isActive());
-    EXPECT_EQ(panel->searchTimer()->interval(), 1500);
+    EXPECT_EQ(panel->searchTimer()->interval(), filterDelay(panel));
     panel->searchTimer()->start(0);
     EXPECT_TRUE(QTest::qWaitFor([panel] { return !panel->searchTimer()->isActive(); }));
     QTest::qWait(0);

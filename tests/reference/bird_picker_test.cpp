@@ -117,7 +117,7 @@ TEST(BirdPicker, ClosesWhenAnotherWindowIsActivated)
     EXPECT_EQ(fixture.bird.boxes[1]->text(), "typed 1");
 }
 
-TEST(BirdPicker, FilterListsMatchesByEnglishNameOrEmptiesTheBox)
+TEST(BirdPicker, FilterListsMatchesByEnglishNameOrKeepsItsText)
 {
     struct Case {
         int button;
@@ -151,7 +151,7 @@ TEST(BirdPicker, FilterListsMatchesByEnglishNameOrEmptiesTheBox)
         if (c.rows.isEmpty()) {
             EXPECT_EQ(box->title, "Index Error");
             EXPECT_EQ(box->text, "No Records Found");
-            EXPECT_EQ(panel->searchBox()->text(), "");
+            EXPECT_EQ(panel->searchBox()->text(), c.filterText) << "the filter stays, to be corrected";
             EXPECT_EQ(panel->rowCaption(5), "Peregrine Falcon");
             EXPECT_EQ(panel->scrollBar()->maximum(), 8);
         } else {
@@ -206,11 +206,11 @@ TEST(BirdPicker, AnEmptyReferenceListShowsSixEmptyRowsAndChangesNothing)
     EXPECT_EQ(fixture.bird.boxes[0]->text(), "typed 0");
     EXPECT_EQ(fixture.bird.boxes[1]->text(), "typed 1");
 
-    // A filter finds nothing, says so and empties its box.
+    // A filter finds nothing, says so and keeps its text.
     auto box = answerMessageBox();
     typeFilter(panel, "Robin");
     EXPECT_EQ(box->text, "No Records Found");
-    EXPECT_EQ(panel->searchBox()->text(), "");
+    EXPECT_EQ(panel->searchBox()->text(), "Robin");
     EXPECT_EQ(rows(panel), QStringList(6, QString()));
     picker->close();
 }
@@ -277,4 +277,122 @@ TEST(BirdPicker, AnEnglishNameThatRepeatsShowsItsLatinNameBesideIt)
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->indexPanel()->rowCaption(5), "Turdus migratorius");
     picker->close();
+}
+
+namespace {
+
+// Species added after the fixture's, in this stored order: names that hold other names.
+void addSpecies(ReferenceFixture& fixture, const QList<std::pair<QString, QString>>& species)
+{
+    for (const auto& [english, latin] : species)
+        fixture.app().RefDb->Execute(QStringLiteral("insert into BIRDS (ENGLISH, LATIN) values (?, ?)"),
+                                     {english, latin});
+}
+
+} // namespace
+
+TEST(BirdPicker, AFilterHighlightsItsFirstMatchAnExactNameFirstAndEnterTakesIt)
+{
+    struct Case {
+        QString typed;
+        QString chosen; // the species Enter takes
+    };
+    const Case cases[] = {
+        // The first match in the list's order, not the last.
+        {"robin", "Robin"},
+        {"hawk", "Cooper's Hawk"},
+        // The whole name typed comes before the names that hold it, wherever it stands.
+        {"rock pigeon", "Rock Pigeon"},
+        {"amsel", "Amsel"},
+        {"AMSEL", "Amsel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        PickerFixture fixture;
+        addSpecies(fixture, {{"White-throated Robin-chat", "Cossypha humeralis"},
+                             {"White-quilled Rock Pigeon", "Petrophassa albipennis"},
+                             {"Rock Pigeon", "Columba livia"},
+                             {"Wasseramsel", "Cinclus cinclus"},
+                             {"Amsel", "Turdus merula"},
+                             {"Ringamsel", "Turdus torquatus"}});
+        QPointer<BirdPicker> picker = fixture.open(0);
+        ASSERT_TRUE(picker);
+        IndexPanel* panel = picker->indexPanel();
+        typeFilter(panel, c.typed);
+        const QList<int> highlighted = invertedRows(panel);
+        ASSERT_EQ(highlighted.size(), 1);
+        EXPECT_EQ(panel->rowCaption(highlighted[0]), c.chosen);
+        for (int r = 0; r < highlighted[0]; ++r)
+            EXPECT_EQ(panel->rowCaption(r), "") << "the first match stands in the first row shown";
+
+        QTest::keyClick(panel->searchBox(), Qt::Key_Return);
+        EXPECT_EQ(fixture.bird.boxes[0]->text(), c.chosen);
+        EXPECT_TRUE(closes(picker));
+    }
+}
+
+TEST(BirdPicker, KeysPressedBeforeTheFilterRunsActOnItsMatches)
+{
+    struct Case {
+        QString typed;
+        QList<Qt::Key> keys; // pressed at once, while the filter waits for its pause
+        QString chosen;
+    };
+    const Case cases[] = {
+        // Matches in order: Cooper's Hawk, Sharp-shinned Hawk, Northern Goshawk, Eurasian Sparrowhawk.
+        {"hawk", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "Northern Goshawk"},
+        {"hawk", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, "Cooper's Hawk"},
+        {"hawk", {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, "Cooper's Hawk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        PickerFixture fixture;
+        QPointer<BirdPicker> picker = fixture.open(0);
+        ASSERT_TRUE(picker);
+        IndexPanel* panel = picker->indexPanel();
+        EXPECT_EQ(panel->searchTimer()->interval(), 150) << "the filter runs as soon as typing pauses";
+        QTest::keyClicks(panel->searchBox(), c.typed);
+        ASSERT_TRUE(panel->searchTimer()->isActive());
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(panel->searchBox(), key);
+        EXPECT_EQ(fixture.bird.boxes[0]->text(), c.chosen);
+        EXPECT_TRUE(closes(picker));
+    }
+}
+
+TEST(BirdPicker, NoRecordsFoundKeepsThePickerOpenWithItsFilterToBeCorrected)
+{
+    PickerFixture fixture;
+    QPointer<BirdPicker> picker = fixture.open(0);
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker.data()));
+    IndexPanel* panel = picker->indexPanel();
+
+    // When the box closes, a window manager may activate the bird window before the picker.
+    auto seen = std::make_shared<BoxSeen>();
+    testsupport::whenModal<QMessageBox>([&fixture, seen](QMessageBox* box) {
+        *seen = BoxSeen::of(box);
+        box->button(QMessageBox::Ok)->click();
+        fixture.bird.activateWindow();
+    });
+    typeFilter(panel, "Mallardd");
+    EXPECT_EQ(seen->text, "No Records Found");
+    QTest::qWait(50);
+    ASSERT_FALSE(picker.isNull());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(picker.data()));
+    EXPECT_EQ(panel->searchBox()->text(), "Mallardd");
+    EXPECT_TRUE(panel->searchBox()->hasFocus());
+
+    // Enter takes nothing from the whole list shown again: the filter runs again and says so.
+    auto again = answerMessageBox();
+    QTest::keyClick(panel->searchBox(), Qt::Key_Return);
+    EXPECT_EQ(again->text, "No Records Found");
+    ASSERT_FALSE(picker.isNull());
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "typed 0");
+
+    // Corrected, the filter finds its species and Enter takes it.
+    QTest::keyClick(panel->searchBox(), Qt::Key_Backspace);
+    QTest::keyClick(panel->searchBox(), Qt::Key_Return);
+    EXPECT_EQ(fixture.bird.boxes[0]->text(), "Mallard");
+    EXPECT_TRUE(closes(picker));
 }

@@ -101,7 +101,8 @@ TEST(ReferenceFilter, ThePickerFindsATypedNameWithoutItsAccents)
     QPointer<reference::BirdPicker> picker = reference::showBirdPicker(fixture.app(), &bird, 0);
     ASSERT_TRUE(picker);
     typeFilter(picker->indexPanel(), "nandu");
-    EXPECT_EQ(rows(picker->indexPanel()), (QStringList{"", "", "", "", "Ñandú común", "Nandu"}));
+    // The name typed whole comes first.
+    EXPECT_EQ(rows(picker->indexPanel()), (QStringList{"", "", "", "", "Nandu", "Ñandú común"}));
     picker->close();
 }
 

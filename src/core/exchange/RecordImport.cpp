@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <deque>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -795,7 +796,6 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
         held.load(data, options);
         NameBook names(data, matcher, options);
         const QStringList siteLabels = slotLabels(store, settings::SlotKeys::site());
-        const QStringList birdLabels = slotLabels(store, settings::SlotKeys::bird());
         QSet<QString> checklists;
         QHash<QString, int> unmatchedAt;
         QStringList row;
@@ -811,7 +811,8 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
             if (!seen) {
                 checklists.insert(outing.key);
                 ++analysis.checklists;
-                cutFields(outing.site, kSiteNote, line, siteLabels, &analysis.cuts);
+                // Cut as they would be stored, so that a duplicate is found by the stored texts.
+                cutFields(outing.site, kSiteNote, line, siteLabels, nullptr);
                 if (!outing.id.isEmpty() && held.ids.contains(outing.id)) {
                     ++analysis.heldChecklists;
                 } else if (outing.id.isEmpty()) {
@@ -824,7 +825,6 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
                 }
             }
             if (source.hasBirds() && bird.hasName()) {
-                cutFields(bird.bird, kBirdNote, line, birdLabels, &analysis.cuts);
                 const NameBook::Entry& entry = names.lookup(bird);
                 if (entry.match.matched()) {
                     ++analysis.matchedRows;
@@ -863,13 +863,17 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
 
 namespace {
 
+enum class Run { Write, Preview };
+
 // The writing stage of an import: each row's checklist becomes a site record (or is found held, or
-// skipped), and its bird, once its name is matched, a bird record of it.
+// skipped), and its bird, once its name is matched, a bird record of it. With Run::Preview the same
+// steps write nothing, so the report is the one the import will give.
 class RecordWriter {
 public:
     RecordWriter(engine::Database& data, engine::Recordset& store, const SpeciesMatcher& matcher,
-                 const ImportOptions& options, ImportReport& report)
+                 const ImportOptions& options, ImportReport& report, Run run)
         : m_data(data)
+        , m_write(run == Run::Write)
         , m_options(options)
         , m_report(report)
         , m_names(data, matcher, options)
@@ -902,12 +906,15 @@ public:
         }
         if (!matchName(line))
             return;
-        cutFields(m_bird.bird, kBirdNote, line, m_birdLabels, &m_report.cuts);
+        // The cuts of a record count only when the record is written.
+        QList<Cut> cuts;
+        cutFields(m_bird.bird, kBirdNote, line, m_birdLabels, &cuts);
         if (m_adding.contains(key) && alreadyHeld(link)) {
             ++m_report.rowsSkipped;
             return;
         }
         addBird(link);
+        m_report.cuts << cuts;
     }
 
 private:
@@ -915,7 +922,8 @@ private:
     // whose missing birds are added, or -1 when the checklist's rows are skipped.
     qint64 siteRecord(qint64 line)
     {
-        cutFields(m_outing.site, kSiteNote, line, m_siteLabels, &m_report.cuts);
+        QList<Cut> cuts;
+        cutFields(m_outing.site, kSiteNote, line, m_siteLabels, &cuts);
         if (!m_outing.id.isEmpty() && m_held.ids.contains(m_outing.id)) {
             ++m_report.checklistsSkipped;
             if (!m_options.addMissingBirds)
@@ -928,13 +936,16 @@ private:
             ++m_report.checklistsSkipped;
             return -1;
         }
+        ++m_report.sitesAdded;
+        m_report.cuts << cuts;
+        if (!m_write)
+            return m_previewKey--;
         QList<engine::Value> params;
         for (const auto& f : m_outing.site)
             params << (f ? engine::Value(*f) : engine::Value());
         m_data.executeSqlite(QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) "
                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              params);
-        ++m_report.sitesAdded;
         return m_data.lastInsertKey();
     }
 
@@ -987,6 +998,9 @@ private:
 
     void addBird(qint64 link)
     {
+        ++m_report.birdsAdded;
+        if (!m_write)
+            return;
         QList<engine::Value> params{engine::Value(link)};
         for (int n = 0; n < kBirdSlots; ++n) {
             if (n == kBirdCount)
@@ -996,10 +1010,12 @@ private:
         }
         m_data.executeSqlite(
             QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)"), params);
-        ++m_report.birdsAdded;
     }
 
     engine::Database& m_data;
+    const bool m_write;
+    // The keys a preview gives the site records it would add: above any the data file holds.
+    qint64 m_previewKey = std::numeric_limits<qint64>::max();
     const ImportOptions& m_options;
     ImportReport& m_report;
     HeldRecords m_held;
@@ -1042,20 +1058,21 @@ void rememberChoices(engine::Recordset& store, const ImportFile& file, const Imp
                               characters::first(file.header.value(options.mapping.bird[n]), kFieldSize));
 }
 
-} // namespace
-
-ImportReport importRecords(const ImportFile& file, engine::Database& data, engine::Recordset& store,
-                           const SpeciesMatcher& matcher, const ImportOptions& options,
-                           const engine::Progress& progress)
+// The import, or with Run::Preview the same steps without a write: the report is the same.
+ImportReport runImport(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                       const SpeciesMatcher& matcher, const ImportOptions& options, const engine::Progress& progress,
+                       Run run)
 {
     if (!file.error.isEmpty())
         throw std::runtime_error(file.error.toStdString());
     ImportReport report;
-    engine::Transaction transaction(data);
+    std::optional<engine::Transaction> transaction;
+    if (run == Run::Write)
+        transaction.emplace(data);
     try {
         // Read, map, match and write, one row at a time.
         RowSource source(file, options);
-        RecordWriter writer(data, store, matcher, options, report);
+        RecordWriter writer(data, store, matcher, options, report, run);
         QStringList row;
         while (source.next(row)) {
             ++report.rowsRead;
@@ -1065,13 +1082,31 @@ ImportReport importRecords(const ImportFile& file, engine::Database& data, engin
         }
         if (report.rowsRead == 0)
             throw InputFault("Line 1: the file is empty; there is nothing to import.");
-        rememberChoices(store, file, options);
+        if (run == Run::Write)
+            rememberChoices(store, file, options);
     } catch (const InputFault& e) {
         throw std::runtime_error(e.what());
     }
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
     reportProgress(progress, 1.0);
     return report;
+}
+
+} // namespace
+
+ImportReport importRecords(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                           const SpeciesMatcher& matcher, const ImportOptions& options,
+                           const engine::Progress& progress)
+{
+    return runImport(file, data, store, matcher, options, progress, Run::Write);
+}
+
+ImportReport previewImport(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                           const SpeciesMatcher& matcher, const ImportOptions& options,
+                           const engine::Progress& progress)
+{
+    return runImport(file, data, store, matcher, options, progress, Run::Preview);
 }
 
 QList<QStringList> reportRows(const ImportReport& report)

@@ -26,9 +26,10 @@ class Recordset;
 // its .zip), eBird's Record Format (19 columns, no header) and any CSV whose columns the user maps to
 // the site and bird slots. One site record per checklist, one bird record per row.
 //
-// The work has two steps over the file, each reading it as a stream: analyseImport finds what the
-// import would do (checklists, names not matched, cuts, duplicates) and every fault of the input,
-// and importRecords writes it, in one transaction of the data file. A fault of the input, a failure
+// The work has steps over the file, each reading it as a stream: analyseImport finds the checklists,
+// the names not matched, the duplicates and every fault of the input; previewImport tells, once the
+// user has chosen, what the import will write and cut; importRecords writes it, in one transaction
+// of the data file. A fault of the input, a failure
 // or a Cancel (thrown by the progress) leaves the data file exactly as it was.
 namespace exchange {
 
@@ -121,7 +122,6 @@ struct ImportAnalysis {
     qint64 heldChecklists = 0; // ... whose checklist ID a site record already holds
     QList<UnmatchedName> unmatched;
     qint64 matchedRows = 0;
-    QList<Cut> cuts;
     QStringList notKept; // columns whose values are kept nowhere, with the reason
     QList<PossibleDuplicate> possibleDuplicates;
 };
@@ -152,6 +152,16 @@ struct ImportReport {
 ImportReport importRecords(const ImportFile& file, engine::Database& data, engine::Recordset& store,
                            const SpeciesMatcher& matcher, const ImportOptions& options,
                            const engine::Progress& progress = {});
+
+// What importRecords would report with the same options, without writing anything: the same
+// steps, so the records it counts and the texts it cuts are those the import will.
+ImportReport previewImport(const ImportFile& file, engine::Database& data, engine::Recordset& store,
+                           const SpeciesMatcher& matcher, const ImportOptions& options,
+                           const engine::Progress& progress = {});
+
+// The longest name a bird record's English or Latin field holds; a name kept as given that is
+// longer is cut (and the cut reported).
+constexpr int kNameFieldSize = 40;
 
 // The remembered choices: the alias of every name of the analysis that has one, and the mapping of
 // a generic file by its header.
