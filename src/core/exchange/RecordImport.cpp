@@ -316,9 +316,12 @@ public:
                 const std::optional<QDate> date = engine::dates::parseUserDate(raw);
                 if (!date)
                     fault(line(), c, QStringLiteral("\"%1\" is not a date.").arg(raw));
-                if (date->year() < 1930 || date->year() > 2029)
+                if (!engine::dates::isRecordYear(*date))
                     fault(line(), c,
-                          QStringLiteral("%1 is outside the years a data file keeps (1930 to 2029).").arg(raw));
+                          QStringLiteral("%1 is outside the years a data file keeps (%2 to %3).")
+                              .arg(raw)
+                              .arg(engine::dates::kFirstRecordYear)
+                              .arg(engine::dates::kLastRecordYear));
                 value = engine::dates::storedDate(*date);
                 m_lastDateText = raw;
                 m_lastDate = value;
