@@ -74,16 +74,17 @@ QList<InProcessRow> ReportRows::rows()
 
     // A query the wizard writes for a range of dates, run as Run Query runs it: its statement opened
     // as ReportRs and every record read, as the report window's measuring walk reads them. Four
-    // winter months of the eight years the generated sites span.
+    // winter months of the eight years the generated sites span, across the year end at which the
+    // stored dates change from two year digits to four.
     const QString wizardText = wizardquery::lines(
                                    QStringLiteral("Winter"), {QStringLiteral("SITLOG.F0"), QStringLiteral("SITLOG.F1")},
                                    {QStringLiteral("Date"), QStringLiteral("Place")}, wizardquery::Source::Site,
                                    wizardquery::Condition{wizardquery::kDateField, wizardquery::Comparison::Between,
-                                                          QString(), QStringLiteral("12/01/23"),
-                                                          QStringLiteral("03/31/24")})
+                                                          QString(), QStringLiteral("12/01/29"),
+                                                          QStringLiteral("03/31/2030")})
                                    .join(QString());
     InProcessRow range;
-    range.operation = QStringLiteral("a wizard query of a date range (Dec 2023 to Mar 2024), every record read");
+    range.operation = QStringLiteral("a wizard query of a date range (Dec 2029 to Mar 2030), every record read");
     range.target = 1.5;
     range.program = [this, wizardText](int) {
         m_app->ReportRs = m_app->DataDb->OpenRecordset(savedqueries::statement(wizardText));
@@ -99,7 +100,7 @@ QList<InProcessRow> ReportRows::rows()
     range.shellSetup = setup;
     range.shell = [](int) {
         return ShellStep{{},
-                         QStringLiteral("select f0, f1 from SITLOG where %1 between '2023-12-01' and '2024-03-31';")
+                         QStringLiteral("select f0, f1 from SITLOG where %1 between '2029-12-01' and '2030-03-31';")
                              .arg(engine::dates::sortKeySql(QStringLiteral("SITLOG.f0")))};
     };
     rows << range;

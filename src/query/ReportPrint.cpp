@@ -2,6 +2,7 @@
 
 #include "core/data/Settings.h"
 #include "core/engine/CellText.h"
+#include "core/engine/Dates.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
@@ -179,7 +180,7 @@ QString tooWideText(bool landscapeWouldFit)
 
 Title titleFor(const App& app, const QString& query)
 {
-    return Title{query, QFileInfo(app.DataFilePath).fileName(), QDate::currentDate()};
+    return Title{query, QFileInfo(app.DataFilePath).fileName(), engine::dates::today()};
 }
 
 Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::Recordset& rs,
@@ -235,7 +236,8 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
         auto fitted = [&](const QString& text) { return metrics.elidedText(text, Qt::ElideRight, third); };
         const QString query = fitted(title.query);
         const QString dataFile = fitted(title.dataFile);
-        const QString date = title.printed.toString(QStringLiteral("MM/dd/yy"));
+        // As the file keeps dates: after 2029 with four year digits, which two would not give back.
+        const QString date = engine::dates::storedDate(title.printed);
 
         for (qint64 page = 1; page <= pages; ++page) {
             if (page > 1 && !target.newPage())

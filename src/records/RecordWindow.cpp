@@ -3,6 +3,7 @@
 #include "LayoutDrag.h"
 #include "RecordEdit.h"
 #include "SlotLayout.h"
+#include "core/engine/EngineError.h"
 #include "core/engine/PendingEdit.h"
 #include "core/engine/Recordset.h"
 #include "core/gui/App.h"
@@ -296,6 +297,9 @@ bool RecordWindow::settlePendingRecord()
 
 void RecordWindow::beginRecord(const QString& mode)
 {
+    m_asRead.clear();
+    if (mode == QLatin1String("EDIT") && !readForEdit())
+        return;
     EditMode = mode;
     setRecordState(ProgramState::AddEdit);
     m_buttons[2]->setText(kCancelCaption);
@@ -369,28 +373,153 @@ void RecordWindow::deleteRecord()
     m_indexPanel->ReloadIndex();
 }
 
+bool RecordWindow::readForEdit()
+{
+    engine::Recordset* rs = m_params.recordset->get();
+    if (!rs)
+        return true;
+    // Another copy of the program may have changed the record since the boxes were filled.
+    const std::optional<QList<engine::Value>> row = rs->Reread();
+    if (!row) {
+        showMessage(this, QStringLiteral("Another program deleted this record."), QStringLiteral("Record Deleted"),
+                    QMessageBox::Ok, QMessageBox::Warning);
+        m_indexPanel->ReloadIndex();
+        return false;
+    }
+    m_asRead = *row;
+    for (int n = 0; n < slotCount(); ++n)
+        setFieldText(n, rs->Fields(QStringLiteral("f%1").arg(n)).toText());
+    return true;
+}
+
 bool RecordWindow::storeRecord(bool adding, const std::function<void()>& writeFields)
 {
+    return writeRecord(adding, writeFields, shownAids());
+}
+
+namespace {
+
+void showAgain(const QList<QWidget*>& aids)
+{
+    for (QWidget* aid : aids) {
+        aid->raise();
+        aid->show();
+    }
+}
+
+} // namespace
+
+bool RecordWindow::writeRecord(bool adding, const std::function<void()>& writeFields, const QList<QWidget*>& shown)
+{
     engine::Recordset& rs = **m_params.recordset;
-    const QList<QWidget*> shown = shownAids();
+    QList<engine::Value> mine;
     try {
         engine::PendingEdit pending(rs);
         if (adding)
             rs.AddNew();
+        else if (!m_asRead.isEmpty())
+            rs.EditIfUnchanged(m_asRead);
         else
             rs.Edit();
         hideAids();
         writeFields();
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            mine << rs.Fields(i);
         rs.Update();
     } catch (const std::exception& error) {
+        const auto* engineError = dynamic_cast<const engine::EngineError*>(&error);
+        if (!adding && !m_asRead.isEmpty() && engineError
+            && (engineError->cause() == engine::EngineError::Cause::Changed
+                || engineError->cause() == engine::EngineError::Cause::Deleted))
+            return resolveConflict(mine, writeFields, shown);
         showError(this, failureText(error));
-        for (QWidget* aid : shown) {
-            aid->raise();
-            aid->show();
-        }
+        showAgain(shown);
         return false;
     }
+    m_asRead.clear();
     return true;
+}
+
+bool RecordWindow::resolveConflict(const QList<engine::Value>& mine, const std::function<void()>& writeFields,
+                                   const QList<QWidget*>& shown)
+{
+    engine::Recordset& rs = **m_params.recordset;
+    std::optional<QList<engine::Value>> theirs;
+    try {
+        theirs = rs.Reread();
+    } catch (const std::exception& error) {
+        showError(this, failureText(error));
+        showAgain(shown);
+        return false;
+    }
+    if (!theirs) {
+        showMessage(this,
+                    QStringLiteral("Another program deleted this record while you were editing it, so it cannot be "
+                                   "updated."),
+                    QStringLiteral("Record Deleted"), QMessageBox::Ok, QMessageBox::Warning, QMessageBox::NoButton,
+                    QStringLiteral("What you typed is still shown. Cancel ends the edit."));
+        showAgain(shown);
+        return false;
+    }
+
+    // The fields on which the two differ, by their labels.
+    QString rows;
+    for (int n = 0; n < slotCount(); ++n) {
+        const QString name = QStringLiteral("f%1").arg(n);
+        int column = -1;
+        for (int i = 0; i < rs.FieldCount() && column < 0; ++i) {
+            if (rs.FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                column = i;
+        }
+        const QString typed = mine.value(column).toText();
+        const QString stored = theirs->value(column).toText();
+        if (column < 0 || typed == stored)
+            continue;
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+                    .arg(label(n)->text().toHtmlEscaped(), typed.toHtmlEscaped(), stored.toHtmlEscaped());
+    }
+    // Both made the same change: writing it again changes nothing the other program wrote.
+    if (rows.isEmpty()) {
+        m_asRead = *theirs;
+        return writeRecord(false, writeFields, shown);
+    }
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Record Changed"),
+                    QStringLiteral("Another program changed this record while you were editing it."),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("msgRecordChanged"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("<table cellspacing=\"4\"><tr><th align=\"left\">Field</th>"
+                                          "<th align=\"left\">Yours</th><th align=\"left\">The other program's</th>"
+                                          "</tr>%1</table>")
+                               .arg(rows));
+    QPushButton* keep = box.addButton(QStringLiteral("&Keep Mine"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("cmdKeepMine"));
+    QPushButton* take = box.addButton(QStringLiteral("&Take Other"), QMessageBox::DestructiveRole);
+    take->setObjectName(QStringLiteral("cmdTakeOther"));
+    QPushButton* goOn = box.addButton(QStringLiteral("Go On &Editing"), QMessageBox::RejectRole);
+    goOn->setObjectName(QStringLiteral("cmdGoOnEditing"));
+    box.setDefaultButton(goOn);
+    box.setEscapeButton(goOn);
+    box.exec();
+
+    m_asRead = *theirs;
+    if (box.clickedButton() == keep)
+        return writeRecord(false, writeFields, shown);
+    if (box.clickedButton() == take) {
+        // The edit ends as after an Update, with the record as the other program left it.
+        m_asRead.clear();
+        for (QWidget* aid : shown)
+            aid->hide();
+        m_buttons[2]->setText(kDeleteCaption);
+        setRecordState(ProgramState::Data);
+        for (int n = 0; n < slotCount(); ++n)
+            setFieldText(n, rs.Fields(QStringLiteral("f%1").arg(n)).toText());
+        m_indexPanel->RedrawIndex();
+        return false;
+    }
+    showAgain(shown);
+    return false;
 }
 
 // ---- layout from the slots

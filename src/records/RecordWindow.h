@@ -3,6 +3,7 @@
 #include "config/ConfigurableWindow.h"
 #include "core/data/ProgramState.h"
 #include "core/data/SlotKeys.h"
+#include "core/engine/Value.h"
 #include "widgets/IndexPanel.h"
 
 #include <QFont>
@@ -169,6 +170,14 @@ protected:
     // The write of Update: AddNew (adding) or Edit, the aids hidden, writeFields, Update. When the
     // engine refuses, nothing is written: the record stays in the boxes with its aids, so the user
     // can try again or cancel; the failure is shown and false returned.
+    //
+    // An edited record is written only if the file still holds it as Edit read it (another copy of
+    // the program, or another program, may have changed it meanwhile). If not, nothing is written
+    // and the user is told so: a record deleted meanwhile stays in the boxes for Cancel; a changed
+    // one is shown beside what the user typed, and the user keeps theirs (written over the other),
+    // takes the other (the edit ends, showing the record as the file holds it), or goes on editing
+    // (the next Update writes over the record as now shown, unless it changes again). False is
+    // returned unless the record was written.
     bool storeRecord(bool adding, const std::function<void()>& writeFields);
 
     // The start of the window's unload: true the first time, when the window's place is stored
@@ -188,6 +197,14 @@ private:
     void deleteRecord();
     // Esc cancels an Add or Edit, Ctrl+Enter updates.
     void addRecordKeys();
+    // Edit reads the current record afresh into the boxes and keeps it as read; false (after
+    // saying so and listing the records again) when another program deleted it meanwhile.
+    bool readForEdit();
+    bool writeRecord(bool adding, const std::function<void()>& writeFields, const QList<QWidget*>& shown);
+    // After Update found the record changed or deleted by another program: `mine` is the row as
+    // Update would have written it.
+    bool resolveConflict(const QList<engine::Value>& mine, const std::function<void()>& writeFields,
+                         const QList<QWidget*>& shown);
 
     Params m_params;
     QList<QLabel*> m_labels;
@@ -197,5 +214,7 @@ private:
     LayoutDrag* m_layoutDrag = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
     bool m_unloading = false;
+    // The record being edited as Edit read it (every field); empty while adding.
+    QList<engine::Value> m_asRead;
     int m_labelRoom = 0;
 };

@@ -74,8 +74,15 @@ RecordWindow::Params siteParams(App& app, SiteWindow* window)
         return IndexPanel::Statement{QStringLiteral("select * from SITLOG ORDER BY ") + order, {}};
     };
     index.search = [](const QString& field, const QString& text) {
-        return IndexPanel::Statement{QStringLiteral("select * from SITLOG where [%1] like ?").arg(field),
-                                     {engine::Value(QLatin1Char('*') + text + QLatin1Char('*'))}};
+        const engine::Value pattern(QLatin1Char('*') + text + QLatin1Char('*'));
+        // A date typed as the date box takes it (5/18/2026, 05/18/26, May 18 2026) also finds the
+        // outings of that date, in whichever form the file keeps it; CDate(f0) reads both.
+        if (field == QLatin1String("f0")) {
+            if (const std::optional<QDate> date = engine::dates::parseUserDate(text))
+                return IndexPanel::Statement{QStringLiteral("select * from SITLOG where [f0] like ? or CDate(f0) = ?"),
+                                             {pattern, engine::Value(engine::dates::isoDate(*date))}};
+        }
+        return IndexPanel::Statement{QStringLiteral("select * from SITLOG where [%1] like ?").arg(field), {pattern}};
     };
     index.searchDelayMs = 2000;
     index.setState = [window](bool hasRecords) {
@@ -168,7 +175,7 @@ void SiteWindow::buildMenus()
 void SiteWindow::presetNewRecord()
 {
     // Today's date even when the date slot is hidden, so that Update passes the date check.
-    setFieldText(0, engine::dates::storedDate(QDate::currentDate()));
+    setFieldText(0, engine::dates::storedDate(engine::dates::today()));
 }
 
 void SiteWindow::cancelRecord()
@@ -190,6 +197,15 @@ void SiteWindow::updateRecord()
     const std::optional<QDate> date = engine::dates::parseUserDate(dateText);
     if (!date) {
         showMessage(this, label(0)->text() + QStringLiteral(" must be a date"), QStringLiteral("Data Error"));
+        return;
+    }
+    if (!engine::dates::isRecordYear(*date)) {
+        showMessage(this,
+                    label(0)->text()
+                        + QStringLiteral(" must be a date from %1 to %2")
+                              .arg(engine::dates::kFirstRecordYear)
+                              .arg(engine::dates::kLastRecordYear),
+                    QStringLiteral("Data Error"));
         return;
     }
     const QString stored = engine::dates::storedDate(*date);

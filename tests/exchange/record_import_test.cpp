@@ -2,6 +2,7 @@
 
 #include "core/csv/Csv.h"
 #include "core/engine/Dates.h"
+#include "core/exchange/CsvExport.h"
 #include "core/exchange/EbirdExport.h"
 #include "core/exchange/SpeciesMatch.h"
 #include "core/exchange/ZipEntry.h"
@@ -128,7 +129,7 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
     QStringList badCount = downloadRows();
     badCount[4].replace(QStringLiteral(",12,"), QStringLiteral(",a dozen,"));
     QStringList oldYear = downloadRows();
-    oldYear[4].replace(QStringLiteral("2021-05-04"), QStringLiteral("1925-05-04"));
+    oldYear[4].replace(QStringLiteral("2021-05-04"), QStringLiteral("1799-05-04"));
     const QByteArray big = "Submission ID,Common Name,Count,Location,Date\r\nS1,Mallard,1,\""
                            + QByteArray(10 * 1024 * 1024 + 10, 'a') + "\",2021-05-03\r\n";
     const struct {
@@ -140,7 +141,7 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
         {"headeronly.csv", (itest::kDownloadHeader + "\r\n").toUtf8(), {"Line 2", "no records"}},
         {"nodate.csv", "Submission ID,Common Name,Count,Location\r\nS1,Mallard,1,Here\r\n", {"Line 1", "\"Date\""}},
         {"baddate.csv", (badDate.join("\r\n") + "\r\n").toUtf8(), {"Line 4", "column 12", "2021-02-30", "not a date"}},
-        {"oldyear.csv", (oldYear.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 12", "1930 to 2029"}},
+        {"oldyear.csv", (oldYear.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 12", "1800 to 2100"}},
         {"badcount.csv", (badCount.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 5", "a dozen"}},
         {"quote.csv",
          (itest::kDownloadHeader + "\r\nS1,Mallard,Anas platyrhynchos,1,2,US-NC,,,\"Open quote,1,2\r\n").toUtf8(),
@@ -835,4 +836,67 @@ TEST(ImportCuts, NamesKeptAsGivenAreCutAlikeInPreviewAndImportAndAReimportCutsNo
         EXPECT_TRUE(second.cuts.isEmpty()) << cutTexts(second.cuts).join('\n').toStdString();
         EXPECT_TRUE(again.cuts.isEmpty());
     }
+}
+
+// ---- dates of every century: exported to eBird and to a spreadsheet, and imported back
+
+TEST(ImportDates, EveryYearGoesOutWithFourDigitsAndComesBackInTheStoredForm)
+{
+    const int years[] = {2100, 1929, 2030, 1999, 1800, 2029, 2000, 1930};
+    Fixture from;
+    for (int year : years) {
+        from.db->Execute(QStringLiteral("INSERT INTO SITLOG (f0, f1) VALUES (?, ?)"),
+                         {engine::dates::storedDate(QDate(year, 5, 18)), QStringLiteral("Pond %1").arg(year)});
+        from.db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f4) VALUES (?, 'Mallard', "
+                                        "'Anas platyrhynchos', 2)"),
+                         {engine::Value(from.db->lastInsertKey())});
+    }
+    exchange::FieldRoles roles;
+    roles.setSiteRole(itest::testSiteSlot(exchange::Role::Location), exchange::Role::Location);
+
+    // eBird's Record Format has four year digits; a date range takes both stored forms.
+    auto datesOf = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList dates;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                dates << QString::fromUtf8(line).split(QLatin1Char(',')).value(8);
+        }
+        return dates;
+    };
+    const QString all = from.file.filePath(QStringLiteral("all.csv"));
+    auto result = exchange::exportToEbird(*from.db, nullptr, roles, all, exchange::EbirdExportOptions{});
+    ASSERT_EQ(result.state, exchange::ExportOutcome::State::Done) << result.error.toStdString();
+    EXPECT_EQ(datesOf(all), (QStringList{"05/18/2100", "05/18/1929", "05/18/2030", "05/18/1999", "05/18/1800",
+                                         "05/18/2029", "05/18/2000", "05/18/1930"}));
+    exchange::EbirdExportOptions range;
+    range.scope = exchange::EbirdExportOptions::Scope::DateRange;
+    range.from = QDate(1929, 1, 1);
+    range.to = QDate(2030, 12, 31);
+    const QString some = from.file.filePath(QStringLiteral("range.csv"));
+    result = exchange::exportToEbird(*from.db, nullptr, roles, some, range);
+    ASSERT_EQ(result.state, exchange::ExportOutcome::State::Done) << result.error.toStdString();
+    EXPECT_EQ(datesOf(some).size(), 6);
+
+    // The spreadsheet export writes the dates as the file keeps them.
+    const QString sheet = from.file.filePath(QStringLiteral("sheet.csv"));
+    const QStringList siteLabels{"Date", "Place", "3", "4", "5", "6", "7", "8", "9"};
+    const QStringList birdLabels{"English", "Latin", "3", "4", "Number", "6"};
+    ASSERT_EQ(exchange::exportJoinedRecords(*from.db, siteLabels, birdLabels, sheet).state,
+              exchange::ExportOutcome::State::Done);
+    QFile sheetFile(sheet);
+    ASSERT_TRUE(sheetFile.open(QIODevice::ReadOnly));
+    const QString sheetText = QString::fromUtf8(sheetFile.readAll());
+    for (const char* stored : {"05/18/1800,Pond 1800", "05/18/30,Pond 1930", "05/18/2100,Pond 2100"})
+        EXPECT_TRUE(sheetText.contains(QLatin1String(stored))) << stored;
+
+    // Imported into another file, every date is stored as the site window stores it.
+    Fixture into;
+    into.import(all);
+    QStringList stored;
+    for (const QVariantList& row : into.file.query(QStringLiteral("SELECT f0 FROM SITLOG ORDER BY RECNO")))
+        stored << row.value(0).toString();
+    EXPECT_EQ(stored, (QStringList{"05/18/2100", "05/18/1929", "05/18/2030", "05/18/99", "05/18/1800", "05/18/29",
+                                   "05/18/00", "05/18/30"}));
 }

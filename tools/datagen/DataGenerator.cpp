@@ -141,9 +141,10 @@ QString observers(Random& random)
 
 void fill(engine::Database& db, const QList<Species>& species, const Options& options)
 {
-    // Site records are dated over eight years, in the stored form of the date field.
-    const QDate firstDay(2018, 1, 1);
-    const qint64 days = firstDay.daysTo(QDate(2025, 12, 31)) + 1;
+    // Site records are dated over eight years, in the stored form of the date field: half of them
+    // before 2030 ("mm/dd/yy"), half after ("mm/dd/yyyy"), so that both forms are sorted and read.
+    const QDate firstDay(2026, 1, 1);
+    const qint64 days = firstDay.daysTo(QDate(2033, 12, 31)) + 1;
     // A birder's own patch: most birds come from a few hundred species, the rest from anywhere.
     Random random(options.seed);
     QList<qsizetype> local;

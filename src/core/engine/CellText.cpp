@@ -40,10 +40,7 @@ QString cellText(const Value& value)
     const QString time = date->time().toString(QStringLiteral("HH:mm:ss"));
     if (date->date() == QDate(1899, 12, 30) && value.toText().size() == 19)
         return time;
-    const int year = date->date().year();
-    QString text = year >= 1900 + dates::kTwoDigitYearPivot && year < 2000 + dates::kTwoDigitYearPivot
-                       ? dates::storedDate(date->date())
-                       : date->date().toString(QStringLiteral("MM/dd/yyyy"));
+    QString text = dates::storedDate(date->date());
     if (value.toText().size() == 19)
         text += u' ' + time;
     return text;

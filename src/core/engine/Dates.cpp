@@ -129,7 +129,34 @@ std::optional<QDate> namedMonthDate(const QList<Piece>& pieces)
     return makeDate(fullYear(words[2].text), monthValue, day->text.toInt());
 }
 
+std::function<QDateTime()>& clockFunction()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
 } // namespace
+
+bool isRecordYear(const QDate& date)
+{
+    return date.isValid() && date.year() >= kFirstRecordYear && date.year() <= kLastRecordYear;
+}
+
+QDateTime now()
+{
+    const std::function<QDateTime()>& clock = clockFunction();
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+QDate today()
+{
+    return now().date();
+}
+
+void setClock(std::function<QDateTime()> clock)
+{
+    clockFunction() = std::move(clock);
+}
 
 std::optional<QDate> parseUserDate(const QString& text)
 {
@@ -187,10 +214,11 @@ QString storedDate(const QDate& date)
 {
     if (!date.isValid())
         return {};
+    const bool twoDigits = date.year() >= kFirstTwoDigitYear && date.year() <= kLastTwoDigitYear;
     return QStringLiteral("%1/%2/%3")
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(((date.year() % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
+        .arg(twoDigits ? date.year() % 100 : date.year(), twoDigits ? 2 : 4, 10, QLatin1Char('0'));
 }
 
 QString isoDate(const QDate& date)
@@ -212,21 +240,31 @@ QString isoDateTime(const QDate& date, const QTime& time)
 
 QString sortKeySql(const QString& column)
 {
-    // The pieces of "mm/dd/yy": month, day and the two year digits. Leap years are those whose two
-    // digits divide by 4, which holds for every year of the window (2000 is one).
+    // The pieces of "mm/dd/yy" and "mm/dd/yyyy": month and day stand in the same places; the year
+    // is the two or four digits from the seventh character on. The texts are told apart by GLOB,
+    // which matches the whole text, so each form is read only from a text of its own length.
     const QString c = column;
     const QString month = QStringLiteral("substr(%1, 1, 2)").arg(c);
     const QString day = QStringLiteral("substr(%1, 4, 2)").arg(c);
-    const QString year = QStringLiteral("substr(%1, 7, 2)").arg(c);
-    const QString lastDay = QStringLiteral("CASE WHEN %1 = '02' THEN CASE WHEN %2 % 4 = 0 THEN '29' ELSE '28' END "
+    const QString year = QStringLiteral("substr(%1, 7)").arg(c);
+    const QString shortForm = QStringLiteral("%1 GLOB '[01][0-9]/[0-3][0-9]/[0-9][0-9]'").arg(c);
+    const QString longForm = QStringLiteral("%1 GLOB '[01][0-9]/[0-3][0-9]/[0-9][0-9][0-9][0-9]'").arg(c);
+    // The year as four digits: two digits through the window, four as they stand.
+    const QString fullYear = QStringLiteral("CASE WHEN %1 THEN CASE WHEN %2 < '%3' THEN '20' ELSE '19' END || %2 "
+                                            "ELSE %2 END")
+                                 .arg(shortForm, year)
+                                 .arg(kTwoDigitYearPivot, 2, 10, QLatin1Char('0'));
+    // February has 29 days in a leap year: one whose number divides by 4, and by 400 when it
+    // divides by 100 (so 2000 is one, 1900 and 2100 are not). Read from two digits the rule holds
+    // as well: 00 is 2000, and no other year of the window divides by 100.
+    const QString yearNumber = QStringLiteral("CAST(%1 AS INTEGER)").arg(year);
+    const QString leap = QStringLiteral("(%1 % 4 = 0 AND (%1 % 100 <> 0 OR %1 % 400 = 0))").arg(yearNumber);
+    const QString lastDay = QStringLiteral("CASE WHEN %1 = '02' THEN CASE WHEN %2 THEN '29' ELSE '28' END "
                                            "WHEN %1 IN ('04', '06', '09', '11') THEN '30' ELSE '31' END")
-                                .arg(month, year);
-    const QString century = QStringLiteral("CASE WHEN %1 < '%2' THEN '20' ELSE '19' END")
-                                .arg(year)
-                                .arg(kTwoDigitYearPivot, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("(CASE WHEN %1 GLOB '[01][0-9]/[0-3][0-9]/[0-9][0-9]' AND %2 BETWEEN '01' AND '12' "
-                          "AND %3 BETWEEN '01' AND %4 THEN %5 || %6 || '-' || %2 || '-' || %3 END)")
-        .arg(c, month, day, lastDay, century, year);
+                                .arg(month, leap);
+    return QStringLiteral("(CASE WHEN (%1 OR %2) AND %3 BETWEEN '01' AND '12' "
+                          "AND %4 BETWEEN '01' AND %5 THEN %6 || '-' || %3 || '-' || %4 END)")
+        .arg(shortForm, longForm, month, day, lastDay, fullYear);
 }
 
 } // namespace engine::dates

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <optional>
 
 // The program's date rules, in one place: what a user may type as a date, how a date is stored in a
@@ -11,11 +13,29 @@
 //
 // Site records keep their date as the text "mm/dd/yy". A two-digit year is read with a fixed window:
 // 00-29 are 2000-2029 and 30-99 are 1930-1999 (the window of the old database engine, so files
-// written by it read the same). Numeric dates are always month first.
+// written by it read the same). A date outside the window is kept with its four year digits,
+// "mm/dd/yyyy", which every reader of a stored date reads as well. Numeric dates are always month
+// first.
 namespace engine::dates {
 
 // Two-digit years below this are in the 2000s, the others in the 1900s.
 constexpr int kTwoDigitYearPivot = 30;
+// The years that two digits give back: 1930 to 2029.
+constexpr int kFirstTwoDigitYear = 1900 + kTwoDigitYearPivot;
+constexpr int kLastTwoDigitYear = 2000 + kTwoDigitYearPivot - 1;
+
+// The years a site record's date may have: what the site window, the import and the eBird export
+// accept. A year outside is almost always a slip of the keyboard (0226 for 2026).
+constexpr int kFirstRecordYear = 1800;
+constexpr int kLastRecordYear = 2100;
+bool isRecordYear(const QDate& date);
+
+// The program's clock: today's date and the time for new records, the SQL functions Date(), Now()
+// and Time(), and the date a report is printed on. It is the system clock unless a clock was given
+// (tests set one after 2030); setClock({}) gives the system clock back.
+QDateTime now();
+QDate today();
+void setClock(std::function<QDateTime()> clock);
 
 // A date as a user types it, or None when the text is not a real date. Accepted, with or without
 // blanks around: 2/3/97, 02/03/1997, 2-3-97 (month, day, year; the same separator "/" or "-" twice),
@@ -41,8 +61,9 @@ std::optional<QTime> parseTimeOfDay(const QString& text);
 // SQL date functions and date literals accept.
 std::optional<DateTime> parseDateTime(const QString& text);
 
-// "mm/dd/yy": the form in which a site record keeps its date. Only years 1930 to 2029 read back as
-// the same date. An invalid date gives an empty text.
+// The form in which a site record keeps its date: "mm/dd/yy" for the years 1930 to 2029, which read
+// back as the same date through the window; "mm/dd/yyyy" for any other year. An invalid date gives
+// an empty text.
 QString storedDate(const QDate& date);
 
 // "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss": the forms the SQL dialect's date literals and date
@@ -53,8 +74,10 @@ QString isoDateTime(const QDate& date, const QTime& time);
 // The sortable key of a stored date as one SQL expression over `column` (a field as the statement
 // names it, "f0" or "SITLOG.F0"): for a text "mm/dd/yy" that is a real date, the date "yyyy-mm-dd"
 // with the two-digit year read through the window above (so "02/29/24" gives "2024-02-29" and
-// "12/31/99" gives "1999-12-31"); Null for anything else (Null, an empty text, "13/45/99",
-// "02/30/23", "2/3/97", "02-03-97"), which sorts before every date.
+// "12/31/99" gives "1999-12-31"); for a text "mm/dd/yyyy" that is a real date, the date with its
+// four year digits ("01/05/2031" gives "2031-01-05", "02/29/1900" is none); Null for anything else
+// (Null, an empty text, "13/45/99", "02/30/23", "2/3/97", "02-03-97"), which sorts before every
+// date.
 //
 // The key is the form in which the SQL dialect's date literals and date functions give dates, so a
 // stored date compares with #12/01/23# or Date() as a date. It uses only SQLite's built-in functions

@@ -912,10 +912,11 @@ private:
         return m_tokens[node.last].kind != TokenKind::Word || !isClauseWord(m_tokens[node.last]);
     }
 
-    // CDate(field) and DateValue(field) read the field as the program stores dates, "mm/dd/yy", and
-    // give the date's sortable key (dates::sortKeySql): the date "yyyy-mm-dd" as the date literals
-    // give it, or Null for a text that is not a stored date. Being the expression of the date index,
-    // "CDate([f0]) Between #12/01/23# And #03/31/24#" and "ORDER BY CDate(f0)" can use that index.
+    // CDate(field) and DateValue(field) read the field as the program stores dates, "mm/dd/yy" or
+    // "mm/dd/yyyy", and give the date's sortable key (dates::sortKeySql): the date "yyyy-mm-dd" as
+    // the date literals give it, or Null for a text that is not a stored date. Being the expression
+    // of the date index, "CDate([f0]) Between #12/01/23# And #03/31/24#" and "ORDER BY CDate(f0)"
+    // can use that index.
     void replaceByDateKey(const Node& call, const Node& field)
     {
         QString column;

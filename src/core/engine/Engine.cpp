@@ -128,7 +128,8 @@ void upgradeDataFile(Connection& connection)
         return;
     connection.begin();
     try {
-        if (version < 2) {
+        // Versions 1 and 2 index the date by an older expression: the index is made again.
+        if (version < 3) {
             connection.exec(QStringLiteral("DROP INDEX IF EXISTS SITLOG_If0"));
             connection.exec(siteDateIndexStatement());
         }

@@ -44,8 +44,9 @@ void RepairDatabase(const QString& path, const std::function<void(const QString&
 // (PRAGMA user_version). Versions of a data file:
 //   1  the first; the date index If0 is on the stored text "mm/dd/yy".
 //   2  If0 is on the date's sortable key (siteDateIndexStatement), so that it lists in time order.
+//   3  the sortable key reads dates kept with four year digits ("mm/dd/yyyy") too.
 constexpr int kApplicationId = 0x41763332; // "Av32"
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // The statement that makes a data file's date index If0 (stored as SITLOG_If0): the site records
 // in the order of the sortable key of their date f0 (dates::sortKeySql), RECNO order among equal

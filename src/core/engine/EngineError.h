@@ -16,6 +16,8 @@ public:
         InUse,      // another program holds the file: the same work may succeed later
         Unfinished, // a change a stopped program left behind must be undone first, which reading cannot
         Damaged,    // a file of ours whose pages cannot be read as they should
+        Deleted,    // the record was deleted meanwhile (by another program, or another recordset)
+        Changed,    // the record is no longer as it was read: another program changed it meanwhile
     };
 
     explicit EngineError(const QString& text, Cause cause = Cause::Other)

@@ -57,6 +57,25 @@ void KeyedRecordset::Edit()
     const QList<Value> row = rowByKey(key);
     beginEdit(EditMode::Edit, row);
     m_editKey = key;
+    m_expected.reset();
+}
+
+void KeyedRecordset::EditIfUnchanged(const QList<Value>& asRead)
+{
+    checkUsable();
+    if (asRead.size() != m_table.columns.size())
+        throw EngineError(errors::sentence(QStringLiteral("A record of %1 has %2 fields, not %3")
+                                               .arg(subject())
+                                               .arg(m_table.columns.size())
+                                               .arg(asRead.size())));
+    const qint64 key = currentKey();
+    if (m_table.keyColumn >= 0 && asRead.at(m_table.keyColumn).toInteger() != key)
+        throw EngineError(errors::sentence(
+            QStringLiteral("The record of %1 that was read is not the current record").arg(subject())));
+    // The fields not set before Update keep the values the caller read.
+    beginEdit(EditMode::Edit, asRead);
+    m_editKey = key;
+    m_expected = asRead;
 }
 
 void KeyedRecordset::Update()
@@ -96,21 +115,44 @@ void KeyedRecordset::Update()
     }
 
     const qint64 key = m_editKey;
+    // A row that must still be as it was read is compared in the UPDATE itself, in the one write
+    // transaction of the statement: no other program can change it between the look and the write.
+    // Texts compare exactly (not ignoring case, as the columns do), numbers as numbers, Null as Null.
+    // With nothing to set, the row's key is set to itself, so that the comparison still runs.
+    if (m_expected && columns.isEmpty()) {
+        columns << quotedColumn(m_table.keyColumn);
+        values << Value(key);
+    }
     if (!columns.isEmpty()) {
         QStringList assignments;
         for (const QString& column : columns)
             assignments << column + QStringLiteral(" = ?");
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(m_quotedTable, assignments.join(QStringLiteral(", ")),
-                                     quotedColumn(m_table.keyColumn));
+        QString where = quotedColumn(m_table.keyColumn) + QStringLiteral(" = ?");
         values << Value(key);
+        if (m_expected) {
+            for (int i = 0; i < m_table.columns.size(); ++i) {
+                if (i == m_table.keyColumn)
+                    continue;
+                where += QStringLiteral(" AND %1 IS ? COLLATE BINARY").arg(quotedColumn(i));
+                values << m_expected->value(i);
+            }
+        }
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(m_quotedTable, assignments.join(QStringLiteral(", ")), where);
         auto statement = m_connection->prepare(sql);
         Statement::Use use(*statement);
         statement->bind(values);
         statement->run();
-        if (sqlite3_changes64(db) == 0)
-            throw EngineError(QStringLiteral("The record has been deleted."));
+        if (sqlite3_changes64(db) == 0) {
+            forgetRows();
+            if (!m_expected || !readRow(m_rowSql, key))
+                throw EngineError(QStringLiteral("The record has been deleted."), EngineError::Cause::Deleted);
+            throw EngineError(QStringLiteral("Another program changed the record after it was read, so it was not "
+                                             "written."),
+                              EngineError::Cause::Changed);
+        }
     }
+    m_expected.reset();
     endEdit();
     m_lastModified = Position{key, -1};
     rowChanged(key);
@@ -127,7 +169,7 @@ void KeyedRecordset::Delete()
     statement->bind({Value(key)});
     statement->run();
     if (sqlite3_changes64(m_connection->handle()) == 0)
-        throw EngineError(QStringLiteral("The record has been deleted."));
+        throw EngineError(QStringLiteral("The record has been deleted."), EngineError::Cause::Deleted);
     rowDeleted(key);
 }
 

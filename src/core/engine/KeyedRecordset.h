@@ -14,6 +14,7 @@ public:
 
     void AddNew() override;
     void Edit() override;
+    void EditIfUnchanged(const QList<Value>& asRead) override;
     void Update() override;
     void Delete() override;
     bool updatable() const override { return true; }
@@ -48,6 +49,8 @@ private:
     QString m_quotedTable;
     QString m_rowSql;
     qint64 m_editKey = -1;
+    // The row as the caller read it, when Update writes only over that row (EditIfUnchanged).
+    std::optional<QList<Value>> m_expected;
 };
 
 // A name as SQLite text: "name", with quotes inside doubled.

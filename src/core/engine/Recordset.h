@@ -2,7 +2,10 @@
 
 #include "Value.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace engine {
 
@@ -86,6 +89,16 @@ public:
     // row is current until the cursor moves.
     virtual void AddNew() = 0;
     virtual void Edit() = 0;
+    // Edit for a record that another program may change meanwhile: `asRead` is the whole row (every
+    // field in table order) as the caller read it. Update then writes only if the row in the file
+    // is still exactly that, compared in the very statement that writes it; otherwise nothing is
+    // written, the edit stays pending, and the EngineError's cause is Changed (the row differs) or
+    // Deleted (it is gone). A read-only recordset refuses as Edit does.
+    virtual void EditIfUnchanged(const QList<Value>& asRead) = 0;
+    // The current record as the file holds it now, read past the rows the recordset keeps, which
+    // another program may have changed since; None when the record was deleted meanwhile. Later
+    // reads of the recordset see it as read here. EngineError when no record is current.
+    virtual std::optional<QList<Value>> Reread() = 0;
     virtual void Update() = 0;
     virtual void CancelUpdate() = 0;
     virtual void Delete() = 0;

@@ -163,6 +163,24 @@ void RecordsetBase::checkCacheStamp() const
         forgetCache(stamp);
 }
 
+void RecordsetBase::forgetRows() const
+{
+    forgetCache(m_connection->changeStamp());
+}
+
+std::optional<QList<Value>> RecordsetBase::Reread()
+{
+    checkUsable();
+    forgetRows();
+    try {
+        return currentRow();
+    } catch (const EngineError& error) {
+        if (error.cause() == EngineError::Cause::Deleted)
+            return std::nullopt;
+        throw;
+    }
+}
+
 void RecordsetBase::forgetCache(const Connection::ChangeStamp& stamp) const
 {
     m_rowCache.clear();
@@ -258,7 +276,7 @@ QList<Value> RecordsetBase::readExistingRow(const QString& rowSql, qint64 key) c
 {
     auto row = readRow(rowSql, key);
     if (!row)
-        throw EngineError(QStringLiteral("The record has been deleted."));
+        throw EngineError(QStringLiteral("The record has been deleted."), EngineError::Cause::Deleted);
     return *row;
 }
 

@@ -33,6 +33,9 @@ public:
     QString GetChunk(const QString& name, qint64 offset, qint64 bytes) const override;
 
     void CancelUpdate() override;
+    // Recordsets that cannot be changed refuse as their Edit does.
+    void EditIfUnchanged(const QList<Value>&) override { Edit(); }
+    std::optional<QList<Value>> Reread() override;
     EditMode editMode() const override { return m_editMode; }
 
     // Index and Seek belong to table-type recordsets.
@@ -64,6 +67,8 @@ protected:
     std::optional<QList<Value>> readRow(const QString& rowSql, qint64 key) const;
     // As readRow, but EngineError "The record has been deleted." when the key is gone.
     QList<Value> readExistingRow(const QString& rowSql, qint64 key) const;
+    // Forgets every row kept, so that the next read reads the file.
+    void forgetRows() const;
     // Whether the row with `key` is in the cache and still as in the file.
     bool isCached(qint64 key) const;
     // Reads many rows with one statement into the cache: `batchSql` gives each row's key in its

@@ -828,20 +828,20 @@ void sqlDateValue(sqlite3_context* context, int, sqlite3_value** argv)
 
 void sqlNow(sqlite3_context* context, int, sqlite3_value**)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = dates::now();
     resultText(context, dates::isoDateTime(now.date(), now.time()));
 }
 
 void sqlDate(sqlite3_context* context, int, sqlite3_value**)
 {
-    resultText(context, dates::isoDate(QDate::currentDate()));
+    resultText(context, dates::isoDate(dates::today()));
 }
 
 // Time()  the local time of day on day zero of the date numbers (12/30/1899), as a time literal
 // (#7:00:00 AM#) gives a time: "1899-12-30 hh:mm:ss".
 void sqlTime(sqlite3_context* context, int, sqlite3_value**)
 {
-    resultText(context, dates::isoDateTime(QDate(1899, 12, 30), QTime::currentTime()));
+    resultText(context, dates::isoDateTime(QDate(1899, 12, 30), dates::now().time()));
 }
 
 // The time of day of a date with a time, of a time alone ("7:05 PM", "19:05:00") or of a date

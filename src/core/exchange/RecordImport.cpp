@@ -304,8 +304,12 @@ private:
         const std::optional<QDate> date = engine::dates::parseUserDate(raw);
         if (!date)
             fault(line(), c, QStringLiteral("\"%1\" is not a date.").arg(raw));
-        if (date->year() < 1930 || date->year() > 2029)
-            fault(line(), c, QStringLiteral("%1 is outside the years a data file keeps (1930 to 2029).").arg(raw));
+        if (!engine::dates::isRecordYear(*date))
+            fault(line(), c,
+                  QStringLiteral("%1 is outside the years a data file keeps (%2 to %3).")
+                      .arg(raw)
+                      .arg(engine::dates::kFirstRecordYear)
+                      .arg(engine::dates::kLastRecordYear));
         m_lastDateText = raw;
         m_lastDate = engine::dates::storedDate(*date);
         m_hasLastDate = true;

@@ -49,7 +49,8 @@ const QHash<QString, QString>& siteTexts()
     static const QHash<QString, QString> texts{
         {"Form1", "The site window: one site record for each outing, with its date and the fields you chose."},
         {"Label1", "Label of a field of the site record; set it with File, Configure."},
-        {"Text1(0)", "Date of the outing, stored as mm/dd/yy. Update refuses a text that is not a date."},
+        {"Text1(0)", "Date of the outing, stored as mm/dd/yy (mm/dd/yyyy before 1930 and after 2029). Update "
+                     "refuses a text that is not a date from 1800 to 2100."},
         {"Text1", "A field of the current site record. Its label, width and place are set with File, Configure "
                   "and by dragging the box while the window is unlocked."},
         {"Text1(8)", "Notes of the current site record: a longer text of up to 255 characters."},

@@ -111,9 +111,9 @@ TEST_F(DataGenerator, WritesLinkedRecordsOfTheReferenceSpecies)
         // The stored form, read back by the program as a date of the generated years.
         const auto date = engine::dates::parseUserDate(fields[0]);
         ASSERT_TRUE(date.has_value()) << site.toStdString();
-        EXPECT_EQ(fields[0].size(), 8);
+        EXPECT_EQ(fields[0].size(), date->year() < 2030 ? 8 : 10);
         EXPECT_EQ(engine::dates::storedDate(*date), fields[0]);
-        EXPECT_TRUE(date->year() >= 2018 && date->year() <= 2025) << site.toStdString();
+        EXPECT_TRUE(date->year() >= 2026 && date->year() <= 2033) << site.toStdString();
         EXPECT_FALSE(fields[1].isEmpty());
         EXPECT_FALSE(fields[2].isEmpty());
         EXPECT_TRUE(QTime::fromString(fields[3], QStringLiteral("HH:mm")).isValid()) << site.toStdString();

@@ -48,7 +48,7 @@ const Stored kStored[] = {
     {"12/00/24", ""},
     {"2/3/97", ""}, // forms other than the stored one
     {"02-03-97", ""},
-    {"02/03/1997", ""},
+    {"02/03/1997", "1997-02-03"}, // four year digits, as the years outside the window are kept
     {" 02/03/97", ""},
     {"hello", ""},
     {"12/01/23", "2023-12-01"}, // the same date again: RECNO order among equal dates
@@ -200,9 +200,9 @@ TEST_F(DateOrder, ConditionsCompareDatesAcrossYearEndsAndCenturies)
     } cases[] = {
         {"CDate([f0]) Between #12/01/23# And #03/31/24#", {"12/01/23", "12/01/23", "02/29/24", "03/31/24"}},
         {"CDate([f0]) Between #03/31/2024# And #12/01/2023#", {"12/01/23", "12/01/23", "02/29/24", "03/31/24"}},
-        {"CDate(f0) Not Between #01/01/00# And #12/31/29#", {"01/01/30", "12/31/99"}},
-        {"CDate(f0) < #01/01/00#", {"01/01/30", "12/31/99"}},
-        {"CDate(f0) <= #12/31/1999#", {"01/01/30", "12/31/99"}},
+        {"CDate(f0) Not Between #01/01/00# And #12/31/29#", {"01/01/30", "02/03/1997", "12/31/99"}},
+        {"CDate(f0) < #01/01/00#", {"01/01/30", "02/03/1997", "12/31/99"}},
+        {"CDate(f0) <= #12/31/1999#", {"01/01/30", "02/03/1997", "12/31/99"}},
         {"CDate(SITLOG.f0) >= #1/1/2000# And CDate(SITLOG.f0) < #1/1/2020#", {"01/01/00", "02/29/00"}},
         {"CDate(f0) > #04/01/24#", {"12/31/29"}},
         {"CDate(f0) = #2/29/24#", {"02/29/24"}},
@@ -216,7 +216,7 @@ TEST_F(DateOrder, ConditionsCompareDatesAcrossYearEndsAndCenturies)
         {"Month(CDate(f0)) = 12 And Day(CDate(f0)) = 31", {"12/31/99", "12/31/29"}},
         {"CDate(f0) + 1 = #3/1/2000#", {"02/29/00"}},
         {"CDate(f0) - #12/31/1999# = 1", {"01/01/00"}},
-        {"CDate(f0) Is Null And f0 Like '02*'", {"02/30/23", "02/29/23", "02-03-97", "02/03/1997"}},
+        {"CDate(f0) Is Null And f0 Like '02*'", {"02/30/23", "02/29/23", "02-03-97"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.condition);
@@ -337,23 +337,86 @@ TEST(DateIndex, TheSqliteShellWritesNewAndUpgradedFiles)
 
     for (const QString& path : QStringList{file.path(), upgraded}) {
         SCOPED_TRACE(path.toStdString());
-        const auto [ok, output] = shell(path, QStringLiteral("INSERT INTO SITLOG (f0, f1) VALUES ('03/01/24', 'Shell');"
-                                                             "INSERT INTO SITLOG (f0, f1) VALUES ('07/04/76', 'Gone');"
-                                                             "INSERT INTO SITLOG (f0, f1) VALUES ('not a date', 'Odd');"
-                                                             "UPDATE SITLOG SET f0 = '11/30/23' WHERE f1 = 'Shell';"
-                                                             "DELETE FROM SITLOG WHERE f1 = 'Gone';"
-                                                             "PRAGMA integrity_check;"
-                                                             "SELECT f0 FROM SITLOG ORDER BY %1, RECNO;")
-                                                  .arg(engine::dates::sortKeySql(QStringLiteral("f0"))));
+        const auto [ok, output] = shell(path,
+                                        QStringLiteral("INSERT INTO SITLOG (f0, f1) VALUES ('03/01/24', 'Shell');"
+                                                       "INSERT INTO SITLOG (f0, f1) VALUES ('07/04/76', 'Gone');"
+                                                       "INSERT INTO SITLOG (f0, f1) VALUES ('not a date', 'Odd');"
+                                                       "INSERT INTO SITLOG (f0, f1) VALUES ('01/05/2031', 'Later');"
+                                                       "UPDATE SITLOG SET f0 = '11/30/23' WHERE f1 = 'Shell';"
+                                                       "DELETE FROM SITLOG WHERE f1 = 'Gone';"
+                                                       "PRAGMA integrity_check;"
+                                                       "SELECT f0 FROM SITLOG ORDER BY %1, RECNO;")
+                                            .arg(engine::dates::sortKeySql(QStringLiteral("f0"))));
         EXPECT_TRUE(ok) << output.toStdString();
         QStringList expected{"ok", "not a date"};
         if (path == upgraded)
             expected << "05/01/99";
-        expected << "11/30/23";
+        expected << "11/30/23"
+                 << "01/05/2031";
         EXPECT_EQ(output.split(QLatin1Char('\n')), expected);
         auto db = engine::OpenDatabase(path);
         EXPECT_EQ(column(*db, QStringLiteral("select f0 from SITLOG ORDER BY CDate(f0)")), expected.mid(1));
     }
+}
+
+// A file of version 2, whose date index read only "mm/dd/yy", gets the index that reads both forms
+// when it is opened, in one transaction, with its records unchanged.
+TEST(DateIndex, AVersionTwoFileGetsTheIndexThatReadsFourYearDigits)
+{
+    testsupport::TempDataFile file;
+    const QString old = file.filePath(QStringLiteral("two.mdb"));
+    schema::createDataFile(old);
+    // Version 2's key: the two-digit form only (its expression is not kept anywhere in the program).
+    file.execFile(old, QStringLiteral("DROP INDEX SITLOG_If0;"
+                                      "CREATE INDEX SITLOG_If0 ON SITLOG ((CASE WHEN f0 GLOB "
+                                      "'[01][0-9]/[0-3][0-9]/[0-9][0-9]' THEN substr(f0, 7, 2) END));"
+                                      "INSERT INTO SITLOG (f0) VALUES ('01/05/2031');"
+                                      "INSERT INTO SITLOG (f0) VALUES ('12/31/29');"
+                                      "INSERT INTO SITLOG (f0) VALUES ('05/04/1925');"
+                                      "PRAGMA user_version = 2"));
+    const QList<QVariantList> before = allRecords(file, old);
+    auto db = engine::OpenDatabase(old);
+    EXPECT_EQ(version(file, old), engine::kSchemaVersion);
+    EXPECT_EQ(indexSql(file, old), engine::siteDateIndexStatement());
+    EXPECT_EQ(allRecords(file, old), before);
+    EXPECT_EQ(column(*db, QStringLiteral("select f0 from SITLOG ORDER BY CDate(f0)")),
+              (QStringList{"05/04/1925", "12/31/29", "01/05/2031"}));
+    db->Close();
+    EXPECT_EQ(file.queryFile(old, QStringLiteral("PRAGMA integrity_check")), (QList<QVariantList>{{"ok"}}));
+}
+
+// The years at the ends of the two-digit window and of the years a record may have, stored as the
+// site window stores them: they list in time order, and the date functions, date literals and the
+// query wizard's conditions (CDate of the field against CDate of a text) read both forms.
+TEST(DateYears, BothStoredFormsSortAndQueryAsDates)
+{
+    const int years[] = {2100, 1929, 2030, 1999, 1800, 2029, 2000, 1930}; // stored out of order
+    testsupport::TempDataFile file;
+    for (int year : years)
+        file.query(QStringLiteral("INSERT INTO SITLOG (f0, f1) VALUES (?, ?)"),
+                   {engine::dates::storedDate(QDate(year, 5, 18)), QString::number(year)});
+    auto db = engine::OpenDatabase(file.path());
+    EXPECT_EQ(column(*db, QStringLiteral("select f1 from SITLOG ORDER BY CDate(f0)")),
+              (QStringList{"1800", "1929", "1930", "1999", "2000", "2029", "2030", "2100"}));
+    for (int year : years) {
+        SCOPED_TRACE(year);
+        const QStringList one{QString::number(year)};
+        for (const QString& condition :
+             {QStringLiteral("Year(f0) = %1").arg(year), QStringLiteral("CDate(f0) = #5/18/%1#").arg(year),
+              QStringLiteral("CDate(SITLOG.F0) = CDate('05/18/%1')").arg(year),
+              QStringLiteral("DateValue(f0) = DateSerial(%1, 5, 18)").arg(year),
+              QStringLiteral("Month(f0) = 5 And Day(f0) = 18 And Year(CDate(f0)) = %1").arg(year)}) {
+            SCOPED_TRACE(condition.toStdString());
+            EXPECT_EQ(column(*db, QStringLiteral("select f1 from SITLOG where ") + condition), one);
+        }
+    }
+    EXPECT_EQ(column(*db, QStringLiteral("select f1 from SITLOG where CDate(SITLOG.F0) BETWEEN CDate('1/1/1929') "
+                                         "AND CDate('12/31/2030') ORDER BY CDate(SITLOG.F0)")),
+              (QStringList{"1929", "1930", "1999", "2000", "2029", "2030"}));
+    EXPECT_EQ(column(*db, QStringLiteral("select f1 from SITLOG where CDate(f0) < #1/1/1930# ORDER BY CDate(f0)")),
+              (QStringList{"1800", "1929"}));
+    EXPECT_EQ(column(*db, QStringLiteral("select f1 from SITLOG where CDate(f0) > Date() ORDER BY CDate(f0)")).last(),
+              QStringLiteral("2100"));
 }
 
 // The report and an export show a date value of a query in the form the file keeps dates.

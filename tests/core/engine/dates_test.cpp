@@ -115,3 +115,46 @@ TEST(Dates, TimesOfDay)
     for (const auto& c : cases)
         EXPECT_EQ(parseTimeOfDay(QString::fromUtf8(c.text)), c.time) << c.text;
 }
+
+// The years at both ends of the two-digit window and of the years a record may have: typed with
+// four year digits, kept in the form that gives the same date back, and read back as that date.
+TEST(Dates, YearsOutsideTheWindowAreKeptWithFourDigits)
+{
+    const struct {
+        int year;
+        const char* stored;
+        bool recordYear;
+    } cases[] = {
+        {1799, "05/18/1799", false}, {1800, "05/18/1800", true}, {1929, "05/18/1929", true},
+        {1930, "05/18/30", true},    {1999, "05/18/99", true},   {2000, "05/18/00", true},
+        {2029, "05/18/29", true},    {2030, "05/18/2030", true}, {2100, "05/18/2100", true},
+        {2101, "05/18/2101", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.year);
+        const std::optional<QDate> typed = parseUserDate(QStringLiteral("5/18/%1").arg(c.year));
+        ASSERT_TRUE(typed.has_value());
+        EXPECT_EQ(*typed, QDate(c.year, 5, 18));
+        EXPECT_EQ(storedDate(*typed), QString::fromLatin1(c.stored));
+        EXPECT_EQ(parseUserDate(storedDate(*typed)), typed);
+        EXPECT_EQ(isRecordYear(*typed), c.recordYear);
+    }
+    // February 29 of the century years that are no leap years is no date; 2000 is one.
+    EXPECT_FALSE(parseUserDate(QStringLiteral("02/29/1900")).has_value());
+    EXPECT_FALSE(parseUserDate(QStringLiteral("02/29/2100")).has_value());
+    EXPECT_EQ(storedDate(QDate(2000, 2, 29)), QStringLiteral("02/29/00"));
+    EXPECT_FALSE(isRecordYear(QDate()));
+}
+
+TEST(Dates, TheClockCanBeGiven)
+{
+    const QDateTime later(QDate(2031, 1, 5), QTime(9, 30));
+    setClock([later] { return later; });
+    EXPECT_EQ(now(), later);
+    EXPECT_EQ(today(), QDate(2031, 1, 5));
+    EXPECT_EQ(storedDate(today()), QStringLiteral("01/05/2031"));
+    setClock({});
+    const QDate before = QDate::currentDate();
+    const QDate system = today();
+    EXPECT_TRUE(system == before || system == QDate::currentDate());
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using engine::EngineError;
 using engine::Recordset;
@@ -379,3 +380,69 @@ TEST_F(Dynaset, OpenRecordsetRefusesStatementsThatChangeTheFile)
 }
 
 } // namespace
+
+// Two copies of the program on one file: the second connection changes or deletes a record after the
+// first read it. EditIfUnchanged writes only over the row as it was read, compared in the write
+// itself; Reread sees the other connection's change although nothing ran on the first connection
+// since it read the row.
+TEST_F(Dynaset, EditIfUnchangedWritesOnlyOverTheRowAsItWasRead)
+{
+    const struct {
+        const char* other; // what the other copy runs on site 04 (f0 'site 04', f1 'even')
+        std::optional<EngineError::Cause> refused;
+    } cases[] = {
+        {"UPDATE SITLOG SET f2 = 'windy' WHERE RECNO = 4", EngineError::Cause::Changed},
+        {"UPDATE SITLOG SET f1 = 'EVEN' WHERE RECNO = 4", EngineError::Cause::Changed}, // letter case counts
+        {"UPDATE SITLOG SET f2 = '' WHERE RECNO = 4", EngineError::Cause::Changed},     // Null to empty
+        {"DELETE FROM SITLOG WHERE RECNO = 4", EngineError::Cause::Deleted},
+        {"UPDATE SITLOG SET f1 = 'even' WHERE RECNO = 4", std::nullopt}, // written, but the same
+        {"UPDATE SITLOG SET f2 = 'windy' WHERE RECNO = 5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        m_file.exec(QStringLiteral("DELETE FROM SITLOG WHERE RECNO = 4;"
+                                   "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (4, 'site 04', 'even')"));
+        auto rs = open(QStringLiteral("select * from SITLOG where RECNO = 4"));
+        const std::optional<QList<Value>> asRead = rs->Reread();
+        ASSERT_TRUE(asRead.has_value());
+        EXPECT_EQ(rs->Fields(QStringLiteral("f1")).toText(), QStringLiteral("even"));
+
+        auto other = engine::OpenDatabase(m_file.path());
+        other->Execute(QString::fromLatin1(c.other));
+        other->Close();
+
+        rs->EditIfUnchanged(*asRead);
+        rs->SetField(QStringLiteral("f7"), Value(QStringLiteral("mine")));
+        if (!c.refused) {
+            rs->Update();
+            EXPECT_EQ(m_file.scalar(QStringLiteral("select f7 from SITLOG where RECNO = 4")).toString(), "mine");
+            continue;
+        }
+        try {
+            rs->Update();
+            ADD_FAILURE() << "written over the other copy's change";
+        } catch (const EngineError& error) {
+            EXPECT_EQ(error.cause(), *c.refused) << error.text().toStdString();
+        }
+        EXPECT_EQ(rs->editMode(), Recordset::EditMode::Edit) << "the edit stays pending";
+        rs->CancelUpdate();
+        EXPECT_FALSE(m_file.scalar(QStringLiteral("select count(*) from SITLOG where f7 = 'mine'")).toBool());
+        const std::optional<QList<Value>> now = rs->Reread();
+        EXPECT_EQ(now.has_value(), *c.refused == EngineError::Cause::Changed);
+        if (!now)
+            continue;
+        // Read again, the record is written over as the other copy left it.
+        EXPECT_NE(*now, *asRead);
+        rs->EditIfUnchanged(*now);
+        rs->SetField(QStringLiteral("f7"), Value(QStringLiteral("mine")));
+        rs->Update();
+        const QList<QVariantList> row = m_file.query(QStringLiteral("select f1, f2, f7 from SITLOG where RECNO = 4"));
+        ASSERT_EQ(row.size(), 1);
+        EXPECT_EQ(row[0][0].toString() + u'|' + row[0][1].toString(),
+                  now->value(2).toText() + u'|' + now->value(3).toText());
+        EXPECT_EQ(row[0][2].toString(), "mine");
+    }
+    // A field count that is not the table's is refused before anything is written.
+    auto rs = open(QStringLiteral("select * from SITLOG where RECNO = 5"));
+    EXPECT_THROW(rs->EditIfUnchanged({Value(qint64(5))}), EngineError);
+}
