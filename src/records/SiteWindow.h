@@ -44,6 +44,7 @@ public:
     // Import Records (mFImportRecords): the wizard FormImportRecords over the open data file; the
     // index is reloaded when it added records.
     void importRecords();
+    void updateSpeciesNames();
 
     // The pick-list combo of slot n (0 to 7), built when first asked for; hidden until a record is
     // added or edited with a pick list on that slot.
