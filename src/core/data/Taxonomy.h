@@ -23,7 +23,7 @@ Dataset readTaxonomy(const QString& csvPath);
 // Gives the taxonomy's entries their names in the other languages of `names` (species-names-dataset),
 // joined by scientific name, letter case ignored: a species by its own, a subspecies group, form,
 // intergrade or domestic type by the species it is reported as (REPORT_AS), its English qualifier
-// in parentheses kept ("Amsel (Eurasian)"). Spuhs, slashes, hybrids and taxa the package does not
+// in parentheses kept ("Kohlmeise (Turkestan)"). Spuhs, slashes, hybrids and taxa the package does not
 // know keep only their English name, which the list in another language falls back to.
 void addNames(Dataset& taxonomy, const Dataset& names);
 
