@@ -261,7 +261,7 @@ QList<InProcessRow> WindowRows::rows()
     };
     picker.shell = [this](int) {
         return ShellStep{{},
-                         QStringLiteral("select * from BIRDS where ENGLISH like %1 ORDER BY RECNO limit 8;")
+                         QStringLiteral("select * from BIRDS where ENGLISH like %1 ORDER BY RECNO;")
                              .arg(sqlLiteral(QLatin1Char('%') + m_options.pickerText + QLatin1Char('%')))};
     };
     picker.after = [this] {
