@@ -96,6 +96,18 @@ bool isOneSpecies(const Species& s)
                                       : s.taxon.category == QLatin1String("species");
 }
 
+// True when the first two words of a scientific name name one species: not a hybrid or intergrade
+// ("Anas platyrhynchos x diazi"), a slash between species or genera, or a spuh. A slash between
+// subspecies ("Crypturellus obsoletus cerviniventris/knoxi") leaves the species.
+bool binomialIsOneSpecies(const QString& latin, const QString& binomial)
+{
+    static const QRegularExpression hybrid(QStringLiteral("\\bhybrid\\b|\\s[x\u00d7]\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return binomial.contains(QLatin1Char(' ')) && !binomial.contains(QLatin1Char('/'))
+           && !binomial.endsWith(QLatin1String(" sp.")) && !binomial.endsWith(QLatin1String(" spp."))
+           && !hybrid.match(latin).hasMatch();
+}
+
 // The epithet of a binomial without its Latin ending, which follows the gender of the genus
 // ("Thinornis dubius", "Anthus ruficollis" -> "dubi", "ruficoll"); empty for a short or odd one.
 QString epithetStem(const QString& binomial)
@@ -211,7 +223,7 @@ NameMatch SpeciesMatcher::match(const QString& english, const QString& latin, co
         if (const Species* s = byLatin(latin))
             return found(MatchKind::Latin, *s);
         const QString binomial = latinBinomial(latin);
-        if (!notSpecies && binomial.contains(QLatin1Char(' '))) {
+        if (binomialIsOneSpecies(latin, binomial)) {
             const auto it = m_binomial.constFind(binomial);
             if (it != m_binomial.cend())
                 return found(MatchKind::Latin, m_species[it.value()]);
@@ -250,7 +262,7 @@ Proposal SpeciesMatcher::propose(const QString& english, const QString& latin) c
     if (!latin.trimmed().isEmpty()) {
         if (const Species* s = byLatin(latin))
             return found(ProposalKind::SameLatin, *s);
-        if (!notSpecies && binomial.contains(QLatin1Char(' '))) {
+        if (binomialIsOneSpecies(latin, binomial)) {
             const auto it = m_binomial.constFind(binomial);
             if (it != m_binomial.cend())
                 return found(ProposalKind::SameLatin, m_species[it.value()]);

@@ -1,4 +1,5 @@
 #include "core/data/LanguageSwitch.h"
+#include "core/data/NameMatch.h"
 #include "core/data/SpeciesList.h"
 #include "core/data/Taxonomy.h"
 #include "core/engine/Database.h"
@@ -299,6 +300,43 @@ TEST(RealTaxonomy, BuildsTheWorldList)
             return s.latin == QLatin1String(latin);
         })) << latin;
     }
+}
+
+// Every taxon of the taxonomy, named as eBird's downloads name it, matches the list by its scientific
+// name without asking: the entry itself, or for a subspecies group left out for its long name, its
+// species by the binomial. Only the spuhs, slashes, hybrids, intergrades and undescribed forms left
+// out for their long names are not on it, and go to the user.
+TEST(RealTaxonomy, EveryTaxonOfADownloadMatches)
+{
+    const species::Dataset all = species::readTaxonomy(QStringLiteral(AVILOG_TAXONOMY_FILE));
+    const species::SpeciesMatcher matcher(species::buildList(all, species::kEnglish).species);
+    QFile file(QStringLiteral(AVILOG_TAXONOMY_FILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int byEntry = 0;
+    int byBinomial = 0;
+    QStringList unmatched;
+    for (const QString& line : lines.mid(1)) {
+        // The names stand before the first quoted field, so a plain split reads them.
+        const QStringList cells = line.split(QLatin1Char(','));
+        ASSERT_GE(cells.size(), 6) << line.toStdString();
+        const QString category = cells[1];
+        const QString english = cells[4];
+        const QString latin = cells[5];
+        const species::NameMatch m = matcher.match(english, latin);
+        if (m.kind == species::MatchKind::Latin && m.species.latin == latin)
+            ++byEntry;
+        else if (m.kind == species::MatchKind::Latin)
+            ++byBinomial;
+        else
+            unmatched << category;
+    }
+    EXPECT_EQ(byEntry, 17891 - all.tooLong);
+    EXPECT_GT(byBinomial, 0);
+    for (const QString& category : unmatched)
+        EXPECT_TRUE(QStringList({"hybrid", "slash", "spuh", "intergrade", "form"}).contains(category))
+            << category.toStdString();
+    EXPECT_LT(unmatched.size(), all.tooLong);
 }
 
 } // namespace
