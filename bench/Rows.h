@@ -12,6 +12,7 @@ namespace bench {
 
 struct RowOptions {
     QString searchText = QStringLiteral("owl"); // what the bird search looks for
+    QString pickerText = QStringLiteral("rob"); // what the picker's filter looks for in the reference list
     int redrawsPerRun = 200;                    // redraws are short: many make one timed run
     int insertsPerRun = 10;
 };

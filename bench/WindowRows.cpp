@@ -7,10 +7,13 @@
 #include "core/gui/Hourglass.h"
 #include "records/BirdWindow.h"
 #include "records/SiteWindow.h"
+#include "reference/BirdPicker.h"
+#include "reference/ReferenceList.h"
 #include "widgets/IndexPanel.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -236,6 +239,37 @@ QList<InProcessRow> WindowRows::rows()
         birdPanel()->ReloadIndex();
     };
     rows << search;
+
+    // The bird-name picker's filter over the whole reference list: the engine's work and the painting
+    // of the picker's rows for one filter text, as its countdown runs it once typing pauses.
+    InProcessRow picker;
+    picker.operation = QStringLiteral("filter the bird-name picker over the whole reference list for \"%1\"")
+                           .arg(m_options.pickerText);
+    picker.target = 3;
+    picker.shellSetup = shellOpenAndReadSchema(QDir(m_file.folder).filePath(QStringLiteral("BIRDS.XXX")));
+    picker.before = [this] {
+        m_picker = reference::showBirdPicker(*m_app, m_siteWindow->birdWindow(), 0);
+        require(m_picker, "The reference file is not open.");
+        const QSignalBlocker blocker(m_picker->indexPanel()->searchBox());
+        m_picker->indexPanel()->searchBox()->setText(m_options.pickerText);
+        settle();
+    };
+    picker.program = [this](int) {
+        require(m_picker, "The picker closed.");
+        m_picker->indexPanel()->runSearch();
+        settle();
+    };
+    picker.shell = [this](int) {
+        return ShellStep{{},
+                         QStringLiteral("select * from BIRDS where ENGLISH like %1 ORDER BY RECNO;")
+                             .arg(sqlLiteral(QLatin1Char('%') + m_options.pickerText + QLatin1Char('%')))};
+    };
+    picker.after = [this] {
+        if (m_picker)
+            m_picker->close();
+        settle();
+    };
+    rows << picker;
 
     // A bird record added as a user adds one in the bird window: Add, the fields typed, Update, and
     // the painting of both windows after each click (Add disables the site window, Update enables

@@ -4,12 +4,16 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 
 #include <memory>
 
 class App;
 class SiteWindow;
 class IndexPanel;
+namespace reference {
+class BirdPicker;
+}
 
 namespace bench {
 
@@ -41,6 +45,7 @@ private:
     QHash<int, QList<qint64>> m_redrawKeys;
     QStringList m_reloadFields;
     qint64 m_birdsBefore = 0; // bird records before an add
+    QPointer<reference::BirdPicker> m_picker;
 };
 
 } // namespace bench

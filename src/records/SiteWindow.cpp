@@ -150,6 +150,8 @@ void SiteWindow::buildMenus()
             [this] { reference::showReferenceEditor(m_app, this); });
     connect(menuItem(file, QStringLiteral("mFLanguage"), QStringLiteral("Species &Language...")), &QAction::triggered,
             this, [this] { reference::showLanguageDialog(m_app, this); });
+    connect(menuItem(file, QStringLiteral("mFUpdateNames"), QStringLiteral("&Update Species Names...")),
+            &QAction::triggered, this, &SiteWindow::updateSpeciesNames);
     file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
             &SiteWindow::exitProgram);
@@ -367,7 +369,8 @@ void SiteWindow::SetAppState(ProgramState state)
     // Menus of the site window.
     for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack", "mFLanguage"})
         action(QLatin1String(name))->setEnabled(closed);
-    for (const char* name : {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFExchange", "mFImportRecords"})
+    for (const char* name :
+         {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFExchange", "mFImportRecords", "mFUpdateNames"})
         action(QLatin1String(name))->setEnabled(noData || hasData);
     action(QStringLiteral("mFExit"))->setEnabled(true);
     action(QStringLiteral("mReports"))->setEnabled(hasData);
@@ -513,6 +516,16 @@ void SiteWindow::importRecords()
     wizard.exec();
     if (wizard.recordsAdded() > 0)
         indexPanel()->ReloadIndex();
+}
+
+void SiteWindow::updateSpeciesNames()
+{
+    if (!m_app.DataDb || !m_app.VarsRs)
+        return;
+    if (reference::showUpdateNamesDialog(m_app, this) > 0) {
+        indexPanel()->ReloadIndex();
+        m_birdWindow->indexPanel()->ReloadIndex();
+    }
 }
 
 void SiteWindow::emptyWindows()

@@ -48,6 +48,7 @@ public:
     // Import Records (mFImportRecords): the wizard FormImportRecords over the open data file; the
     // index is reloaded when it added records.
     void importRecords();
+    void updateSpeciesNames();
 
     // Makes the site record with RECNO `recno` current, in the list shown or else in the whole list,
     // while the bird window keeps its list: the bird window shows a bird of that outing.

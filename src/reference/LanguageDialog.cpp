@@ -1,5 +1,7 @@
 #include "LanguageDialog.h"
 
+#include "core/data/Taxonomy.h"
+
 #include "core/data/LanguageSwitch.h"
 #include "core/gui/App.h"
 #include "core/gui/Hourglass.h"
@@ -96,7 +98,11 @@ void LanguageDialog::load()
     m_ok->setEnabled(false);
     try {
         HourglassOn hourglass;
-        m_dataset = species::readDataset(speciesFolder(m_app));
+        // The world list comes from the taxonomy beside the package's files; a folder without it (an
+        // older installation) gives the list of the package alone.
+        const QString taxonomy = speciesFolder(m_app) + QLatin1Char('/') + species::kTaxonomyFile;
+        m_dataset = QFile::exists(taxonomy) ? species::readWorldDataset(taxonomy, speciesFolder(m_app))
+                                            : species::readDataset(speciesFolder(m_app));
         if (QFile::exists(m_app.referenceFilePath()))
             m_inUse = species::languageOf(m_dataset, species::readReferenceFile(m_app.referenceFilePath()));
     } catch (const std::exception& error) {

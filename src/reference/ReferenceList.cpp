@@ -3,6 +3,7 @@
 #include "BirdPicker.h"
 #include "LanguageDialog.h"
 #include "ReferenceEditor.h"
+#include "UpdateNamesDialog.h"
 
 #include "core/engine/SearchKey.h"
 #include "core/gui/App.h"
@@ -39,6 +40,15 @@ void showLanguageDialog(App& app, QWidget* parent)
     LanguageDialog dialog(app, parent);
     if (dialog.loaded())
         dialog.exec();
+}
+
+qint64 showUpdateNamesDialog(App& app, QWidget* parent)
+{
+    if (!app.DataDb || !referenceFileOpen(app, parent))
+        return 0;
+    UpdateNamesDialog dialog(app, parent);
+    dialog.exec();
+    return dialog.recordsChanged();
 }
 
 BirdPicker* showBirdPicker(App& app, QWidget* birdWindow, int i)

@@ -17,6 +17,10 @@ void showReferenceEditor(App& app, QWidget* parent);
 // while no data file is open): rewrites BIRDS.XXX in another language of the species data.
 void showLanguageDialog(App& app, QWidget* parent);
 
+// Update Species Names, shown modally over `parent` (the site window's "&Update Species Names...",
+// with a data file open). Returns the number of bird records it changed.
+qint64 showUpdateNamesDialog(App& app, QWidget* parent);
+
 class BirdPicker;
 // The bird-name picker Form8 for the "..." button cmd(i) of the bird window: i 0 lists English
 // names, 1 Latin names (PickerField). It stands under the box Text1(i) of `birdWindow`, is shown

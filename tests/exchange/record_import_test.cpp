@@ -317,7 +317,10 @@ TEST(ImportNames, MatchingTable)
         MatchKind kind;
         const char* species; // matched (or suggested) English name
     } cases[] = {
-        {"Australian Magpie", "Gymnorhina tibicen", MatchKind::English, "Australian Magpie"},
+        // The scientific name is tried first, then the English name.
+        {"Australian Magpie", "Gymnorhina tibicen", MatchKind::Latin, "Australian Magpie"},
+        {"Mallard", "Cardinalis cardinalis", MatchKind::Latin, "Northern Cardinal"},
+        {"Mallard", "Anas undescribed", MatchKind::English, "Mallard"},
         {"australian magpie", "", MatchKind::English, "Australian Magpie"},
         {"Rock Dove (Feral Pigeon)", "Columba livia (Feral Pigeon)", MatchKind::Latin, "Rock Pigeon"},
         {"Australian Golden Whistler", "Pachycephala pectoralis [pectoralis Group]", MatchKind::Latin,
@@ -338,11 +341,30 @@ TEST(ImportNames, MatchingTable)
         const QString name = m.matched() ? m.species.english : m.suggestion.english;
         EXPECT_EQ(name, QString::fromUtf8(c.species)) << c.english;
     }
-    // A remembered alias wins, even for a name that is not one species.
+    // A remembered alias applies to a name neither name matches, even one that is not one species;
+    // a name the list holds comes before it.
     const exchange::NameMatch alias = matcher.match(QStringLiteral("swift sp."), QStringLiteral("Apodidae sp."),
                                                     QStringLiteral("Columba livia"));
     EXPECT_EQ(alias.kind, MatchKind::Alias);
     EXPECT_EQ(alias.species.english, "Rock Pigeon");
+    const exchange::NameMatch listed = matcher.match(QStringLiteral("Mallard"), QString(),
+                                                     QStringLiteral("Columba livia"));
+    EXPECT_EQ(listed.kind, MatchKind::English);
+    EXPECT_EQ(listed.species.english, "Mallard");
+
+    // With the taxonomy's spuhs, slashes and hybrids on the list, they match by their scientific name;
+    // a hybrid's binomial never stands for its first parent.
+    const exchange::SpeciesMatcher world({
+        {"Muscovy Duck", "Cairina moschata", {"musduc", "species", 10, {}, {}, {}}},
+        {"Mallard", "Anas platyrhynchos", {"mallar3", "species", 20, {}, {}, {}}},
+        {"swift sp.", "Apodidae sp.", {"swift1", "spuh", 30, {}, {}, {}}},
+    });
+    const exchange::NameMatch spuh = world.match(QStringLiteral("swift sp."), QStringLiteral("Apodidae sp."));
+    EXPECT_EQ(spuh.kind, MatchKind::Latin);
+    EXPECT_EQ(spuh.species.taxon.code, "swift1");
+    const exchange::NameMatch hybrid = world.match(QStringLiteral("Muscovy Duck x Mallard (hybrid)"),
+                                                   QStringLiteral("Cairina moschata x Anas platyrhynchos"));
+    EXPECT_EQ(hybrid.kind, MatchKind::NotSpecies);
 }
 
 TEST(ImportNames, ChoicesAreAppliedAndRemembered)

@@ -87,6 +87,7 @@ TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
         {"mFConfig", "Con&figure", true},
         {"mFPack", "&Pack", true},
         {"mFBirds", "&Birds", true},
+        {"mFUpdateNames", "&Update Species Names...", true},
         {"mFExchange", "E&xchange Fields...", true},
         {"mFEbird", "&Export to eBird...", true},
         {"mFExit", "E&xit", true},
@@ -210,7 +211,7 @@ TEST_P(SetAppStateTable, SwitchesEveryControlAndMenuOfItsColumn)
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.newOpen) << name;
         for (const char* name : {"mFCopy", "mFMerge", "mFPack"})
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.wizardsPack) << name;
-        for (const char* name : {"mFClose", "mFBirds", "mFImportRecords"})
+        for (const char* name : {"mFClose", "mFBirds", "mFImportRecords", "mFUpdateNames"})
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.closeBirds) << name;
         for (const char* name : {"mFLists", "mFConfig", "mFExchange"})
             EXPECT_EQ(program.siteAction(name)->isEnabled(), column.listsConfig) << name;

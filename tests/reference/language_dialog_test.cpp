@@ -4,6 +4,7 @@
 #include "ReferenceTestKit.h"
 
 #include "core/data/LanguageSwitch.h"
+#include "core/data/Taxonomy.h"
 #include "reference/LanguageDialog.h"
 
 #include <QDir>
@@ -126,6 +127,53 @@ TEST(LanguageDialog, CancelChangesNothingAndMissingDataIsSaid)
     EXPECT_EQ(box->title, "Error");
     EXPECT_TRUE(box->text.contains("species data")) << box->text.toStdString();
     EXPECT_EQ(species::readReferenceFile(fixture.program.app->referenceFilePath()), fixture.before);
+}
+
+// With the taxonomy beside the species data, as the build installs it: the list is the world list in
+// taxonomic order, and a switch keeps that order and the taxonomy's columns.
+TEST(LanguageDialog, BuildsFromTheTaxonomyInItsOrder)
+{
+    windowtest::Program program(false);
+    const QString folder = LanguageDialog::speciesFolder(*program.app);
+    writeSpecies(folder);
+    {
+        QFile taxonomy(folder + QLatin1Char('/') + species::kTaxonomyFile);
+        ASSERT_TRUE(taxonomy.open(QIODevice::WriteOnly));
+        taxonomy.write("TAXON_ORDER,CATEGORY,SPECIES_CODE,TAXON_CONCEPT_ID,PRIMARY_COM_NAME,SCI_NAME,ORDER,FAMILY,"
+                       "SPECIES_GROUP,REPORT_AS\n"
+                       "39,species,grerhe1,a,Greater Rhea,Rhea americana,Rheiformes,Rheidae (Rheas),Rheas,\n"
+                       "300,species,mallar3,b,Mallard,Anas platyrhynchos,Anseriformes,Anatidae,Waterfowl,\n"
+                       "301,domestic,mallar2,c,Mallard (Domestic type),Anas platyrhynchos (Domestic type),"
+                       "Anseriformes,Anatidae,Waterfowl,mallar3\n"
+                       "28500,species,eurbla,d,Eurasian Blackbird,Turdus merula,Passeriformes,Turdidae,Thrushes,\n");
+    }
+    const species::Dataset dataset = species::readWorldDataset(folder + QLatin1Char('/') + species::kTaxonomyFile,
+                                                               folder);
+    species::writeReferenceFile(species::buildList(dataset, "en").species, program.app->referenceFilePath());
+
+    QString inUse;
+    whenModal<LanguageDialog>([&inUse](LanguageDialog* dialog) {
+        inUse = dialog->languageInUse();
+        const auto items = dialog->list()->findItems(QStringLiteral("Deutsch (de)"), Qt::MatchStartsWith);
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_TRUE(items.first()->text().contains("4 species")) << items.first()->text().toStdString();
+        dialog->list()->setCurrentItem(items.first());
+        whenModal<QMessageBox>([](QMessageBox* message) { message->button(QMessageBox::Ok)->click(); });
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    program.siteAction("mFLanguage")->trigger();
+    expectAllAnswered();
+    EXPECT_EQ(inUse, "en");
+
+    const QList<species::Species> german = species::readReferenceFile(program.app->referenceFilePath());
+    QStringList names;
+    for (const species::Species& s : german)
+        names << s.english;
+    EXPECT_EQ(names, (QStringList{"Nandu", "Stockente", "Stockente (Domestic type)", "Amsel"}));
+    ASSERT_EQ(german.size(), 4);
+    EXPECT_EQ(german.at(2).taxon.category, "domestic");
+    EXPECT_EQ(german.at(2).taxon.reportAs, "mallar3");
+    EXPECT_EQ(german.at(3).taxon.taxonOrder, 28500);
 }
 
 } // namespace

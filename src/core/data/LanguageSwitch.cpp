@@ -3,6 +3,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/Value.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,7 +135,9 @@ LanguageSwitch switchLanguage(const Dataset& dataset, const QList<Species>& curr
 {
     LanguageSwitch result;
     result.language = language;
-    const SpeciesList fresh = buildList(dataset, language);
+    // A list of the taxonomy stays in the order it is in: taxonomic, or sorted by name.
+    const ListOrder order = current.isEmpty() ? ListOrder::Taxonomic : orderOf(current);
+    const SpeciesList fresh = buildList(dataset, language, order);
     result.fallbacks = fresh.fallbacks;
     result.oldLanguage = languageOf(dataset, current);
     if (result.oldLanguage.isEmpty()) {
@@ -148,7 +151,7 @@ LanguageSwitch switchLanguage(const Dataset& dataset, const QList<Species>& curr
     }
 
     const LatinIndex index(dataset);
-    const QMap<QString, QList<Species>> before = byLatin(buildList(dataset, result.oldLanguage).species);
+    const QMap<QString, QList<Species>> before = byLatin(buildList(dataset, result.oldLanguage, order).species);
     const QMap<QString, QList<Species>> edited = byLatin(current);
     const QMap<QString, QList<Species>> after = byLatin(fresh.species);
 
@@ -188,7 +191,7 @@ LanguageSwitch switchLanguage(const Dataset& dataset, const QList<Species>& curr
             result.species.append(s);
     }
     result.species += usersEntries;
-    std::stable_sort(result.species.begin(), result.species.end(), SpeciesOrder(language));
+    sortList(result.species, dataset.taxonomic ? order : ListOrder::Alphabetic, language);
     return result;
 }
 
@@ -196,11 +199,30 @@ QList<Species> readReferenceFile(const QString& path)
 {
     QList<Species> rows;
     auto db = engine::OpenDatabase(path, engine::FileKind::ReferenceFile);
-    db->forEachSqliteRow(QStringLiteral("SELECT ENGLISH, LATIN FROM BIRDS ORDER BY RECNO"), {},
-                         [&rows](const QList<engine::Value>& values) {
-                             rows.append({values.at(0).toText(), values.at(1).toText()});
-                             return true;
-                         });
+    // A list written by other tools may hold only ENGLISH and LATIN; the taxonomy's columns are read
+    // where they are.
+    QStringList names;
+    db->ForEachRow(
+        QStringLiteral("select * from BIRDS order by RECNO"), {},
+        [&rows, &names](const QList<engine::Value>& values) {
+            const auto text = [&names, &values](const char* column) {
+                for (qsizetype at = 0; at < names.size() && at < values.size(); ++at) {
+                    if (names.at(at).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                        return values.at(at).toText();
+                }
+                return QString();
+            };
+            Species s{text("ENGLISH"), text("LATIN"), {}};
+            s.taxon.code = text("CODE");
+            s.taxon.category = text("CATEGORY");
+            s.taxon.taxonOrder = text("TAXON_ORDER").toInt();
+            s.taxon.reportAs = text("REPORT_AS");
+            s.taxon.order = text("ORDER");
+            s.taxon.family = text("FAMILY");
+            rows.append(std::move(s));
+            return true;
+        },
+        &names);
     db->Close();
     return rows;
 }

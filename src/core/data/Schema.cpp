@@ -81,15 +81,20 @@ void createDataFileSchema(engine::Database& db)
 
     engine::Transaction transaction(db);
     for (const QString& sql : statements)
-        db.executeSqlite(sql);
+        db.Execute(sql);
     transaction.commit();
 }
 
 void createReferenceSchema(engine::Database& db)
 {
     engine::Transaction transaction(db);
-    db.executeSqlite(
-        createTable("BIRDS", {kRecno, textField("BIRDS", "ENGLISH", 40), textField("BIRDS", "LATIN", 40)}));
+    // Beside the names, what the eBird taxonomy says of each taxon (empty for the user's own entries);
+    // ORDER is a word of SQL, so it always stands in brackets.
+    db.executeSqlite(createTable("BIRDS", {kRecno, textField("BIRDS", "ENGLISH", 40), textField("BIRDS", "LATIN", 40),
+                                           textField("BIRDS", "CODE", 16), textField("BIRDS", "CATEGORY", 16),
+                                           QStringLiteral("TAXON_ORDER INTEGER"), textField("BIRDS", "REPORT_AS", 16),
+                                           QStringLiteral("[ORDER] TEXT COLLATE NOCASE"),
+                                           QStringLiteral("FAMILY TEXT COLLATE NOCASE")}));
     db.executeSqlite(createIndex("BIRDS", "IRECNO", "RECNO", true));
     db.executeSqlite(createIndex("BIRDS", "IENGLISH", "ENGLISH"));
     db.executeSqlite(createIndex("BIRDS", "ILATIN", "LATIN"));

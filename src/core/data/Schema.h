@@ -16,7 +16,8 @@ namespace schema {
 // on the date's sortable key (engine::siteDateIndexStatement), the others on their field.
 void createDataFileSchema(engine::Database& db);
 
-// Creates the table BIRDS (RECNO, ENGLISH, LATIN) of a reference file.
+// Creates the table BIRDS of a reference file: RECNO, ENGLISH, LATIN, and the taxonomy's CODE,
+// CATEGORY, TAXON_ORDER, REPORT_AS, ORDER and FAMILY. A file with only the first three opens as well.
 void createReferenceSchema(engine::Database& db);
 
 // Makes a new data file at `path` with the full schema and no rows; fails if the file exists.

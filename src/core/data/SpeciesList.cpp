@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -205,18 +206,48 @@ SpeciesList collect(const Dataset& dataset, const QString& language, bool fallBa
         seen.insert(key);
         list.cut += int(nameCut) + int(latinCut);
         list.fallbacks += int(fallback);
-        list.species.append({name, latin});
+        list.species.append({name, latin, entry.taxon});
     }
     return list;
 }
 
 } // namespace
 
-SpeciesList buildList(const Dataset& dataset, const QString& language)
+SpeciesList buildList(const Dataset& dataset, const QString& language, ListOrder order)
 {
     SpeciesList list = collect(dataset, language, true);
-    std::stable_sort(list.species.begin(), list.species.end(), SpeciesOrder(language));
+    // The taxonomy's entries are read in its order already.
+    if (!dataset.taxonomic || order == ListOrder::Alphabetic)
+        sortList(list.species, ListOrder::Alphabetic, language);
     return list;
+}
+
+void sortList(QList<Species>& list, ListOrder order, const QString& language)
+{
+    if (order == ListOrder::Alphabetic) {
+        std::stable_sort(list.begin(), list.end(), SpeciesOrder(language));
+        return;
+    }
+    const auto place = [](const Species& s) {
+        return s.taxon.taxonOrder > 0 ? s.taxon.taxonOrder : std::numeric_limits<int>::max();
+    };
+    std::stable_sort(list.begin(), list.end(),
+                     [&place](const Species& a, const Species& b) { return place(a) < place(b); });
+}
+
+ListOrder orderOf(const QList<Species>& list)
+{
+    int last = 0;
+    bool any = false;
+    for (const Species& s : list) {
+        if (s.taxon.taxonOrder <= 0)
+            continue;
+        if (s.taxon.taxonOrder < last)
+            return ListOrder::Alphabetic;
+        last = s.taxon.taxonOrder;
+        any = true;
+    }
+    return any ? ListOrder::Taxonomic : ListOrder::Alphabetic;
 }
 
 SpeciesList readSpeciesFolder(const QString& folder, const QString& language)
@@ -280,9 +311,19 @@ void writeReferenceFile(const QList<Species>& species, const QString& destinatio
         schema::createReferenceSchema(*db);
         {
             engine::Transaction transaction(*db);
-            const QString insert = QStringLiteral("INSERT INTO BIRDS (ENGLISH, LATIN) VALUES (?, ?)");
-            for (const Species& s : species)
-                db->executeSqlite(insert, {s.english, s.latin});
+            const QString insert = QStringLiteral("INSERT INTO BIRDS (ENGLISH, LATIN, CODE, CATEGORY, TAXON_ORDER, "
+                                                  "REPORT_AS, [ORDER], FAMILY) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            // An entry without the taxonomy's data (the user's, or of a list from the package alone)
+            // leaves its columns empty (NULL).
+            const auto text = [](const QString& value) {
+                return value.isEmpty() ? engine::Value() : engine::Value(value);
+            };
+            for (const Species& s : species) {
+                const TaxonInfo& t = s.taxon;
+                db->executeSqlite(insert, {s.english, s.latin, text(t.code), text(t.category),
+                                           t.taxonOrder > 0 ? engine::Value(qint64(t.taxonOrder)) : engine::Value(),
+                                           text(t.reportAs), text(t.order), text(t.family)});
+            }
             transaction.commit();
         }
         db->Close();

@@ -6,20 +6,48 @@
 
 #include <utility>
 
-// The reference list of species in BIRDS.XXX, built from the species-names-dataset package: a
-// folder of JSON files (one per genus), each an array of
+// The reference list of species in BIRDS.XXX, built from the eBird/Clements taxonomy (a CSV file of
+// the project's data, see Taxonomy.h) with names in other languages from the species-names-dataset
+// package: a folder of JSON files (one per genus), each an array of
 //   {"scientific_name": "...", "common_names": [{"lang": "en", "name": "..."}, ...]}.
-// Only the JSON data is read; nothing of the package is run.
+// Only the JSON data is read; nothing of the package is run. A list can still be built from the
+// package alone (the lists of earlier versions), and a list written by other tools with only ENGLISH
+// and LATIN is read as well.
 namespace species {
 
 // ENGLISH and LATIN of the reference file hold at most this many characters.
 constexpr int kNameSize = 40;
 
+// What the taxonomy says of a taxon, kept in the reference file beside its names; empty for an
+// entry of a list built without the taxonomy, or one the user added.
+struct TaxonInfo {
+    QString code;       // SPECIES_CODE: "ostric2"
+    QString category;   // the taxonomy's own word: species, issf, spuh, slash, hybrid, form, intergrade, domestic
+    int taxonOrder = 0; // TAXON_ORDER: the place in taxonomic order (0: none)
+    QString reportAs;   // REPORT_AS: the code of the species a subspecies group or form is reported as
+    QString order;      // ORDER: "Struthioniformes"
+    QString family;     // FAMILY: "Struthionidae (Ostriches)"
+    bool operator==(const TaxonInfo&) const = default;
+};
+
 struct Species {
+    Species() = default;
+    // {english, latin} names an entry without the taxonomy's data.
+    Species(QString englishName, QString latinName, TaxonInfo info = {})
+        : english(std::move(englishName))
+        , latin(std::move(latinName))
+        , taxon(std::move(info))
+    {
+    }
     QString english;
     QString latin;
+    TaxonInfo taxon;
     bool operator==(const Species&) const = default;
 };
+
+// The order of the entries of a list built from the taxonomy: its own (RECNO follows TAXON_ORDER), or
+// that of the names in the collation of their language, as lists built from the package alone have.
+enum class ListOrder { Taxonomic, Alphabetic };
 
 // The code of the language the reference list has always been built in, and the one a species
 // without a name in another language falls back to.
@@ -31,12 +59,15 @@ struct Dataset {
     struct Entry {
         QString latin;                            // cleaned, not yet cut
         QList<std::pair<QString, QString>> names; // language code and cleaned name, the first per language
+        TaxonInfo taxon;                          // for an entry of the taxonomy
         // The entry's name in `language`, or an empty text.
         QString name(const QString& language) const;
     };
     QList<Entry> entries;
-    int files = 0; // JSON files read
-    int read = 0;  // species entries in them
+    int files = 0;          // JSON files read
+    int read = 0;           // species entries in them (taxa, for the taxonomy)
+    bool taxonomic = false; // the entries are the taxonomy's, in its order (see Taxonomy.h)
+    int tooLong = 0;        // taxa of the taxonomy left out, their name or Latin name being too long
 };
 
 struct SpeciesList {
@@ -85,9 +116,18 @@ private:
 Dataset readDataset(const QString& folder);
 
 // The list in `language`: each species with a name in that language (the first one when there are
-// several), or failing that with an English name, and with a Latin name, gives one entry, in the
-// language's collation order.
-SpeciesList buildList(const Dataset& dataset, const QString& language);
+// several), or failing that with an English name, and with a Latin name, gives one entry. The entries
+// of the taxonomy stay in taxonomic order unless `order` asks for the language's collation order;
+// a list from the package alone is always in that order.
+SpeciesList buildList(const Dataset& dataset, const QString& language, ListOrder order = ListOrder::Taxonomic);
+
+// Sorts a list made from the taxonomy back into `order`: Taxonomic puts the entries by TAXON_ORDER,
+// those without one (the user's) at the end; Alphabetic by SpeciesOrder in `language`.
+void sortList(QList<Species>& list, ListOrder order, const QString& language);
+
+// The order a list read from a reference file is in: Taxonomic when its entries with a TAXON_ORDER
+// come in that order, else (no taxonomy in it, or sorted by name) Alphabetic.
+ListOrder orderOf(const QList<Species>& list);
 
 // readDataset and buildList in one.
 SpeciesList readSpeciesFolder(const QString& folder, const QString& language = kEnglish);

@@ -11,7 +11,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, placement::fixedDialogFlag
 {
     setObjectName(QStringLiteral("Form16"));
     setWindowTitle(QStringLiteral("About"));
-    placement::fixSize(this, 3840, 1935);
+    placement::fixSize(this, 3840, 2535);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Image1"));
@@ -25,12 +25,14 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, placement::fixedDialogFlag
     title->setFont(titleFont);
     title->setGeometry(twips::toPixels(840, 150, 2850, 420));
 
-    // The species list of the reference file comes from a dataset under CC BY-SA 4.0, which asks
-    // for this credit.
+    // The reference list is built from the eBird/Clements taxonomy, cited as its authors ask, with
+    // names in other languages from a dataset under CC BY-SA 4.0, which asks for this credit.
     // The dataset's name and its licence are kept whole on their lines (non-breaking hyphens and
     // spaces).
-    auto* credit = new QLabel(QStringLiteral("Species names: species\u2011names\u2011dataset by Ivo Bathke and "
-                                             "contributors, from Wikispecies, CC\u00a0BY\u2011SA\u00a04.0."),
+    auto* credit = new QLabel(QStringLiteral("Species list: the eBird/Clements Checklist of Birds of the World v2025, "
+                                             "Cornell Lab of Ornithology. Names in other languages: "
+                                             "species\u2011names\u2011dataset by Ivo Bathke and contributors, from "
+                                             "Wikispecies, CC\u00a0BY\u2011SA\u00a04.0."),
                               this);
     credit->setObjectName(QStringLiteral("Label2"));
     credit->setWordWrap(true);
@@ -38,7 +40,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, placement::fixedDialogFlag
     QFont creditFont = font();
     creditFont.setPointSizeF(font().pointSizeF() * 0.85);
     credit->setFont(creditFont);
-    credit->setGeometry(twips::toPixels(840, 600, 2850, 810));
+    credit->setGeometry(twips::toPixels(840, 600, 2850, 1410));
 
     // The program's own licence, beside the OK button (LICENSE; the data's licences are in the
     // credit above).
@@ -52,7 +54,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, placement::fixedDialogFlag
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setDefault(true);
-    ok->setGeometry(twips::toPixels(2640, 1455, 1020, 360));
+    ok->setGeometry(twips::toPixels(2640, 2055, 1020, 360));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -67,6 +67,8 @@ const QHash<QString, QString>& siteTexts()
         {"mFBirds", "Birds: the reference list of species from which bird names are picked."},
         {"mFLanguage", "Species Language: the language of the names in the reference list; with no data file open, "
                        "writes the list in another language of the species data supplied with Avilog32."},
+        {"mFUpdateNames", "Update Species Names: gives the bird records of a log kept with an earlier reference list "
+                          "the current names, for the names you accept; Cancel changes nothing."},
         {"mFExchange", "Exchange Fields: which slot holds the location, the time, the eBird checklist ID and so on "
                        "when records are exported to eBird or a spreadsheet, and defaults for what no slot holds."},
         {"mFEbird", "Export to eBird: writes site and bird records as files to upload to eBird, or as one CSV "

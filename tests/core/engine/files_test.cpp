@@ -99,7 +99,9 @@ TEST(OpenDatabase, OpensDataAndReferenceFilesWithTheRelationEnforced)
         made->Close();
     }
     auto ref = engine::OpenDatabase(reference, FileKind::ReferenceFile);
-    EXPECT_EQ(ref->fieldNames(QStringLiteral("birds")), (QStringList{"RECNO", "ENGLISH", "LATIN"}));
+    // The names, then what the taxonomy says of each entry.
+    EXPECT_EQ(ref->fieldNames(QStringLiteral("birds")), (QStringList{"RECNO", "ENGLISH", "LATIN", "CODE", "CATEGORY",
+                                                                     "TAXON_ORDER", "REPORT_AS", "ORDER", "FAMILY"}));
     EXPECT_THROW(engine::OpenDatabase(reference, FileKind::DataFile), EngineError);
 }
 

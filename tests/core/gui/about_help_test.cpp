@@ -46,7 +46,7 @@ TEST(AboutBox, ShowsNameVersionAndCreditCentredAtItsDesignedSize)
     });
     about.exec();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(about.size(), QSize(twips::toPixelsX(3840), twips::toPixelsY(1935)));
+    EXPECT_EQ(about.size(), QSize(twips::toPixelsX(3840), twips::toPixelsY(2535)));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
 
     auto* title = about.findChild<QLabel*>("Label1");
@@ -57,6 +57,8 @@ TEST(AboutBox, ShowsNameVersionAndCreditCentredAtItsDesignedSize)
     ASSERT_TRUE(credit);
     QString creditText = credit->text();
     creditText.replace(QChar(0x2011), QLatin1Char('-')).replace(QChar(0xa0), QLatin1Char(' '));
+    EXPECT_TRUE(creditText.contains("eBird/Clements Checklist of Birds of the World v2025"));
+    EXPECT_TRUE(creditText.contains("Cornell Lab of Ornithology"));
     EXPECT_TRUE(creditText.contains("species-names-dataset"));
     EXPECT_TRUE(creditText.contains("CC BY-SA 4.0"));
     auto* licence = about.findChild<QLabel*>("Label3");
