@@ -3,6 +3,7 @@
 #include "ExportRun.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
+#include "core/gui/Placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -49,13 +51,17 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(
     setObjectName(QStringLiteral("FormExchangeFields"));
     setWindowTitle(QStringLiteral("Exchange Fields"));
 
-    auto* layout = new QVBoxLayout(this);
-    m_note = new QLabel(this);
+    // The slots and the defaults scroll on a low screen; OK and Cancel stay in view.
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_note = new QLabel(body);
     m_note->setObjectName(QStringLiteral("lblNote"));
     m_note->setWordWrap(true);
     layout->addWidget(m_note);
 
-    auto* site = new QGroupBox(QStringLiteral("Site window"), this);
+    auto* site = new QGroupBox(QStringLiteral("Site window"), body);
     site->setObjectName(QStringLiteral("fraSite"));
     auto* siteGrid = new QGridLayout(site);
     m_siteCombos = QList<QComboBox*>(FieldRoles::kSiteSlots, nullptr);
@@ -72,7 +78,7 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(
         siteGrid->addWidget(combo, slot, 1);
         m_siteCombos[slot] = combo;
     }
-    auto* bird = new QGroupBox(QStringLiteral("Bird window"), this);
+    auto* bird = new QGroupBox(QStringLiteral("Bird window"), body);
     bird->setObjectName(QStringLiteral("fraBird"));
     auto* birdGrid = new QGridLayout(bird);
     m_birdCombos = QList<QComboBox*>(FieldRoles::kBirdSlots, nullptr);
@@ -97,7 +103,7 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(
     columns->addWidget(bird, 0, Qt::AlignTop);
     layout->addLayout(columns);
 
-    auto* defaults = new QGroupBox(QStringLiteral("When no slot holds it"), this);
+    auto* defaults = new QGroupBox(QStringLiteral("When no slot holds it"), body);
     defaults->setObjectName(QStringLiteral("fraDefaults"));
     auto* form = new QFormLayout(defaults);
     m_country = new QLineEdit(defaults);
@@ -125,8 +131,9 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(
     form->addRow(QStringLiteral("&Observers:"), m_observers);
     form->addRow(QString(), m_complete);
     layout->addWidget(defaults);
+    outer->addWidget(placement::scrolling(body, this));
 
-    layout->addWidget(okCancelButtons(this, &m_ok, &m_cancel));
+    outer->addWidget(okCancelButtons(this, &m_ok, &m_cancel));
     connect(m_ok, &QPushButton::clicked, this, &ExchangeFieldsDialog::ok);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
