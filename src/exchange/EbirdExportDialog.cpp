@@ -2,6 +2,7 @@
 
 #include "ExportRun.h"
 #include "core/engine/Dates.h"
+#include "core/engine/Sentences.h"
 #include "core/exchange/EbirdExport.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
@@ -142,10 +143,12 @@ void EbirdExportDialog::ok()
             return exportJoinedRecords(*m_app.DataDb, site, bird, path, progress);
         });
         if (outcome.state == ExportOutcome::State::Done) {
-            showMessage(
-                this,
-                QStringLiteral("%1 rows were written to %2.").arg(outcome.rows).arg(QDir::toNativeSeparators(path)),
-                kTitle, QMessageBox::Ok, QMessageBox::Information);
+            showMessage(this,
+                        QStringLiteral("%1 to %2.")
+                            .arg(sentences::counted(outcome.rows, QStringLiteral("row was written"),
+                                                    QStringLiteral("rows were written")),
+                                 QDir::toNativeSeparators(path)),
+                        kTitle, QMessageBox::Ok, QMessageBox::Information);
             accept();
         }
         return;
@@ -169,17 +172,24 @@ void EbirdExportDialog::ok()
     QStringList files;
     for (const QString& file : result.files)
         files << QDir::toNativeSeparators(file);
-    QString text = result.files.isEmpty() ? QStringLiteral("No checklist was written.")
-                                          : QStringLiteral("%1 checklists with %2 birds were written to %3.")
-                                                .arg(result.checklists)
-                                                .arg(result.rows)
-                                                .arg(files.join(QStringLiteral(", ")));
+    QString text = result.files.isEmpty()
+                       ? QStringLiteral("No checklist was written.")
+                       : QStringLiteral("%1 with %2 %3 to %4.")
+                             .arg(sentences::counted(result.checklists, QStringLiteral("checklist"),
+                                                     QStringLiteral("checklists")),
+                                  sentences::counted(result.rows, QStringLiteral("bird"), QStringLiteral("birds")),
+                                  sentences::plural(result.checklists, QStringLiteral("was written"),
+                                                    QStringLiteral("were written")),
+                                  files.join(QStringLiteral(", ")));
     if (result.submittedLeftOut > 0)
-        text +=
-            QStringLiteral(" %1 records that hold an eBird checklist ID were left out.").arg(result.submittedLeftOut);
+        text += QStringLiteral(" %1 left out.")
+                    .arg(sentences::counted(result.submittedLeftOut,
+                                            QStringLiteral("record that holds an eBird checklist ID was"),
+                                            QStringLiteral("records that hold an eBird checklist ID were")));
     QString detail;
     if (!result.refused.isEmpty()) {
-        text += QStringLiteral(" %1 records were refused:").arg(result.refused.size());
+        text += QStringLiteral(" %1:").arg(sentences::counted(
+            result.refused.size(), QStringLiteral("record was refused"), QStringLiteral("records were refused")));
         QStringList lines;
         for (const RefusedRecord& refused : result.refused.mid(0, 20))
             lines << (QStringList{refused.date, refused.location}.join(QLatin1Char(' ')).simplified()

@@ -3,6 +3,7 @@
 #include "ExportRun.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
+#include "core/gui/Placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -73,8 +75,12 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(
     setObjectName(QStringLiteral("FormExchangeFields"));
     setWindowTitle(QStringLiteral("Exchange Fields"));
 
-    auto* layout = new QVBoxLayout(this);
-    m_note = new QLabel(this);
+    // The slots and the defaults scroll on a low screen; OK and Cancel stay in view.
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_note = new QLabel(body);
     m_note->setObjectName(QStringLiteral("lblNote"));
     m_note->setWordWrap(true);
     layout->addWidget(m_note);
@@ -91,7 +97,8 @@ ExchangeFieldsDialog::ExchangeFieldsDialog(App& app, QWidget* parent) : QDialog(
                        0, Qt::AlignTop);
     layout->addLayout(columns);
     layout->addWidget(defaultsBox());
-    layout->addWidget(okCancelButtons(this, &m_ok, &m_cancel));
+    outer->addWidget(placement::scrolling(body, this));
+    outer->addWidget(okCancelButtons(this, &m_ok, &m_cancel));
     connect(m_ok, &QPushButton::clicked, this, &ExchangeFieldsDialog::ok);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -2,8 +2,10 @@
 
 #include "core/csv/Csv.h"
 #include "core/data/Characters.h"
+#include "core/engine/Sentences.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
+#include "core/gui/Placement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -78,6 +81,14 @@ QStringList cutLines(const QList<exchange::Cut>& cuts)
     return lines;
 }
 
+// A page's explanation, broken into lines as wide as the window.
+QLabel* wrapped(const QString& text, QWidget* page)
+{
+    auto* label = new QLabel(text, page);
+    label->setWordWrap(true);
+    return label;
+}
+
 QString lineList(const QList<qint64>& lines, qint64 rows)
 {
     QStringList parts;
@@ -85,7 +96,8 @@ QString lineList(const QList<qint64>& lines, qint64 rows)
         parts << QString::number(l);
     QString text = parts.join(QStringLiteral(", "));
     if (rows > lines.size())
-        text += QStringLiteral(" ... (%1 rows)").arg(rows);
+        text +=
+            QStringLiteral(" ... (%1)").arg(sentences::counted(rows, QStringLiteral("row"), QStringLiteral("rows")));
     return text;
 }
 
@@ -142,9 +154,9 @@ QWidget* FormImportRecords::buildFilePage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Choose the file to import: eBird's download (MyEBirdData.csv or the "
-                                                ".zip it comes in), a file in eBird's Record Format, or any CSV file."),
-                                 page));
+    layout->addWidget(wrapped(QStringLiteral("Choose the file to import: eBird's download (MyEBirdData.csv or the "
+                                             ".zip it comes in), a file in eBird's Record Format, or any CSV file."),
+                              page));
     auto* row = new QHBoxLayout;
     m_fileBox = new QLineEdit(page);
     m_fileBox->setObjectName(QStringLiteral("txtFile"));
@@ -170,23 +182,26 @@ QWidget* FormImportRecords::buildColumnsPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Choose the column of the file for each field. Columns no field takes "
-                                                "are added to the notes. The choice is remembered."),
-                                 page));
-    auto* form = new QFormLayout;
+    layout->addWidget(wrapped(QStringLiteral("Choose the column of the file for each field. Columns no field takes "
+                                             "are added to the notes. The choice is remembered."),
+                              page));
+    // Fifteen rows: they scroll on a low screen.
+    auto* fields = new QWidget;
+    auto* form = new QFormLayout(fields);
+    form->setContentsMargins(0, 0, 0, 0);
     for (int n = 0; n < settings::SlotKeys::kSiteSlots; ++n) {
-        auto* box = new QComboBox(page);
+        auto* box = new QComboBox(fields);
         box->setObjectName(QStringLiteral("cboSite(%1)").arg(n));
         m_siteColumns.push_back(box);
         form->addRow(QStringLiteral("Site %1:").arg(n), box);
     }
     for (int n = 0; n < settings::SlotKeys::kBirdSlots; ++n) {
-        auto* box = new QComboBox(page);
+        auto* box = new QComboBox(fields);
         box->setObjectName(QStringLiteral("cboBird(%1)").arg(n));
         m_birdColumns.push_back(box);
         form->addRow(QStringLiteral("Bird %1:").arg(n), box);
     }
-    layout->addLayout(form);
+    layout->addWidget(placement::scrolling(fields, page));
     return page;
 }
 
@@ -194,11 +209,10 @@ QWidget* FormImportRecords::buildNamesPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(
-        new QLabel(QStringLiteral("These names match no species of the reference list by themselves. For "
-                                  "each, type or pick a species, keep the name as given, or skip its rows. "
-                                  "Your choice is remembered for later imports."),
-                   page));
+    layout->addWidget(wrapped(QStringLiteral("These names match no species of the reference list by themselves. For "
+                                             "each, type or pick a species, keep the name as given, or skip its rows. "
+                                             "Your choice is remembered for later imports."),
+                              page));
     m_names = new QTableWidget(0, 4, page);
     m_names->setObjectName(QStringLiteral("grdNames"));
     m_names->setHorizontalHeaderLabels({QStringLiteral("Name in the file"), QStringLiteral("Lines"),
@@ -220,9 +234,9 @@ QWidget* FormImportRecords::buildDuplicatesPage()
     m_addMissing = new QCheckBox(QStringLiteral("&Add the birds those checklists lack"), page);
     m_addMissing->setObjectName(QStringLiteral("chkAddMissing"));
     layout->addWidget(m_addMissing);
-    layout->addWidget(new QLabel(QStringLiteral("Outings of the file equal in date, location and time to a site record "
-                                                "already in the data file. Tick those to import all the same:"),
-                                 page));
+    layout->addWidget(wrapped(QStringLiteral("Outings of the file equal in date, location and time to a site record "
+                                             "already in the data file. Tick those to import all the same:"),
+                              page));
     m_duplicates = new QListWidget(page);
     m_duplicates->setObjectName(QStringLiteral("lstDuplicates"));
     layout->addWidget(m_duplicates);
@@ -509,11 +523,14 @@ bool FormImportRecords::readNames()
 
 void FormImportRecords::fillDuplicates()
 {
-    m_heldLabel->setText(m_analysis.heldChecklists > 0
-                             ? QStringLiteral("%1 checklist(s) of the file are already in the data file (a site record "
-                                              "holds their checklist ID); they are skipped.")
-                                   .arg(m_analysis.heldChecklists)
-                             : QStringLiteral("No checklist of the file is already in the data file by its ID."));
+    m_heldLabel->setText(
+        m_analysis.heldChecklists > 0
+            ? sentences::counted(m_analysis.heldChecklists,
+                                 QStringLiteral("checklist of the file is already in the data file (a site record "
+                                                "holds its checklist ID); it is skipped."),
+                                 QStringLiteral("checklists of the file are already in the data file (a site record "
+                                                "holds their checklist ID); they are skipped."))
+            : QStringLiteral("No checklist of the file is already in the data file by its ID."));
     m_addMissing->setEnabled(m_analysis.heldChecklists > 0);
     m_addMissing->setChecked(m_options.addMissingBirds);
     m_duplicates->clear();
@@ -557,9 +574,10 @@ bool FormImportRecords::fillSummary()
     QStringList lines;
     lines << QStringLiteral("File: %1 (%2)").arg(QFileInfo(m_file.path).fileName(), formatName(m_file.format));
     lines << QStringLiteral("Checklists: %1, rows: %2").arg(m_analysis.checklists).arg(m_analysis.rows);
-    lines << QStringLiteral("Already in the data file: %1 checklist(s) %2")
-                 .arg(m_analysis.heldChecklists)
-                 .arg(m_options.addMissingBirds ? QStringLiteral("(their missing birds are added)")
+    lines << QStringLiteral("Already in the data file: %1 %2")
+                 .arg(sentences::counted(m_analysis.heldChecklists, QStringLiteral("checklist"),
+                                         QStringLiteral("checklists")),
+                      m_options.addMissingBirds ? QStringLiteral("(their missing birds are added)")
                                                 : QStringLiteral("(skipped)"));
     lines << QStringLiteral("Possible duplicates: %1 (%2 imported all the same)")
                  .arg(m_analysis.possibleDuplicates.size())
@@ -639,6 +657,6 @@ void FormImportRecords::saveReport()
         ok = writer.ok() && out.commit();
     }
     if (!ok)
-        showMessage(this, QStringLiteral("The report could not be saved: %1").arg(out.errorString()), kTitle,
-                    QMessageBox::Ok, QMessageBox::Warning);
+        showMessage(this, QStringLiteral("The report could not be saved: %1").arg(sentences::deviceFailure(out)),
+                    kTitle, QMessageBox::Ok, QMessageBox::Warning);
 }

@@ -12,12 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include <charconv>
 #include <cmath>
@@ -111,6 +114,16 @@ bool landscapeHelps(QPrinter& target, const QFont& font, const QList<qint64>& co
 {
     return target.pageLayout().orientation() == QPageLayout::Portrait
            && fitsPage(target, font, colChars, QPageLayout::Landscape);
+}
+
+// A report too wide for the page as it stands that fits it turned is turned to landscape; true
+// when it was.
+bool turnWhereItHelps(QPrinter& target, const QFont& font, const QList<qint64>& colChars)
+{
+    if (fitsPaper(target, font, colChars) || !landscapeHelps(target, font, colChars))
+        return false;
+    target.setPageOrientation(QPageLayout::Landscape);
+    return true;
 }
 
 // The document is given up: nothing of it may reach the printer, and a PDF file is not left half
@@ -312,21 +325,40 @@ Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const 
     dialog.setWindowTitle(QStringLiteral("Print Report"));
     if (dialog.exec() != QDialog::Accepted)
         return Outcome::Cancelled;
-    return renderReported(app, parent, printer(), rs, colChars, query);
+    // Columns too wide for a portrait page go out on landscape pages; the printer keeps the
+    // orientation chosen in the dialog for the reports that follow.
+    const QPageLayout::Orientation chosen = printer().pageLayout().orientation();
+    bool turned = false;
+    try {
+        turned = turnWhereItHelps(printer(), storedFont(app), colChars);
+    } catch (const std::exception& error) {
+        showError(parent, failureText(error));
+        return Outcome::Failed;
+    }
+    const Outcome outcome = renderReported(app, parent, printer(), rs, colChars, query);
+    if (turned)
+        printer().setPageOrientation(chosen);
+    return outcome;
+}
+
+QString turnedText()
+{
+    return QStringLiteral("The page is turned to landscape: the columns of the report do not fit across a portrait "
+                          "page.");
 }
 
 Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars, const QString& query)
 {
     // The width is checked first, so a report that cannot be printed shows no empty preview; one
-    // that fits the page turned is shown turned, the way out the message advises.
+    // that fits the page turned is shown turned, and the preview says so under the pages.
+    const QPageLayout::Orientation chosen = printer().pageLayout().orientation();
+    bool turned = false;
     try {
         const QFont font = storedFont(app);
-        if (!fitsPaper(printer(), font, colChars)) {
-            const bool turn = landscapeHelps(printer(), font, colChars);
-            showMessage(parent, tooWideText(turn), QStringLiteral("Printer Error"));
-            if (!turn)
-                return Outcome::TooWide;
-            printer().setPageOrientation(QPageLayout::Landscape);
+        turned = turnWhereItHelps(printer(), font, colChars);
+        if (!turned && !fitsPaper(printer(), font, colChars)) {
+            showMessage(parent, tooWideText(false), QStringLiteral("Printer Error"));
+            return Outcome::TooWide;
         }
     } catch (const std::exception& error) {
         showError(parent, failureText(error));
@@ -336,6 +368,19 @@ Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qi
     QPrintPreviewDialog dialog(&printer(), parent);
     dialog.setObjectName(QStringLiteral("PrintPreview"));
     dialog.setWindowTitle(QStringLiteral("Print Preview"));
+    if (turned && dialog.layout()) {
+        auto* note = new QLabel(turnedText(), &dialog);
+        note->setObjectName(QStringLiteral("lblTurned"));
+        note->setWordWrap(true);
+        note->setMargin(6);
+        dialog.layout()->addWidget(note);
+    }
+    const auto restore = qScopeGuard([&] {
+        // The next report starts from the orientation chosen in the print dialog, unless the
+        // user turned the page in the preview.
+        if (turned && printer().pageLayout().orientation() == QPageLayout::Landscape)
+            printer().setPageOrientation(chosen);
+    });
     // What the last rendering gave: the preview renders again whenever the user turns the page,
     // and its Print renders once more on the printer.
     Outcome rendered = Outcome::Cancelled;

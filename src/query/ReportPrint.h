@@ -33,6 +33,9 @@ void storeFont(App& app, const QFont& font);
 // "10.5").
 QString sizeText(double pointSize);
 
+// The note of Print Preview when it turned the page for a report too wide for portrait.
+QString turnedText();
+
 // The message when the widest line does not fit the paper. It advises landscape only when the
 // printer is set to portrait and the lines would fit the page turned.
 QString tooWideText(bool landscapeWouldFit);
@@ -54,7 +57,8 @@ enum class Outcome {
 };
 
 // Print of the report window: the print dialog ("Print Report"), then the whole result of `rs` on
-// the chosen printer, in the orientation chosen there. `colChars` are the character widths of the
+// the chosen printer, in the orientation chosen there; a report too wide for a portrait page that
+// fits the page turned is printed on landscape pages. `colChars` are the character widths of the
 // result fields; `query` names the saved query in the title. Every message is shown here, over
 // `parent`.
 Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
@@ -62,7 +66,8 @@ Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const 
 
 // Print Preview: the same pages in Qt's preview dialog, from which the user may turn the page or
 // print them. A report too wide for the printer's orientation that fits the page turned is shown
-// turned to landscape, after the "Text too wide" message that advises it.
+// turned to landscape, with a note under the pages that says so (lblTurned); only a report too
+// wide for either gets the "Text too wide" message, and no preview.
 Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars, const QString& query);
 
 // Prints without a dialog on `target`, for both of the above: TooWide when the widest line does

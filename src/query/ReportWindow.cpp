@@ -4,6 +4,7 @@
 #include "core/engine/CellText.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/Sentences.h"
 #include "core/gui/App.h"
 #include "core/gui/Messages.h"
 #include "core/gui/Placement.h"
@@ -343,10 +344,12 @@ void ReportWindow::exportCsv()
             return exchange::exportRecordset(*m_app.ReportRs, path, progress);
         });
     if (outcome.state == exchange::ExportOutcome::State::Done)
-        showMessage(
-            this,
-            QStringLiteral("%1 records were written to %2.").arg(outcome.rows).arg(QDir::toNativeSeparators(path)),
-            title, QMessageBox::Ok, QMessageBox::Information);
+        showMessage(this,
+                    QStringLiteral("%1 to %2.")
+                        .arg(sentences::counted(outcome.rows, QStringLiteral("record was written"),
+                                                QStringLiteral("records were written")),
+                             QDir::toNativeSeparators(path)),
+                    title, QMessageBox::Ok, QMessageBox::Information);
 }
 
 } // namespace query

@@ -9,6 +9,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Dates.h"
 #include "core/engine/Engine.h"
+#include "core/engine/Sentences.h"
 #include "core/gui/AboutBox.h"
 #include "core/gui/App.h"
 #include "core/gui/Hourglass.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -110,6 +112,7 @@ SiteWindow::SiteWindow(App& app, QWidget* parent) : RecordWindow(app, siteParams
     resize(twips::toPixelsX(kWindowWidth), twips::toPixelsY(kWindowHeight));
     move(twips::toPixelsX(100), twips::toPixelsY(100));
     SetAppState(ProgramState::Closed);
+    showRecentFiles();
 }
 
 SiteWindow::~SiteWindow() = default;
@@ -132,14 +135,14 @@ void SiteWindow::buildMenus()
     connect(menuItem(file, QStringLiteral("mFClose"), QStringLiteral("C&lose")), &QAction::triggered, this,
             &SiteWindow::closeDataFile);
     file->addSeparator();
-    connect(menuItem(file, QStringLiteral("mFImportRecords"), QStringLiteral("&Import Records...")),
+    connect(menuItem(file, QStringLiteral("mFImportRecords"), QStringLiteral("Import &Records...")),
             &QAction::triggered, this, &SiteWindow::importRecords);
     file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFLists"), QStringLiteral("Pic&k Lists")), &QAction::triggered, this,
             [this] { config::showPickLists(m_app, config::Side::Site, this); });
     connect(menuItem(file, QStringLiteral("mFConfig"), QStringLiteral("Con&figure")), &QAction::triggered, this,
             [this] { config::showConfigure(m_app, *this, config::Side::Site, this); });
-    connect(menuItem(file, QStringLiteral("mFExchange"), QStringLiteral("E&xchange Fields...")), &QAction::triggered,
+    connect(menuItem(file, QStringLiteral("mFExchange"), QStringLiteral("Exc&hange Fields...")), &QAction::triggered,
             this, [this] { exchange::showExchangeFields(m_app, this); });
     connect(menuItem(file, QStringLiteral("mFEbird"), QStringLiteral("&Export to eBird...")), &QAction::triggered, this,
             [this] { exchange::showEbirdExport(m_app, this); });
@@ -148,11 +151,16 @@ void SiteWindow::buildMenus()
             [this] { maintenance::packDatabase(m_app, this); });
     connect(menuItem(file, QStringLiteral("mFBirds"), QStringLiteral("&Birds")), &QAction::triggered, this,
             [this] { reference::showReferenceEditor(m_app, this); });
-    connect(menuItem(file, QStringLiteral("mFLanguage"), QStringLiteral("Species &Language...")), &QAction::triggered,
+    connect(menuItem(file, QStringLiteral("mFLanguage"), QStringLiteral("Species Lan&guage...")), &QAction::triggered,
             this, [this] { reference::showLanguageDialog(m_app, this); });
     connect(menuItem(file, QStringLiteral("mFUpdateNames"), QStringLiteral("&Update Species Names...")),
             &QAction::triggered, this, &SiteWindow::updateSpeciesNames);
     file->addSeparator();
+    for (int n = 0; n < RecentFiles::kCount; ++n) {
+        QAction* recent = menuItem(file, recentItemName(n), QString());
+        connect(recent, &QAction::triggered, this, [this, n] { openRecentFile(n); });
+    }
+    m_recentSeparator = file->addSeparator();
     connect(menuItem(file, QStringLiteral("mFExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
             &SiteWindow::exitProgram);
 
@@ -272,9 +280,8 @@ QString SiteWindow::deleteDetail()
         m_app.DataDb->sqliteValue(QStringLiteral("SELECT count(*) FROM BIRDS WHERE LINK = ?"), {recno}).toInteger();
     if (birds == 0)
         return QStringLiteral("No bird records go with it.");
-    if (birds == 1)
-        return QStringLiteral("Its 1 bird record is deleted with it.");
-    return QStringLiteral("Its %1 bird records are deleted with it.").arg(birds);
+    return QStringLiteral("Its %1 deleted with it.")
+        .arg(sentences::counted(birds, QStringLiteral("bird record is"), QStringLiteral("bird records are")));
 }
 
 QComboBox* SiteWindow::pickCombo(int n)
@@ -369,6 +376,8 @@ void SiteWindow::SetAppState(ProgramState state)
     // Menus of the site window.
     for (const char* name : {"mFNew", "mFOpen", "mFCopy", "mFMerge", "mFPack", "mFLanguage"})
         action(QLatin1String(name))->setEnabled(closed);
+    for (int n = 0; n < RecentFiles::kCount; ++n)
+        action(recentItemName(n))->setEnabled(closed);
     for (const char* name :
          {"mFClose", "mFBirds", "mFLists", "mFConfig", "mFExchange", "mFImportRecords", "mFUpdateNames"})
         action(QLatin1String(name))->setEnabled(noData || hasData);
@@ -489,7 +498,48 @@ void SiteWindow::showDataFile(const QString& path, DataFileStep step)
         LoadDataFile(path);
     } catch (const std::exception& error) {
         failOpen(failureText(error));
+        return;
     }
+    m_recentFiles.add(path);
+    showRecentFiles();
+}
+
+QString SiteWindow::recentItemName(int n)
+{
+    return QStringLiteral("mFRecent(%1)").arg(n);
+}
+
+void SiteWindow::showRecentFiles()
+{
+    const QStringList paths = m_recentFiles.paths();
+    for (int n = 0; n < RecentFiles::kCount; ++n) {
+        QAction* item = action(recentItemName(n));
+        const QString path = paths.value(n);
+        item->setVisible(!path.isEmpty());
+        item->setData(path);
+        // The caption's short form of the name; "&" in a name is not a mnemonic.
+        QString shown = shownName(QDir::toNativeSeparators(path));
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        item->setText(QStringLiteral("&%1 %2").arg(n + 1).arg(shown));
+        item->setToolTip(QDir::toNativeSeparators(path));
+    }
+    m_recentSeparator->setVisible(!paths.isEmpty());
+}
+
+void SiteWindow::openRecentFile(int n)
+{
+    const QString path = action(recentItemName(n))->data().toString();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        m_recentFiles.remove(path);
+        showRecentFiles();
+        showError(this, QStringLiteral("The data file %1 is no longer there, so it was taken off the list of recent "
+                                       "files. Use Open to find it where it is now.")
+                            .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    showDataFile(path, DataFileStep::Open);
 }
 
 void SiteWindow::failOpen(const QString& text)

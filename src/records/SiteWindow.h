@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordWindow.h"
+#include "core/gui/RecentFiles.h"
 
 #include <QString>
 
@@ -10,6 +11,7 @@
 
 class App;
 class BirdWindow;
+class QAction;
 class QComboBox;
 
 // The site window (Form1), the program's main window: the site records of the open data file
@@ -82,6 +84,11 @@ private:
     enum class DataFileStep { Create, Open };
     std::optional<QString> askDataFile(DataFileStep step);
     void showDataFile(const QString& path, DataFileStep step);
+    // The File menu's list of the data files opened last (mFRecent(0) to (3)): shown from the list,
+    // and opened as Open does; a file that is gone is taken off the list with a message.
+    static QString recentItemName(int n);
+    void showRecentFiles();
+    void openRecentFile(int n);
     // Undoes an open that failed part way and reports it.
     void failOpen(const QString& text);
     // Empties both windows and returns to Closed, as Close does.
@@ -109,4 +116,6 @@ private:
     std::array<QComboBox*, kSlots - 1> m_pickCombos{}; // null until the slot first needs its combo
     bool m_shownOnce = false;
     bool m_followingBird = false; // showOuting is making a site record current
+    RecentFiles m_recentFiles;
+    QAction* m_recentSeparator = nullptr; // under the recent files, hidden while there are none
 };

@@ -3,6 +3,7 @@
 #include "core/data/Taxonomy.h"
 
 #include "core/data/LanguageSwitch.h"
+#include "core/engine/Sentences.h"
 #include "core/gui/App.h"
 #include "core/gui/Hourglass.h"
 #include "core/gui/Messages.h"
@@ -30,6 +31,16 @@ constexpr int kButtonHeight = 375;
 const QString kTitle = QStringLiteral("Species Language");
 // How many of the edits that could not be carried over the closing box names.
 constexpr int kListedEdits = 12;
+
+// How many species of the new list kept their English name, for want of one in the language.
+QString englishNamesText(const species::LanguageSwitch& result)
+{
+    if (result.fallbacks == 0)
+        return QStringLiteral("none of them under its English name");
+    return QStringLiteral("%1 of them under %2 English name")
+        .arg(QLocale().toString(result.fallbacks),
+             sentences::plural(result.fallbacks, QStringLiteral("its"), QStringLiteral("their")));
+}
 
 QString languageCaption(const QString& code)
 {
@@ -148,11 +159,12 @@ void LanguageDialog::ok()
     }
 
     const QLocale locale;
-    QString text = QStringLiteral("The reference list is now in %1: %2 species, %3 of them under their English name.")
-                       .arg(languageCaption(code), locale.toString(result.species.size()),
-                            locale.toString(result.fallbacks));
+    QString text = QStringLiteral("The reference list is now in %1: %2 species, %3.")
+                       .arg(languageCaption(code), locale.toString(result.species.size()), englishNamesText(result));
     if (result.carried > 0)
-        text += QStringLiteral("\n\n%1 of your changes to the list were carried over.").arg(result.carried);
+        text += QStringLiteral("\n\n%1 carried over.")
+                    .arg(sentences::counted(result.carried, QStringLiteral("of your changes to the list was"),
+                                            QStringLiteral("of your changes to the list were")));
     if (!result.notCarried.isEmpty()) {
         text += QStringLiteral("\n\nNot carried over:");
         for (int i = 0; i < result.notCarried.size() && i < kListedEdits; ++i)

@@ -13,7 +13,7 @@ namespace reference {
 // The reference list editor Form5, shown modally over `parent` (the site window's "&Birds").
 void showReferenceEditor(App& app, QWidget* parent);
 
-// The Species Language dialog, shown modally over `parent` (the site window's "Species &Language...",
+// The Species Language dialog, shown modally over `parent` (the site window's "Species Lan&guage...",
 // while no data file is open): rewrites BIRDS.XXX in another language of the species data.
 void showLanguageDialog(App& app, QWidget* parent);
 

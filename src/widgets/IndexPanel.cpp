@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <climits>
@@ -44,6 +47,34 @@ constexpr int kBareHeight = kFrameHeight - (kRowTop - kBareRowTop);
 
 constexpr int kChooserFieldRole = Qt::UserRole + 1;
 
+// A row of a record window's index: a label that can hold the focus, so that the arrow keys move
+// through the list from it, and shows a focus frame while it does.
+class IndexRow : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 0, -1, 0);
+        option.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+};
+
+// The row the Tab key stops at: the current record's, else the first.
+int tabStopRow(const std::array<bool, IndexPanel::kRows>& inverted)
+{
+    const auto current = std::find(inverted.begin(), inverted.end(), true);
+    return current == inverted.end() ? 0 : int(current - inverted.begin());
+}
+
 } // namespace
 
 IndexPanel::IndexPanel(Params params, QWidget* parent)
@@ -72,8 +103,10 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     for (int r = 0; r < kRows; ++r) {
         QWidget* row = nullptr;
         if (m_params.rowKind == RowKind::Label) {
-            auto* label = new QLabel(this);
+            auto* label = new IndexRow(this);
             label->setTextFormat(Qt::PlainText);
+            // One row at a time is a stop of the Tab key (see tabStopRow); a click focuses any.
+            label->setFocusPolicy(r == 0 ? Qt::StrongFocus : Qt::ClickFocus);
             label->setIndent(2);
             row = label;
         } else {
@@ -479,7 +512,16 @@ void IndexPanel::setRowColours(int r, bool inverted)
     if (changed)
         m_rows[r]->setPalette(palette);
     m_inverted[r] = inverted;
+    if (m_params.rowKind == RowKind::Label) {
+        const int stop = tabStopRow(m_inverted);
+        for (int i = 0; i < kRows; ++i) {
+            const Qt::FocusPolicy policy = i == stop ? Qt::StrongFocus : Qt::ClickFocus;
+            if (m_rows[i]->focusPolicy() != policy)
+                m_rows[i]->setFocusPolicy(policy);
+        }
+    }
 }
+
 
 void IndexPanel::setScrollRange(qint64 count)
 {
@@ -520,8 +562,12 @@ bool IndexPanel::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool fromPanel = watched == m_searchBox || watched == m_scrollBar
                                || std::find(m_rows.begin(), m_rows.end(), watched) != m_rows.end();
-        if (fromPanel && navigationKey(key))
+        if (fromPanel && navigationKey(key)) {
+            // From a row, the focus follows the current record.
+            if (watched != m_searchBox && watched != m_scrollBar && m_params.rowKind == RowKind::Label)
+                m_rows[tabStopRow(m_inverted)]->setFocus(Qt::OtherFocusReason);
             return true;
+        }
         if (watched == m_searchBox && m_params.searchTrigger == SearchTrigger::KeyPress)
             m_timer.start(m_params.searchDelayMs);
     }

@@ -63,11 +63,10 @@ TEST_F(EbirdExportDialogTest, WritesTheRecordFormatAndListsTheRefusedRecords)
         auto box = testsupport::answerMessageBox();
         dialog->okButton()->click();
         EXPECT_TRUE(file->shown);
-        EXPECT_EQ(box->text,
-                  QStringLiteral("1 checklists with 2 birds were written to %1. 1 records that hold an eBird "
-                                 "checklist ID were left out. 1 records were refused: The fields were "
-                                 "guessed from their labels; File > Exchange Fields sets them.")
-                      .arg(QDir::toNativeSeparators(out)));
+        EXPECT_EQ(box->text, QStringLiteral("1 checklist with 2 birds was written to %1. 1 record that holds an eBird "
+                                            "checklist ID was left out. 1 record was refused: The fields were "
+                                            "guessed from their labels; File > Exchange Fields sets them.")
+                                 .arg(QDir::toNativeSeparators(out)));
         EXPECT_EQ(box->detail, QStringLiteral("05/18/19: no location"));
     });
     exchange::showEbirdExport(app, nullptr);

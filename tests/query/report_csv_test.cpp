@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -88,8 +89,8 @@ TEST_F(ReportCsvTest, WritesEveryRecordPastTheScrollBarsLimitWithAHeaderAndAMark
 
     EXPECT_EQ(dialog->title, QStringLiteral("Export CSV"));
     EXPECT_EQ(dialog->acceptMode, QFileDialog::AcceptSave);
-    EXPECT_EQ(done->text,
-              QStringLiteral("%1 records were written to %2.").arg(kBirds).arg(QDir::toNativeSeparators(csvPath)));
+    EXPECT_EQ(done->text, QStringLiteral("%1 records were written to %2.")
+                              .arg(QLocale().toString(kBirds), QDir::toNativeSeparators(csvPath)));
 
     bool hadBom = false;
     const QList<QStringList> rows = readBack(csvPath, &hadBom); // the suffix .csv was added

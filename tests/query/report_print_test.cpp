@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFontDialog>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -156,6 +157,7 @@ public:
     struct Previewed {
         int pages = -1;
         QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QString note; // the note under the pages, when there is one
     };
     std::shared_ptr<Previewed> preview()
     {
@@ -165,6 +167,8 @@ public:
                 seen->pages = view->pageCount();
                 seen->orientation = view->orientation();
             }
+            if (auto* note = dialog->findChild<QLabel*>(QStringLiteral("lblTurned")); note && note->isVisible())
+                seen->note = note->text();
             dialog->reject();
         });
         window->action(QStringLiteral("mFPreview"))->trigger();
@@ -352,14 +356,35 @@ TEST_F(ReportPrintTest, AFiveColumnReportFitsAPortraitPageInTheDefaultFont)
     }
 }
 
-// Too wide for the page: nothing is printed and the message advises landscape only where turning
-// the page helps; the print dialog's landscape then prints it on turned pages.
+// Too wide for a portrait page but not for the page turned: it is printed on landscape pages by
+// itself, and the printer keeps the orientation chosen for the next report.
+TEST_F(ReportPrintTest, ALineTooWideForPortraitIsPrintedInLandscape)
+{
+    addBirds(2);
+    QStringList fields;
+    for (int i = 0; i < 6; ++i)
+        fields << QStringLiteral("f0 AS [a rather long field name %1]").arg(i, 2, 10, QLatin1Char('0'));
+    open(QStringLiteral("select %1 from BIRDS").arg(fields.join(QStringLiteral(", "))));
+    reportprint::printer().setPageOrientation(QPageLayout::Portrait);
+    {
+        testsupport::NoModalExpected quiet(testsupport::NoModalExpected::FileDialogs::AnsweredByTest);
+        print();
+    }
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QSizeF size = paperSize(pdf);
+    EXPECT_GT(size.width(), size.height());
+    EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("a rather long field name 05")));
+    EXPECT_EQ(reportprint::printer().pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+// Too wide even for the page turned: nothing is printed and the message says so.
 TEST_F(ReportPrintTest, ALineWiderThanThePaperIsRefusedWithAdviceThatHelps)
 {
     const QString landscape = QStringLiteral("Text too wide for paper.\r\n\r\n"
                                              "Too many fields to print.  Try setting the printer \r\n"
                                              "to landscape, reconfigure the width of the fields, \r\n"
                                              "changing the font, or removing some fields.");
+    EXPECT_EQ(reportprint::tooWideText(true), landscape);
     const QString noTurn = QStringLiteral("Text too wide for paper.\r\n\r\n"
                                           "Too many fields to print, even in landscape.  Try \r\n"
                                           "reconfiguring the width of the fields, changing \r\n"
@@ -369,7 +394,6 @@ TEST_F(ReportPrintTest, ALineWiderThanThePaperIsRefusedWithAdviceThatHelps)
         QPageLayout::Orientation orientation;
         QString advice;
     } cases[] = {
-        {6, QPageLayout::Portrait, landscape},
         {30, QPageLayout::Portrait, noTurn},
         {30, QPageLayout::Landscape, noTurn},
     };
@@ -513,8 +537,8 @@ TEST_F(ReportPrintTest, PrintPreviewShowsThePagesThatPrintWithoutPrinting)
     }
 }
 
-// A report too wide for portrait that fits landscape: the message advises landscape, and the
-// preview shows the pages turned; one too wide for either shows the message and no preview.
+// A report too wide for portrait that fits landscape: the preview shows the pages turned and says
+// so, without a message; one too wide for either shows the message and no preview.
 TEST_F(ReportPrintTest, PrintPreviewOfATooWideReportShowsItTurnedWhereThatFits)
 {
     addBirds(2);
@@ -525,18 +549,21 @@ TEST_F(ReportPrintTest, PrintPreviewOfATooWideReportShowsItTurnedWhereThatFits)
             fields << QStringLiteral("f0 AS [a rather long field name %1]").arg(i, 2, 10, QLatin1Char('0'));
         open(QStringLiteral("select %1 from BIRDS").arg(fields.join(QStringLiteral(", "))));
         reportprint::printer().setPageOrientation(QPageLayout::Portrait);
-        auto box = answerMessageBox();
         if (count == 6) {
+            testsupport::NoModalExpected quiet(testsupport::NoModalExpected::FileDialogs::AnsweredByTest);
             auto previewed = preview();
             EXPECT_EQ(previewed->pages, 1);
             EXPECT_EQ(previewed->orientation, QPageLayout::Landscape);
-            EXPECT_EQ(reportprint::printer().pageLayout().orientation(), QPageLayout::Landscape);
+            EXPECT_EQ(previewed->note, reportprint::turnedText());
+            // The next report starts from the orientation chosen before.
+            EXPECT_EQ(reportprint::printer().pageLayout().orientation(), QPageLayout::Portrait);
         } else {
             // No preview is shown: the command ends with the message.
+            auto box = answerMessageBox();
             window->action(QStringLiteral("mFPreview"))->trigger();
+            EXPECT_TRUE(box->shown);
+            EXPECT_EQ(box->text, reportprint::tooWideText(false));
         }
-        EXPECT_TRUE(box->shown);
-        EXPECT_EQ(box->text.contains(QStringLiteral("to landscape")), count == 6);
         EXPECT_FALSE(QFile::exists(pdf));
     }
 }

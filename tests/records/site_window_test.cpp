@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace windowtest;
@@ -39,8 +40,15 @@ TEST(SiteWindowStart, OpensBothWindowsClosedWithTheirDesignCaptions)
     EXPECT_EQ(program.bird()->objectName(), "Form4");
     EXPECT_EQ(program.bird()->windowTitle(), "Birds");
     EXPECT_TRUE(program.bird()->isVisible());
-    // The bird window stands beside the site window, not on it.
-    EXPECT_GE(program.bird()->x(), program.site->frameGeometry().right());
+    // The bird window stands beside the site window where the screen has room for it, and on the
+    // screen in any case.
+    const QRect area = program.bird()->screen()->availableGeometry();
+    const QRect bird = program.bird()->frameGeometry();
+    EXPECT_TRUE(area.contains(bird)) << bird.x() << "," << bird.y() << " " << bird.width() << "x" << bird.height();
+    if (program.site->frameGeometry().right() + bird.width() < area.right())
+        EXPECT_GE(bird.x(), program.site->frameGeometry().right());
+    else
+        EXPECT_EQ(bird.right(), area.right());
     EXPECT_EQ(program.app->AppDir, program.folder);
 
     for (auto* panel : {program.sitePanel(), program.birdPanel()}) {
@@ -82,13 +90,13 @@ TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
         {"mFCopy", "&Copy Wizard", true},
         {"mFMerge", "&Import Wizard", true},
         {"mFClose", "C&lose", true},
-        {"mFImportRecords", "&Import Records...", true},
+        {"mFImportRecords", "Import &Records...", true},
         {"mFLists", "Pic&k Lists", true},
         {"mFConfig", "Con&figure", true},
         {"mFPack", "&Pack", true},
         {"mFBirds", "&Birds", true},
         {"mFUpdateNames", "&Update Species Names...", true},
-        {"mFExchange", "E&xchange Fields...", true},
+        {"mFExchange", "Exc&hange Fields...", true},
         {"mFEbird", "&Export to eBird...", true},
         {"mFExit", "E&xit", true},
         {"mReports", "&Reports", true},

@@ -61,7 +61,7 @@ TEST(LanguageDialog, WritesTheChosenLanguageAndKeepsTheOldList)
     LanguageFixture fixture;
     QAction* item = fixture.program.siteAction("mFLanguage");
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->text(), "Species &Language...");
+    EXPECT_EQ(item->text(), "Species Lan&guage...");
     EXPECT_TRUE(item->isEnabled()); // no data file open
 
     QStringList shown;
@@ -87,10 +87,10 @@ TEST(LanguageDialog, WritesTheChosenLanguageAndKeepsTheOldList)
     EXPECT_EQ(shown, (QStringList{"English (en) \u2014 4 species (in use)", "Deutsch (de) \u2014 3 species",
                                   "日本語 (ja) \u2014 2 species"}));
     EXPECT_EQ(box->title, "Species Language");
-    EXPECT_TRUE(box->text.startsWith("The reference list is now in Deutsch (de): 5 species, 1 of them under their "
+    EXPECT_TRUE(box->text.startsWith("The reference list is now in Deutsch (de): 5 species, 1 of them under its "
                                      "English name."))
         << box->text.toStdString();
-    EXPECT_TRUE(box->text.contains("1 of your changes to the list were carried over")) << box->text.toStdString();
+    EXPECT_TRUE(box->text.contains("1 of your changes to the list was carried over")) << box->text.toStdString();
     EXPECT_TRUE(box->text.contains("BIRDS.BAK"));
 
     const QString folder = fixture.program.app->AppDir;

@@ -79,6 +79,8 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
+    // The list of recent files the program keeps for the user goes there too.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ownTemp.path() + QStringLiteral("/config")));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (!testsOf.empty() && !keepOnlyTestsOf(testsOf)) {

@@ -1,4 +1,5 @@
 #include "Csv.h"
+#include "core/engine/Sentences.h"
 
 #include <QIODevice>
 
@@ -166,7 +167,7 @@ bool Reader::fill()
     if (n < 0) {
         m_buffer.clear();
         m_eof = true;
-        m_error = QStringLiteral("The file could not be read: %1").arg(m_device->errorString());
+        m_error = QStringLiteral("The file could not be read: %1").arg(sentences::deviceFailure(*m_device));
         return false;
     }
     m_buffer.resize(n);

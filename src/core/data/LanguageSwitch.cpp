@@ -3,6 +3,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/Sentences.h"
 #include "core/engine/Value.h"
 
 #include <QDir>
@@ -144,9 +145,9 @@ LanguageSwitch switchLanguage(const Dataset& dataset, const QList<Species>& curr
         result.species = fresh.species;
         if (!current.isEmpty())
             result.notCarried.append(
-                QStringLiteral("The list in use (%1 entries) fits no language of the species data, so none of its "
+                QStringLiteral("The list in use (%1) fits no language of the species data, so none of its "
                                "entries were carried over.")
-                    .arg(current.size()));
+                    .arg(sentences::counted(current.size(), QStringLiteral("entry"), QStringLiteral("entries"))));
         return result;
     }
 
@@ -239,10 +240,10 @@ void replaceReferenceFile(const QList<Species>& species, const QString& path, co
     QFile::remove(copy);
     QFile old(path);
     if (!old.copy(copy))
-        throw std::runtime_error(
-            QStringLiteral("Could not keep a copy of %1 as %2: %3.")
-                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath), old.errorString())
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("Could not keep a copy of %1 as %2: %3.")
+                                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backupPath),
+                                          sentences::deviceFailure(old))
+                                     .toStdString());
     try {
         writeReferenceFile(species, path);
     } catch (...) {

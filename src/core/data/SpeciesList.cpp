@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
+#include "core/engine/Sentences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,7 +128,8 @@ Dataset readDataset(const QString& folder)
         const QString path = dir.filePath(file);
         QFile input(path);
         if (!input.open(QIODevice::ReadOnly))
-            failWith(QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(path), input.errorString()));
+            failWith(QStringLiteral("Could not read %1: %2.")
+                         .arg(QDir::toNativeSeparators(path), sentences::deviceFailure(input)));
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(input.readAll(), &error);
         if (error.error != QJsonParseError::NoError)

@@ -5,6 +5,7 @@
 #include "Dates.h"
 #include "Errors.h"
 #include "FileSupport.h"
+#include "Sentences.h"
 
 #include <QDir>
 #include <QFile>
@@ -336,8 +337,8 @@ std::shared_ptr<Database> CreateDatabase(const QString& path, FileKind kind)
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (QFileInfo::exists(path))
             throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(path)));
-        throw EngineError(
-            QStringLiteral("The file %1 could not be created: %2.").arg(quotedPath(path), file.errorString()));
+        throw EngineError(QStringLiteral("The file %1 could not be created: %2.")
+                              .arg(quotedPath(path), sentences::deviceFailure(file)));
     }
     file.close();
     try {

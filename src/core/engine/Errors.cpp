@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "Sentences.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -32,8 +33,8 @@ QString sentence(const QString& text)
 
 QString valueCountMismatch(int expected, qsizetype given)
 {
-    const QString places = expected == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(expected);
-    const QString values = given == 1 ? QStringLiteral("1 was") : QStringLiteral("%1 were").arg(given);
+    const QString places = sentences::counted(expected, QStringLiteral("value"), QStringLiteral("values"));
+    const QString values = sentences::counted(given, QStringLiteral("was"), QStringLiteral("were"));
     return QStringLiteral("The statement takes %1, but %2 given.").arg(places, values);
 }
 

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "EngineError.h"
 #include "Errors.h"
+#include "Sentences.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,9 +168,9 @@ void moveIntoPlace(const QString& from, const QString& to)
         throw EngineError(QStringLiteral("The file %1 already exists.").arg(quotedPath(to)));
     } else if (errno == EPERM || errno == ENOTSUP || errno == EXDEV || errno == EMLINK) {
         if (::rename(source.constData(), target.constData()) != 0)
-            throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+            throw failed(sentences::failureReason(QString::fromLocal8Bit(std::strerror(errno))));
     } else {
-        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+        throw failed(sentences::failureReason(QString::fromLocal8Bit(std::strerror(errno))));
     }
 #else
     std::error_code failure;
@@ -217,7 +218,7 @@ void copyWholeFile(const QString& from, const QString& to)
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw EngineError(
-            QStringLiteral("The file %1 could not be made: %2.").arg(quotedPath(to), target.errorString()));
+            QStringLiteral("The file %1 could not be made: %2.").arg(quotedPath(to), sentences::deviceFailure(target)));
     constexpr qint64 kChunk = 1 << 20;
     for (qint64 at = 0; at < source.size(); at += kChunk) {
         const QByteArray bytes = source.read(at, kChunk);

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Errors.h"
+#include "Sentences.h"
 
 namespace engine {
 
@@ -43,10 +44,11 @@ int RecordsetBase::FieldCount() const
 QString RecordsetBase::FieldName(int index) const
 {
     if (index < 0 || index >= m_fieldNames.size())
-        throw EngineError(errors::sentence(QStringLiteral("There is no field number %1 in %2: it has %3 fields")
-                                               .arg(index)
-                                               .arg(subject())
-                                               .arg(m_fieldNames.size())));
+        throw EngineError(errors::sentence(
+            QStringLiteral("There is no field number %1 in %2: it has %3")
+                .arg(index)
+                .arg(subject())
+                .arg(sentences::counted(m_fieldNames.size(), QStringLiteral("field"), QStringLiteral("fields")))));
     return m_fieldNames[index];
 }
 

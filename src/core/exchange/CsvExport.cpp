@@ -5,6 +5,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/Sentences.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +57,7 @@ QString SafeCsvFile::reason() const
         if (m_file.error() != QFileDevice::OpenError && disk.bytesAvailable() < 1024 * 1024)
             return QStringLiteral("the disk is full");
     }
-    return m_file.errorString();
+    return sentences::deviceFailure(m_file);
 }
 
 bool SafeCsvFile::open()

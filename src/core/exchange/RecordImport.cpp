@@ -8,6 +8,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Dates.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/Sentences.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -644,7 +645,8 @@ std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error)
         device = std::make_unique<QFile>(path);
     if (!device->open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("\"%1\" cannot be read: %2").arg(QFileInfo(path).fileName(), device->errorString());
+            *error = QStringLiteral("\"%1\" cannot be read: %2")
+                         .arg(QFileInfo(path).fileName(), sentences::deviceFailure(*device));
         return nullptr;
     }
     return device;

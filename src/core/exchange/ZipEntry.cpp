@@ -1,4 +1,5 @@
 #include "ZipEntry.h"
+#include "core/engine/Sentences.h"
 
 #include <QtEndian>
 
@@ -129,7 +130,7 @@ bool ZipEntryDevice::open(OpenMode mode)
         return false;
     }
     if (!m_file.open(QIODevice::ReadOnly)) {
-        setErrorString(m_file.errorString());
+        setErrorString(sentences::deviceFailure(m_file));
         return false;
     }
     QString error;
@@ -193,7 +194,8 @@ qint64 ZipEntryDevice::readData(char* data, qint64 maxSize)
             }
             m_inflater->input = m_file.read(qMin(left, kChunk));
             if (m_inflater->input.isEmpty()) {
-                setErrorString(QStringLiteral("The archive could not be read: %1").arg(m_file.errorString()));
+                setErrorString(
+                    QStringLiteral("The archive could not be read: %1").arg(sentences::deviceFailure(m_file)));
                 m_finished = true;
                 return -1;
             }

@@ -2,6 +2,7 @@
 
 #include "HelpWindow.h"
 #include "Messages.h"
+#include "Placement.h"
 #include "ProgramIcon.h"
 #include "SettingsFailure.h"
 #include "core/data/Settings.h"
@@ -12,8 +13,10 @@
 App::App(const QString& appDir, QObject* parent) : QObject(parent), AppDir(appDir)
 {
     installSettingsFailureHandler();
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setWindowIcon(programIcon());
+        placement::fitEveryWindow();
+    }
 }
 
 App::~App()

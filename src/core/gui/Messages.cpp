@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include "FocusReturn.h"
 #include "Hourglass.h"
 #include "core/engine/EngineError.h"
 
@@ -7,6 +8,8 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, co
                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                                         QMessageBox::StandardButton defaultButton, const QString& detail)
 {
+    // When the box closes, the keyboard is back in the window and the control the user was in.
+    const FocusReturn focusReturn;
     QMessageBox box(icon, title.isEmpty() ? kProgramName : title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

@@ -4,8 +4,13 @@
 #include "Twips.h"
 #include "core/data/Settings.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,34 +57,103 @@ QMargins frameOf(const QWidget* window)
                     outer.bottom() - inner.bottom());
 }
 
+// The frame of a window about to be shown: as known, else a title bar and borders of the usual
+// size where the window system draws them (the offscreen and minimal platforms draw none).
+QMargins expectedFrameOf(const QWidget* window)
+{
+    const QMargins known = frameOf(window);
+    if (!known.isNull() || window->testAttribute(Qt::WA_WState_Visible))
+        return known;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return known;
+    const int border = 4;
+    const int titleBar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                                  QFontMetrics(window->font()).height() * 2);
+    return QMargins(border, titleBar + border, border, border);
+}
+
 // `size` made no larger than the available area of the window's screen, frame included (and no
 // smaller than the window allows).
-QSize fittingSize(const QWidget* window, QSize size)
+QSize fittingSize(const QWidget* window, QSize size, const QMargins& frame)
 {
     const QScreen* screen = screenOf(window);
     if (!screen)
         return size;
-    const QSize room = screen->availableGeometry().size().shrunkBy(frameOf(window));
+    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
     return size.boundedTo(room).expandedTo(window->minimumSize());
 }
 
-} // namespace
+QSize fittingSize(const QWidget* window, QSize size)
+{
+    return fittingSize(window, size, frameOf(window));
+}
 
-void keepOnScreen(QWidget* window)
+void fitWithFrame(QWidget* window, const QMargins& frame)
 {
     const QScreen* screen = screenOf(window);
     if (!screen)
         return;
-    const QSize size = fittingSize(window, window->size());
+    const QSize size = fittingSize(window, window->size(), frame);
     if (size != window->size())
         window->resize(size);
     const QRect area = screen->availableGeometry();
-    const QSize outer = size.grownBy(frameOf(window));
+    const QSize outer = size.grownBy(frame);
     // A window larger than the area still shows its title bar and left edge.
     const int x = std::max(area.left(), std::min(window->x(), area.right() + 1 - outer.width()));
     const int y = std::max(area.top(), std::min(window->y(), area.bottom() + 1 - outer.height()));
     if (QPoint(x, y) != window->pos())
         window->move(x, y);
+}
+
+// Fits each window of the program as it is shown; popups, tooltips and the like place themselves.
+class ScreenFit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+                fitToScreen(widget);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void keepOnScreen(QWidget* window)
+{
+    fitWithFrame(window, frameOf(window));
+}
+
+void fitToScreen(QWidget* window)
+{
+    fitWithFrame(window, expectedFrameOf(window));
+}
+
+void fitEveryWindow()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    qApp->installEventFilter(new ScreenFit(qApp));
+}
+
+QScrollArea* scrolling(QWidget* body, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(body);
+    // As large as the body wants where the screen has the room, so that nothing scrolls then.
+    area->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    return area;
 }
 
 void fixSize(QWidget* window, double widthTwips, double heightTwips)

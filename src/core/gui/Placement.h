@@ -6,6 +6,7 @@
 #include <Qt>
 
 class App;
+class QScrollArea;
 class QWidget;
 
 // Where windows stand and how large they are. Four windows keep their placement in the settings
@@ -27,6 +28,20 @@ void fixSize(QWidget* window, double widthTwips, double heightTwips);
 // Moves the window, and shrinks it if need be, so that it lies within the available area of its
 // screen (the screen under its centre, else its own or the primary screen).
 void keepOnScreen(QWidget* window);
+
+// Moves and shrinks the window as keepOnScreen does, for a window about to be shown: its title bar
+// and borders, not known before the window system frames it, are taken to be of the usual size.
+// A window whose layout needs more room than the area keeps its layout's minimum size; the parts of
+// such windows that can grow long scroll (see scrolling).
+void fitToScreen(QWidget* window);
+
+// Every window and dialog of the program, Qt's own dialogs too, is fitted to the screen as it is
+// shown (fitToScreen). Called once by the application object; later calls do nothing.
+void fitEveryWindow();
+
+// A scroll area without a frame around `body`, for the part of a window that scrolls when the
+// screen is too small for all of it; its scroll bars show only then.
+QScrollArea* scrolling(QWidget* body, QWidget* parent);
 
 // Applies the stored top, left, height and width, in that order, then keeps the window on the
 // screen. A value that has no row or does not read as a number leaves that part of the placement

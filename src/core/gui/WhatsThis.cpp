@@ -73,6 +73,8 @@ const QHash<QString, QString>& siteTexts()
                        "when records are exported to eBird or a spreadsheet, and defaults for what no slot holds."},
         {"mFEbird", "Export to eBird: writes site and bird records as files to upload to eBird, or as one CSV "
                     "file of every record for a spreadsheet."},
+        {"mFRecent", "A data file opened lately: opens it again. A file that is no longer there is taken off "
+                     "the list."},
         {"mFExit", "Exit: ends Avilog32; the places of both record windows are kept in the data file."},
         {"mReports", "Reports menu: run, write and build queries over the records."},
         {"mRQuer", "Run Query: runs a saved query and shows its result as a report."},

@@ -1,4 +1,5 @@
 #include "DoneMessages.h"
+#include "core/engine/Sentences.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -10,12 +11,6 @@ namespace {
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
-}
-
-// "1 saved query", "2 saved queries", "1,234 settings".
-QString counted(qint64 count, const QString& one, const QString& many)
-{
-    return QStringLiteral("%1 %2").arg(QLocale().toString(count), count == 1 ? one : many);
 }
 
 QString size(qint64 bytes)
@@ -41,8 +36,8 @@ QString copiedText(const QString& source, const QString& destination, const engi
 {
     return QStringLiteral("%1 was made from %2: %3 and %4 copied, no site or bird records.")
         .arg(fileName(destination), fileName(source),
-             counted(copied.settings, QStringLiteral("setting"), QStringLiteral("settings")),
-             counted(copied.queries, QStringLiteral("saved query"), QStringLiteral("saved queries")));
+             sentences::counted(copied.settings, QStringLiteral("setting"), QStringLiteral("settings")),
+             sentences::counted(copied.queries, QStringLiteral("saved query"), QStringLiteral("saved queries")));
 }
 
 QString importedText(const QString& destination, const QString& source, const engine::ImportCounts& added)
@@ -51,9 +46,9 @@ QString importedText(const QString& destination, const QString& source, const en
         return QStringLiteral("%1 holds no site records, so nothing was imported into %2.")
             .arg(fileName(source), fileName(destination));
     return QStringLiteral("%1 and %2 were imported from %3 into %4.")
-        .arg(counted(added.sites, QStringLiteral("site record"), QStringLiteral("site records")),
-             counted(added.birds, QStringLiteral("bird record"), QStringLiteral("bird records")), fileName(source),
-             fileName(destination));
+        .arg(sentences::counted(added.sites, QStringLiteral("site record"), QStringLiteral("site records")),
+             sentences::counted(added.birds, QStringLiteral("bird record"), QStringLiteral("bird records")),
+             fileName(source), fileName(destination));
 }
 
 } // namespace maintenance
