@@ -5,7 +5,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
 #include "core/exchange/CsvExport.h"
-#include "core/gui/App.h"
+#include "gui/App.h"
 #include "query/ReportPrint.h"
 #include "query/ReportWindow.h"
 #include "query/SavedQueries.h"

@@ -10,9 +10,9 @@
 #include "ShownWatcher.h"
 
 #include "core/engine/Engine.h"
-#include "core/gui/App.h"
-#include "core/gui/Hourglass.h"
-#include "core/gui/SingleInstance.h"
+#include "gui/App.h"
+#include "gui/Hourglass.h"
+#include "gui/SingleInstance.h"
 #include "records/BirdWindow.h"
 #include "records/SiteWindow.h"
 

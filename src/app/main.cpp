@@ -1,5 +1,5 @@
-#include "core/gui/App.h"
-#include "core/gui/SingleInstance.h"
+#include "gui/App.h"
+#include "gui/SingleInstance.h"
 #include "records/SiteWindow.h"
 
 #include <QApplication>

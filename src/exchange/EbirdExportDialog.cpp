@@ -4,8 +4,8 @@
 #include "core/engine/Dates.h"
 #include "core/engine/Sentences.h"
 #include "core/exchange/EbirdExport.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

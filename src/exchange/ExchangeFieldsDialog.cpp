@@ -1,9 +1,9 @@
 #include "ExchangeFieldsDialog.h"
 
 #include "ExportRun.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ExportRun.h"
 
-#include "core/gui/Hourglass.h"
-#include "core/gui/Messages.h"
+#include "gui/Hourglass.h"
+#include "gui/Messages.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

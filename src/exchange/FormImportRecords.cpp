@@ -3,9 +3,9 @@
 #include "core/csv/Csv.h"
 #include "core/data/Characters.h"
 #include "core/engine/Sentences.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
 
 #include <QApplication>
 #include <QCheckBox>

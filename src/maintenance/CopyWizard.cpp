@@ -3,8 +3,8 @@
 #include "FileChooserPanel.h"
 #include "ProgressDialog.h"
 #include "WizardParts.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
 #include "core/maintenance/DataFileCopy.h"
 #include "core/maintenance/DoneMessages.h"
 

@@ -3,8 +3,8 @@
 #include "CopyWizard.h"
 #include "ImportWizard.h"
 #include "ProgressDialog.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
 #include "core/maintenance/DoneMessages.h"
 #include "core/maintenance/Pack.h"
 

@@ -1,7 +1,7 @@
 #include "ProgressDialog.h"
 
-#include "core/gui/Hourglass.h"
-#include "core/gui/Messages.h"
+#include "gui/Hourglass.h"
+#include "gui/Messages.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

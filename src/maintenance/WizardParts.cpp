@@ -1,8 +1,8 @@
 #include "WizardParts.h"
 
 #include "FileChooserPanel.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
 
 #include <QDialog>
 #include <QFileInfo>

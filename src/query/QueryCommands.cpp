@@ -4,8 +4,8 @@
 #include "QueryWizard.h"
 #include "SqlEditor.h"
 #include "core/engine/Recordset.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
 
 #include <exception>
 

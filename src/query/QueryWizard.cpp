@@ -3,10 +3,10 @@
 #include "SavedQueries.h"
 #include "WizardQuery.h"
 #include "core/data/Settings.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
-#include "core/gui/Twips.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
+#include "gui/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "core/engine/Dates.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
 
 #include <QDate>
 #include <QFile>

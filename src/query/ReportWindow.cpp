@@ -5,10 +5,10 @@
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Sentences.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
-#include "core/gui/Twips.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
+#include "gui/Twips.h"
 #include "exchange/ExportRun.h"
 
 #include <QAction>

@@ -4,9 +4,9 @@
 #include "SavedQueries.h"
 #include "core/engine/Database.h"
 #include "core/engine/Recordset.h"
-#include "core/gui/App.h"
-#include "core/gui/Hourglass.h"
-#include "core/gui/Messages.h"
+#include "gui/App.h"
+#include "gui/Hourglass.h"
+#include "gui/Messages.h"
 
 #include <exception>
 

@@ -3,8 +3,8 @@
 #include "QueryCommands.h"
 #include "core/engine/PendingEdit.h"
 #include "core/engine/Recordset.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
 
 #include <exception>
 

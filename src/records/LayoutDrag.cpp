@@ -1,8 +1,8 @@
 #include "LayoutDrag.h"
 
 #include "SlotLayout.h"
-#include "core/gui/App.h"
-#include "core/gui/Twips.h"
+#include "gui/App.h"
+#include "gui/Twips.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

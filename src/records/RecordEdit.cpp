@@ -3,8 +3,8 @@
 #include "config/ConfigCommands.h"
 #include "core/data/Characters.h"
 #include "core/engine/Recordset.h"
-#include "core/gui/App.h"
-#include "core/gui/WhatsThis.h"
+#include "gui/App.h"
+#include "gui/WhatsThis.h"
 
 #include <QComboBox>
 #include <QLineEdit>

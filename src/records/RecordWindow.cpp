@@ -6,11 +6,11 @@
 #include "core/engine/EngineError.h"
 #include "core/engine/PendingEdit.h"
 #include "core/engine/Recordset.h"
-#include "core/gui/App.h"
-#include "core/gui/FrameStyle.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
-#include "core/gui/Twips.h"
+#include "gui/App.h"
+#include "gui/FrameStyle.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
+#include "gui/Twips.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RecordWindow.h"
-#include "core/gui/RecentFiles.h"
+#include "gui/RecentFiles.h"
 
 #include <QString>
 

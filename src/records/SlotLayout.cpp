@@ -1,8 +1,8 @@
 #include "SlotLayout.h"
 
 #include "core/data/Settings.h"
-#include "core/gui/App.h"
-#include "core/gui/Twips.h"
+#include "gui/App.h"
+#include "gui/Twips.h"
 #include "widgets/IndexPanel.h"
 
 #include <QApplication>

@@ -4,11 +4,11 @@
 
 #include "core/data/LanguageSwitch.h"
 #include "core/engine/Sentences.h"
-#include "core/gui/App.h"
-#include "core/gui/Hourglass.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
-#include "core/gui/Twips.h"
+#include "gui/App.h"
+#include "gui/Hourglass.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
+#include "gui/Twips.h"
 
 #include <QDir>
 #include <QFile>

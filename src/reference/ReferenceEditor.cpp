@@ -4,10 +4,10 @@
 
 #include "core/engine/Database.h"
 #include "core/engine/PendingEdit.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Placement.h"
-#include "core/gui/Twips.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
+#include "gui/Twips.h"
 #include "widgets/IndexPanel.h"
 
 #include <QCloseEvent>

@@ -6,8 +6,8 @@
 #include "UpdateNamesDialog.h"
 
 #include "core/engine/SearchKey.h"
-#include "core/gui/App.h"
-#include "core/gui/Messages.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
 
 namespace reference {
 

@@ -2,10 +2,10 @@
 
 #include "core/engine/Database.h"
 #include "core/engine/EngineError.h"
-#include "core/gui/FrameStyle.h"
-#include "core/gui/Hourglass.h"
-#include "core/gui/Messages.h"
-#include "core/gui/Twips.h"
+#include "gui/FrameStyle.h"
+#include "gui/Hourglass.h"
+#include "gui/Messages.h"
+#include "gui/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "ConfigTestKit.h"
 
 #include "config/ConfigureDialog.h"
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include "ConfigTestKit.h"
 
 #include "config/PickListEditor.h"
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 
 #include <QComboBox>
 #include <QLineEdit>

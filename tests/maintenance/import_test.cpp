@@ -1,6 +1,6 @@
 #include "MaintenanceTestKit.h"
 #include "core/engine/EngineError.h"
-#include "core/gui/App.h"
+#include "gui/App.h"
 #include "core/maintenance/DataFileImport.h"
 #include "maintenance/ImportWizard.h"
 #include "support/EngineErrorOf.h"

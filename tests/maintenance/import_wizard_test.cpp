@@ -1,5 +1,5 @@
 #include "MaintenanceTestKit.h"
-#include "core/gui/App.h"
+#include "gui/App.h"
 #include "core/maintenance/DataFileImport.h"
 #include "maintenance/FileChooserPanel.h"
 #include "maintenance/ImportWizard.h"

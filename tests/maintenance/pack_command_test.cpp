@@ -1,5 +1,5 @@
 #include "MaintenanceTestKit.h"
-#include "core/gui/App.h"
+#include "gui/App.h"
 #include "maintenance/CopyWizard.h"
 #include "maintenance/ImportWizard.h"
 #include "maintenance/MaintenanceCommands.h"

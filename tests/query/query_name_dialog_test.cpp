@@ -4,7 +4,7 @@
 #include "QueryTestKit.h"
 
 #include "core/engine/EngineError.h"
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 #include "query/QueryCommands.h"
 
 #include <QGuiApplication>

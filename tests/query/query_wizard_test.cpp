@@ -4,7 +4,7 @@
 #include "QueryTestKit.h"
 
 #include "core/engine/Database.h"
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 #include "query/QueryWizard.h"
 #include "query/SavedQueries.h"
 #include "query/WizardQuery.h"

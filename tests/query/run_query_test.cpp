@@ -6,7 +6,7 @@
 
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 #include "query/QueryCommands.h"
 #include "query/ReportWindow.h"
 #include "query/WizardQuery.h"

@@ -4,7 +4,7 @@
 #include "QueryTestKit.h"
 
 #include "core/data/Settings.h"
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 #include "query/ReportWindow.h"
 #include "query/SavedQueries.h"
 #include "query/SqlEditor.h"

@@ -7,7 +7,7 @@
 #include "WindowTestKit.h"
 
 #include "core/engine/Recordset.h"
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 
 #include <QComboBox>
 #include <QLabel>

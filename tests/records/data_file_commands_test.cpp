@@ -6,8 +6,8 @@
 #include "core/engine/Dates.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
-#include "core/gui/Hourglass.h"
-#include "core/gui/Twips.h"
+#include "gui/Hourglass.h"
+#include "gui/Twips.h"
 #include "datagen/DataGenerator.h"
 #include "records/SlotLayout.h"
 

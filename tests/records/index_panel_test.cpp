@@ -3,7 +3,7 @@
 
 #include "WindowTestKit.h"
 
-#include "core/gui/Hourglass.h"
+#include "gui/Hourglass.h"
 
 #include <QComboBox>
 #include <QLineEdit>

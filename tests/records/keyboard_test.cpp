@@ -3,7 +3,7 @@
 
 #include "WindowTestKit.h"
 
-#include "core/gui/RecentFiles.h"
+#include "gui/RecentFiles.h"
 #include "query/ReportWindow.h"
 #include "query/SqlEditor.h"
 

@@ -2,7 +2,7 @@
 
 #include "WindowTestKit.h"
 
-#include "core/gui/RecentFiles.h"
+#include "gui/RecentFiles.h"
 
 #include <QDir>
 #include <QFile>

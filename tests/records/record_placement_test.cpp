@@ -3,7 +3,7 @@
 
 #include "WindowTestKit.h"
 
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 #include "records/SlotLayout.h"
 
 #include <QComboBox>

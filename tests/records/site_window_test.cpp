@@ -3,7 +3,7 @@
 
 #include "WindowTestKit.h"
 
-#include "core/gui/Twips.h"
+#include "gui/Twips.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,14 +1,14 @@
 #pragma once
 
 // A fresh App with a data file open as the program opens one. Header only: the binaries that use it
-// link avilog_coregui (through the library they test).
+// link avilog_gui (through the library they test).
 
 #include "core/data/Settings.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
-#include "core/gui/App.h"
-#include "core/gui/Twips.h"
+#include "gui/App.h"
+#include "gui/Twips.h"
 #include "support/TempDataFile.h"
 
 #include <QFileInfo>

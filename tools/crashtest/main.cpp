@@ -13,7 +13,7 @@
 
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
-#include "core/gui/App.h"
+#include "gui/App.h"
 #include "core/maintenance/DataFileCopy.h"
 #include "core/maintenance/DataFileImport.h"
 #include "core/maintenance/Pack.h"

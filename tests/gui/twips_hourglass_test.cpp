@@ -1,8 +1,8 @@
 // Twips and the hourglass.
 
-#include "core/gui/Hourglass.h"
-#include "core/gui/Placement.h"
-#include "core/gui/Twips.h"
+#include "gui/Hourglass.h"
+#include "gui/Placement.h"
+#include "gui/Twips.h"
 
 #include <QApplication>
 #include <QDialog>

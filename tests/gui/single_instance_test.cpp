@@ -3,7 +3,7 @@
 // running. Every test keeps its lock and socket in a folder of its own, so that no other copy on
 // this machine (nor another test running at the same time) is in the way.
 
-#include "core/gui/SingleInstance.h"
+#include "gui/SingleInstance.h"
 #include "support/ModalAnswers.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The About box and the help window.
 
-#include "core/gui/AboutBox.h"
-#include "core/gui/App.h"
-#include "core/gui/HelpWindow.h"
-#include "core/gui/Twips.h"
+#include "gui/AboutBox.h"
+#include "gui/App.h"
+#include "gui/HelpWindow.h"
+#include "gui/Twips.h"
 
 #include <QApplication>
 #include <QFile>

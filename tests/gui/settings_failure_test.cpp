@@ -2,7 +2,7 @@
 
 #include "support/TempDataFile.h"
 
-#include "core/gui/App.h"
+#include "gui/App.h"
 
 #include <QApplication>
 #include <QMessageBox>
