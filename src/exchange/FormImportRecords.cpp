@@ -6,6 +6,7 @@
 #include "gui/App.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
+#include "gui/ReportFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -640,23 +641,8 @@ void FormImportRecords::saveReport()
 {
     if (!m_report)
         return;
-    QFileDialog dialog(this, QStringLiteral("Save Import Report"), QFileInfo(m_file.path).absolutePath(),
-                       QStringLiteral("CSV files (*.csv);;All Files (*)"));
-    dialog.setObjectName(QStringLiteral("cdReport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    QSaveFile out(dialog.selectedFiles().constFirst());
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        csv::Writer writer(&out, true);
-        for (const QStringList& row : exchange::reportRows(*m_report))
-            writer.writeRow(row);
-        ok = writer.ok() && out.commit();
-    }
-    if (!ok)
-        showMessage(this, QStringLiteral("The report could not be saved: %1").arg(sentences::deviceFailure(out)),
-                    kTitle, QMessageBox::Ok, QMessageBox::Warning);
+    const QString path = reportfile::askCsvPath(this, QStringLiteral("Save Import Report"),
+                                                QFileInfo(m_file.path).absolutePath());
+    if (!path.isEmpty())
+        reportfile::writeCsvRows(this, path, exchange::reportRows(*m_report), kTitle);
 }

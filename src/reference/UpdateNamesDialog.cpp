@@ -3,9 +3,11 @@
 #include "core/csv/Csv.h"
 #include "core/data/NameMatch.h"
 #include "core/engine/Database.h"
+#include "core/engine/Sentences.h"
 #include "gui/App.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
+#include "gui/ReportFile.h"
 #include "gui/Twips.h"
 
 #include <QFileDialog>
@@ -148,9 +150,13 @@ void UpdateNamesDialog::load()
     if (m_names.isEmpty())
         m_label->setText(QStringLiteral("Every species name of the bird records is on the reference list."));
     else
-        m_label->setText(QStringLiteral("%1 names of the bird records are not on the reference list; %2 have a "
-                                        "current name. Tick the rows to update, then choose Update.")
-                             .arg(locale.toString(m_names.size()), locale.toString(proposed)));
+        m_label->setText(
+            QStringLiteral("%1 not on the reference list; %2 a current name. Tick the rows to update, then "
+                           "choose Update.")
+                .arg(sentences::counted(m_names.size(), QStringLiteral("name of the bird records is"),
+                                        QStringLiteral("names of the bird records are")),
+                     proposed == 1 ? QStringLiteral("1 has")
+                                   : QStringLiteral("%1 have").arg(locale.toString(proposed))));
     m_acceptAll->setEnabled(proposed > 0);
     m_update->setEnabled(false);
 }
@@ -189,13 +195,15 @@ void UpdateNamesDialog::update()
 
 void UpdateNamesDialog::showReport()
 {
-    const QLocale locale;
     QStringList lines;
     for (const species::RenameResult& r : std::as_const(m_results))
-        lines << QStringLiteral("%1 (%2) -> %3 (%4): %5 records")
-                     .arg(r.fromEnglish, r.fromLatin, r.toEnglish, r.toLatin, locale.toString(r.records));
-    m_label->setText(QStringLiteral("%1 bird records were given their current names (%2 names).")
-                         .arg(locale.toString(m_changed), locale.toString(m_results.size())));
+        lines << QStringLiteral("%1 (%2) -> %3 (%4): %5")
+                     .arg(r.fromEnglish, r.fromLatin, r.toEnglish, r.toLatin,
+                          sentences::counted(r.records, QStringLiteral("record"), QStringLiteral("records")));
+    m_label->setText(
+        QStringLiteral("%1 given their current names (%2).")
+            .arg(sentences::counted(m_changed, QStringLiteral("bird record was"), QStringLiteral("bird records were")),
+                 sentences::counted(m_results.size(), QStringLiteral("name"), QStringLiteral("names"))));
     m_report->setPlainText(lines.join(QLatin1Char('\n')));
     m_table->hide();
     m_report->show();
@@ -211,32 +219,15 @@ void UpdateNamesDialog::showReport()
 
 bool UpdateNamesDialog::saveReportTo(const QString& path)
 {
-    QSaveFile out(path);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        csv::Writer writer(&out, true);
-        for (const QStringList& row : species::renameReportRows(m_results))
-            writer.writeRow(row);
-        ok = writer.ok() && out.commit();
-    }
-    if (!ok)
-        showMessage(this, QStringLiteral("The report could not be saved: %1").arg(out.errorString()), kTitle,
-                    QMessageBox::Ok, QMessageBox::Warning);
-    return ok;
+    return reportfile::writeCsvRows(this, path, species::renameReportRows(m_results), kTitle);
 }
 
 void UpdateNamesDialog::saveReport()
 {
-    QFileDialog dialog(this, QStringLiteral("Save Report"),
-                       QFileInfo(m_app.DataDb ? m_app.DataDb->path() : QString()).absolutePath(),
-                       QStringLiteral("CSV files (*.csv);;All Files (*)"));
-    dialog.setObjectName(QStringLiteral("cdReport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    saveReportTo(dialog.selectedFiles().constFirst());
+    const QString path = reportfile::askCsvPath(
+        this, QStringLiteral("Save Report"), QFileInfo(m_app.DataDb ? m_app.DataDb->path() : QString()).absolutePath());
+    if (!path.isEmpty())
+        saveReportTo(path);
 }
 
 } // namespace reference

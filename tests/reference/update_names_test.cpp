@@ -114,7 +114,7 @@ TEST_F(UpdateNames, AcceptedRowsAreRenamedRefusedOnesStay)
     EXPECT_EQ(report,
               (QStringList{"Little Ringed Plover (Charadrius dubius) -> Little Ringed Plover (Thinornis "
                            "dubius): 2 records",
-                           "Common Kestrel (Falco tinunculus) -> Common Kestrel (Falco tinnunculus): 1 records"}));
+                           "Common Kestrel (Falco tinunculus) -> Common Kestrel (Falco tinnunculus): 1 record"}));
 
     const QList<QVariantList> expected = {
         {"Little Ringed Plover", "Thinornis dubius", 1},
