@@ -3,10 +3,10 @@
 #include "FileChooserPanel.h"
 #include "ProgressDialog.h"
 #include "WizardParts.h"
-#include "gui/Messages.h"
-#include "gui/Placement.h"
 #include "core/maintenance/DataFileCopy.h"
 #include "core/maintenance/DoneMessages.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -5,12 +5,12 @@
 #include "WizardParts.h"
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
-#include "gui/App.h"
-#include "gui/Messages.h"
-#include "gui/Placement.h"
 #include "core/maintenance/DataFileImport.h"
 #include "core/maintenance/DoneMessages.h"
 #include "core/maintenance/FileOps.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
+#include "gui/Placement.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

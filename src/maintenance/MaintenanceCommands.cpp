@@ -3,10 +3,10 @@
 #include "CopyWizard.h"
 #include "ImportWizard.h"
 #include "ProgressDialog.h"
-#include "gui/App.h"
-#include "gui/Messages.h"
 #include "core/maintenance/DoneMessages.h"
 #include "core/maintenance/Pack.h"
+#include "gui/App.h"
+#include "gui/Messages.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -5,11 +5,11 @@
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
 #include "core/engine/Sentences.h"
+#include "exchange/ExportRun.h"
 #include "gui/App.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
 #include "gui/Twips.h"
-#include "exchange/ExportRun.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "MaintenanceTestKit.h"
 #include "core/engine/EngineError.h"
-#include "gui/App.h"
 #include "core/maintenance/DataFileImport.h"
+#include "gui/App.h"
 #include "maintenance/ImportWizard.h"
 #include "support/EngineErrorOf.h"
 

@@ -1,6 +1,6 @@
 #include "MaintenanceTestKit.h"
-#include "gui/App.h"
 #include "core/maintenance/DataFileImport.h"
+#include "gui/App.h"
 #include "maintenance/FileChooserPanel.h"
 #include "maintenance/ImportWizard.h"
 

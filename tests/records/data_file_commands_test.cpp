@@ -6,9 +6,9 @@
 #include "core/engine/Dates.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
+#include "datagen/DataGenerator.h"
 #include "gui/Hourglass.h"
 #include "gui/Twips.h"
-#include "datagen/DataGenerator.h"
 #include "records/SlotLayout.h"
 
 #include <QComboBox>

@@ -13,10 +13,10 @@
 
 #include "core/engine/EngineError.h"
 #include "core/engine/FileCheck.h"
-#include "gui/App.h"
 #include "core/maintenance/DataFileCopy.h"
 #include "core/maintenance/DataFileImport.h"
 #include "core/maintenance/Pack.h"
+#include "gui/App.h"
 #include "maintenance/CopyWizard.h"
 #include "maintenance/FileChooserPanel.h"
 #include "maintenance/ImportWizard.h"
