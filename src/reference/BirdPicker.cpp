@@ -67,6 +67,9 @@ BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
     // Up and Down move the highlight; a click or Enter chooses the entry.
     params.rowChosen = [this](engine::Recordset& entry) { choose(entry); };
     // A filter without a match keeps its text, to be corrected, and the picker stays open.
+    // Its "No Records Found" box takes the focus; until the picker has it back, no other window's
+    // activation closes the picker (a window manager may hand it to the bird window first).
+    params.noMatchFound = [this] { m_wasActive = false; };
     params.noMatch = [this] { takeFocusBack(); };
     params.caption = [this](engine::Recordset& entry, const QString& column) { return caption(entry, column); };
     m_panel = new IndexPanel(std::move(params), this);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -418,7 +419,13 @@ bool IndexPanel::runSearch()
         return true;
     }
     ToggleHourglass();
+    if (m_params.noMatchFound)
+        m_params.noMatchFound();
+    // The box runs its own event loop: the window holding the panel may close meanwhile.
+    const QPointer<IndexPanel> alive(this);
     showMessage(window(), QStringLiteral("No Records Found"), QStringLiteral("Index Error"));
+    if (!alive)
+        return false;
     ReloadIndex();
     if (m_params.noMatch)
         m_params.noMatch();

@@ -91,6 +91,8 @@ public:
         // A row chosen by a click or by Enter (the bird-name picker takes its entry). Enter chooses
         // only among the matches of the text in the search box: a search not run yet for it runs first.
         std::function<void(engine::Recordset& current)> rowChosen;
+        // Called when a search finds no match, just before the panel says so in a box of its own.
+        std::function<void()> noMatchFound;
         // Called after a search without a match has been reported and the whole list shown again.
         std::function<void()> noMatch;
     };
