@@ -67,10 +67,15 @@ BirdPicker::BirdPicker(App& app, QWidget* birdWindow)
     // Up and Down move the highlight; a click or Enter chooses the entry.
     params.rowChosen = [this](engine::Recordset& entry) { choose(entry); };
     // A filter without a match keeps its text, to be corrected, and the picker stays open.
-    // Its "No Records Found" box takes the focus; until the picker has it back, no other window's
-    // activation closes the picker (a window manager may hand it to the bird window first).
-    params.noMatchFound = [this] { m_wasActive = false; };
-    params.noMatch = [this] { takeFocusBack(); };
+    // Its "No Records Found" box takes the focus. Until the whole list is shown again and the picker
+    // has the focus back, no other window's activation closes it: a window manager may hand the
+    // focus to the bird window first, and the hourglass lets that through while the list reloads.
+    params.noMatchFound = [this] { m_reportingNoMatch = true; };
+    params.noMatch = [this] {
+        m_reportingNoMatch = false;
+        m_wasActive = false;
+        takeFocusBack();
+    };
     params.caption = [this](engine::Recordset& entry, const QString& column) { return caption(entry, column); };
     m_panel = new IndexPanel(std::move(params), this);
     m_panel->setGeometry(0, 0, width(), height());
@@ -166,7 +171,7 @@ void BirdPicker::closeOnOtherWindow(QWindow* active)
     // of the program is up. When a box closes, the window manager may hand the focus to the bird
     // window before the picker takes it back: only once the picker is active again does another
     // window's activation close it.
-    if (!active)
+    if (!active || m_reportingNoMatch)
         return;
     if (QApplication::activeModalWidget()) {
         m_wasActive = false;

@@ -52,6 +52,7 @@ private:
     std::unique_ptr<engine::Recordset> m_pickerRs; // PickerRs
     IndexPanel* m_panel;
     bool m_wasActive = false;
+    bool m_reportingNoMatch = false; // between a filter without a match and the list shown again
     QSet<QString> m_repeatedNames;
 };
 
