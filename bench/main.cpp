@@ -75,8 +75,12 @@ QString readOptions(const QCommandLineParser& parser, Options& options)
         return QStringLiteral("--birds takes a whole number from 1 up.");
     if (!number("runs", 1, options.settings.runs))
         return QStringLiteral("--runs takes a whole number from 1 up.");
-    options.cache = parser.isSet("cache") ? parser.value("cache") : QDir(here).filePath(QStringLiteral("cache"));
-    options.reference = parser.value("reference");
+    // Absolute paths: the probes run as processes of their own, in another working folder.
+    options.cache = QFileInfo(parser.isSet("cache") ? parser.value("cache")
+                                                    : QDir(here).filePath(QStringLiteral("cache")))
+                        .absoluteFilePath();
+    if (parser.isSet("reference"))
+        options.reference = QFileInfo(parser.value("reference")).absoluteFilePath();
     if (options.reference.isEmpty()) {
         // Built beside us by scripts/build.sh: build/bench/ and build/run/.
         for (const QString& candidate : {QDir(here).filePath(QStringLiteral("../run/BIRDS.XXX")),
