@@ -931,14 +931,17 @@ private:
 
     // The translated text. Two tokens that stood side by side stay two tokens ("[a][b]" does not
     // become the one name "a""b"), "-" "-" never becomes SQLite's comment "--", nor "-" ">" its
-    // operator "->".
+    // operator "->", and a word the translator writes never runs into the word before it
+    // ("select+a mod b" is "select avl_mod(+a , b)", not "selectavl_mod(+a , b)").
     QString joined() const
     {
         QString result;
+        bool endsWritten = false; // the text so far ends with the translator's own words
         for (int i = 0; i < m_tokens.size(); ++i) {
             const QString piece = m_before[i] + m_out[i] + m_after[i];
             if (piece.isEmpty())
                 continue;
+            const bool startsWritten = !m_before[i].isEmpty() || m_out[i] != m_tokens[i].text;
             if (!result.isEmpty()) {
                 const QChar a = result.back();
                 const QChar b = piece.front();
@@ -947,13 +950,18 @@ private:
                 if (!space && i > 0 && m_tokens[i].kind != TokenKind::Space && gluesTo(m_tokens[i - 1])
                     && gluesTo(m_tokens[i]))
                     space = true;
+                if (!space && (startsWritten || endsWritten) && isWordChar(a) && isWordChar(b))
+                    space = true;
                 if (space)
                     result += u' ';
             }
             result += piece;
+            endsWritten = !m_after[i].isEmpty() || m_out[i] != m_tokens[i].text;
         }
         return result;
     }
+
+    static bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
     // "delete * from T" and "DELETE T.* FROM T": SQLite names no columns in a DELETE.
     void dropDeleteStar(int deleteIndex)

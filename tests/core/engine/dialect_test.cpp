@@ -104,6 +104,7 @@ const Translation kTranslations[] = {
     {"adjacent names", "SELECT [f0][x] FROM T", "SELECT \"f0\" \"x\" FROM T"},
     {"adjacent texts", "SELECT \"a\"'b', #1/2/97#'x', x\"41\"", "SELECT 'a' 'b', '1997-01-02' 'x', x '41'"},
     {"a number before True", "SELECT 1True", "SELECT 1 (-1)"},
+    {"a call written after a word", "select+a mod b from T", "select avl_mod(+a , b) from T"},
     {"a value before True, with a blank", "SELECT 'a' True, (1) True, 1 True", "SELECT 'a' (-1), (1) (-1), 1 (-1)"},
     {"True after an operator", "SELECT 1 = True, -True", "SELECT -(1 = -1), - -1"},
 
