@@ -122,6 +122,11 @@ QString fromSqlite(int code, const QString& message, const QString& file)
     case SQLITE_CONSTRAINT:
         return sentence(constraintSentence(code, message, file));
     case SQLITE_READONLY:
+        // Another program (a pack elsewhere, say) put a new file in its place: this one is gone.
+        if (code == SQLITE_READONLY_DBMOVED)
+            return sentence(QStringLiteral("Another program replaced %1 while it was open here: nothing was "
+                                           "changed. Open the file again")
+                                .arg(file));
         return sentence(QStringLiteral("%1 is read-only: nothing was changed").arg(file));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -152,4 +152,24 @@ TEST(CloseDatabase, EveryRecordsetOfTheFileFailsAfterwards)
     engine::CompactDatabase(file.path(), file.filePath(QStringLiteral("copy.mdb")));
 }
 
+TEST(OpenDatabase, AFileReplacedByAnotherProgramIsToldSoOnTheNextChange)
+{
+    // A pack in another program writes a new file and renames it over the open one.
+    testsupport::TempDataFile file;
+    auto db = engine::OpenDatabase(file.path());
+    const QString packed = file.filePath(QStringLiteral("packed.mdb"));
+    ASSERT_TRUE(QFile::copy(file.path(), packed));
+    ASSERT_TRUE(QFile::remove(file.path()));
+    ASSERT_TRUE(QFile::rename(packed, file.path()));
+    try {
+        db->Execute(QStringLiteral("INSERT INTO SITLOG (f0) VALUES ('x')"));
+        FAIL() << "a change was written to a file that is gone";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(
+            e.text().startsWith(QStringLiteral("Another program replaced the data file \"%1\"").arg(file.path())))
+            << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains(QStringLiteral("read-only"))) << e.text().toStdString();
+    }
+}
+
 } // namespace
