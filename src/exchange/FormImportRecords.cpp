@@ -573,7 +573,10 @@ bool FormImportRecords::fillSummary()
             keptNames += name.rows;
     }
     QStringList lines;
-    lines << QStringLiteral("File: %1 (%2)").arg(QFileInfo(m_file.path).fileName(), formatName(m_file.format));
+    const QString fileName = QFileInfo(m_file.path).fileName();
+    lines << QStringLiteral("File: %1 (%2), read as %3")
+                 .arg(m_file.entry.isEmpty() ? fileName : QStringLiteral("%1 in %2").arg(m_file.entry, fileName),
+                      formatName(m_file.format), csv::encodingName(m_file.encoding));
     lines << QStringLiteral("Checklists: %1, rows: %2").arg(m_analysis.checklists).arg(m_analysis.rows);
     lines << QStringLiteral("Already in the data file: %1 %2")
                  .arg(sentences::counted(m_analysis.heldChecklists, QStringLiteral("checklist"),

@@ -9,6 +9,7 @@
 #include "datagen/DataGenerator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -112,12 +113,29 @@ TEST(ImportDetect, ZipOfTheDownloadIsReadLikeTheCsvInside)
         const exchange::ImportFile file = exchange::detectImportFile(zip);
         ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
         EXPECT_EQ(file.format, ImportFormat::EbirdDownload);
+        EXPECT_EQ(file.entry, QStringLiteral("MyEBirdData.csv")); // named on the summary page
+        EXPECT_EQ(file.encoding, csv::Encoding::Utf8);
         exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher,
                                                                     itest::testOptions());
         EXPECT_TRUE(analysis.error.isEmpty()) << analysis.error.toStdString();
         EXPECT_EQ(analysis.rows, 4) << method;
         EXPECT_EQ(analysis.checklists, 2) << method;
     }
+
+    // A changed byte of the stored entry (a count 2 that reads 9) fails the CRC: nothing is imported.
+    const QString damaged = f.file.filePath(QStringLiteral("ebird-0.zip"));
+    QFile zip(damaged);
+    ASSERT_TRUE(zip.open(QIODevice::ReadWrite));
+    QByteArray bytes = zip.readAll();
+    const qsizetype at = bytes.indexOf(",2,US-NC");
+    ASSERT_GT(at, 0);
+    bytes[at + 1] = '9';
+    zip.seek(0);
+    zip.write(bytes);
+    zip.close();
+    const exchange::ImportFile file = exchange::detectImportFile(damaged);
+    exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher, itest::testOptions());
+    EXPECT_TRUE(analysis.error.contains(QStringLiteral("damaged"))) << analysis.error.toStdString();
 }
 
 // ---- bad input: a sentence naming line and column, and nothing written

@@ -663,6 +663,8 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
         file.error = error;
         return file;
     }
+    if (const auto* zip = dynamic_cast<const ZipEntryDevice*>(device.get()))
+        file.entry = zip->entryName();
     csv::Reader reader(device.get(), encoding);
     QStringList first;
     if (!reader.readRow(first)) {

@@ -51,6 +51,7 @@ struct ColumnMapping {
 // The file as first read: its format and, for a file with a header, the header's names.
 struct ImportFile {
     QString path;
+    QString entry; // the file read inside a .zip archive; empty for a plain file
     ImportFormat format = ImportFormat::Generic;
     csv::Encoding encoding = csv::Encoding::Detect;
     bool hasHeader = true;
@@ -58,7 +59,7 @@ struct ImportFile {
     QString error;      // empty when the file can be read; else a sentence naming line and column
 };
 
-// Opens `path` for reading: a .zip archive gives its MyEBirdData.csv (or its first .csv file).
+// Opens `path` for reading: a .zip archive gives its MyEBirdData.csv (or its only .csv file).
 // Null, with `error` set, when it cannot be opened.
 std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error);
 

@@ -1,46 +1,69 @@
 #include "ZipEntry.h"
-#include "core/engine/Sentences.h"
 
-#include <QtEndian>
+#include <QFile>
+#include <QFileInfo>
 
-#include <zlib.h>
+#include <zip.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace exchange {
 
 namespace {
 
-constexpr quint32 kLocalHeader = 0x04034b50;
-constexpr quint32 kCentralHeader = 0x02014b50;
-constexpr quint32 kEndOfCentral = 0x06054b50;
-constexpr qint64 kChunk = 64 * 1024;
-
-quint16 u16(const char* p)
+zip_t* archiveOf(void* p)
 {
-    return qFromLittleEndian<quint16>(p);
+    return static_cast<zip_t*>(p);
 }
-quint32 u32(const char* p)
+zip_file_t* entryOf(void* p)
 {
-    return qFromLittleEndian<quint32>(p);
+    return static_cast<zip_file_t*>(p);
+}
+
+QString fileNameOf(const QString& entry)
+{
+    return entry.mid(entry.lastIndexOf(u'/') + 1);
+}
+
+// libzip's reason, in the program's words where the reason is one a birder can act on.
+QString archiveFailure(const QString& archive, int code)
+{
+    const QString name = QFileInfo(archive).fileName();
+    switch (code) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("\"%1\" is not a readable .zip file.").arg(name);
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("The archive \"%1\" is damaged: what it holds does not match what it declares.")
+            .arg(name);
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("There is not enough memory to read the archive \"%1\".").arg(name);
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+    case ZIP_ER_ENCRNOTSUPP:
+        return QStringLiteral("The archive \"%1\" is encrypted: unpack it with its password first, then import the "
+                              ".csv file.")
+            .arg(name);
+    default: {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return QStringLiteral("The archive \"%1\" could not be read: %2.").arg(name, text);
+    }
+    }
 }
 
 } // namespace
 
-struct ZipEntryDevice::Inflater {
-    z_stream stream{};
-    QByteArray input;
-    bool ready = false;
-    ~Inflater()
-    {
-        if (ready)
-            inflateEnd(&stream);
-    }
-};
+ZipEntryDevice::ZipEntryDevice(const QString& archive, const QString& wanted) : m_archive(archive), m_wanted(wanted) {}
 
-ZipEntryDevice::ZipEntryDevice(const QString& archive, const QString& wanted) : m_file(archive), m_wanted(wanted) {}
-
-ZipEntryDevice::~ZipEntryDevice() = default;
+ZipEntryDevice::~ZipEntryDevice()
+{
+    release();
+}
 
 bool looksLikeZip(const QString& path)
 {
@@ -48,79 +71,105 @@ bool looksLikeZip(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(4);
-    return head.size() == 4 && u32(head.constData()) == kLocalHeader;
+    return head == QByteArrayLiteral("PK\x03\x04") || head == QByteArrayLiteral("PK\x05\x06");
+}
+
+void ZipEntryDevice::release()
+{
+    if (m_file)
+        zip_fclose(entryOf(m_file));
+    m_file = nullptr;
+    if (m_zip)
+        zip_discard(archiveOf(m_zip));
+    m_zip = nullptr;
 }
 
 bool ZipEntryDevice::locate(QString& error)
 {
-    // The end-of-central-directory record is in the last 64 KB + 22 bytes.
-    const qint64 size = m_file.size();
-    const qint64 tail = qMin<qint64>(size, 65557);
-    m_file.seek(size - tail);
-    const QByteArray end = m_file.read(tail);
-    int at = -1;
-    for (int i = int(end.size()) - 22; i >= 0; --i) {
-        if (u32(end.constData() + i) == kEndOfCentral) {
-            at = i;
+    const QString name = QFileInfo(m_archive).fileName();
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(m_archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!m_zip) {
+        error = code == ZIP_ER_OPEN || code == ZIP_ER_READ
+                    ? QStringLiteral("\"%1\" cannot be read: %2.").arg(name, QString::fromLocal8Bit(strerror(errno)))
+                    : archiveFailure(m_archive, code);
+        return false;
+    }
+    zip_t* zip = archiveOf(m_zip);
+    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    QStringList csvNames;
+    QList<zip_int64_t> csvIndexes;
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            continue;
+        const QString entry = QString::fromUtf8(raw);
+        if (entry.endsWith(u'/'))
+            continue; // a folder
+        if (fileNameOf(entry).compare(m_wanted, Qt::CaseInsensitive) == 0) {
+            m_index = i;
+            m_entryName = entry;
             break;
         }
+        if (entry.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+            csvNames << entry;
+            csvIndexes << i;
+        }
     }
-    if (at < 0) {
-        error = QStringLiteral("The archive \"%1\" is not a readable .zip file.").arg(m_file.fileName());
+    if (m_index < 0) {
+        if (entries == 0) {
+            error = QStringLiteral("The archive \"%1\" is empty: it holds no %2 and no other .csv file.")
+                        .arg(name, m_wanted);
+            return false;
+        }
+        if (csvNames.isEmpty()) {
+            error = QStringLiteral("The archive \"%1\" holds no %2 and no other .csv file.").arg(name, m_wanted);
+            return false;
+        }
+        if (csvNames.size() > 1) {
+            error = QStringLiteral("The archive \"%1\" holds no %2 but %3 other .csv files (%4): unpack the one to "
+                                   "import and choose it.")
+                        .arg(name, m_wanted)
+                        .arg(csvNames.size())
+                        .arg(csvNames.join(QStringLiteral(", ")));
+            return false;
+        }
+        m_index = csvIndexes.first();
+        m_entryName = csvNames.first();
+    }
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, zip_uint64_t(m_index), 0, &stat) != 0) {
+        error = archiveFailure(m_archive, zip_error_code_zip(zip_get_error(zip)));
         return false;
     }
-    const int entries = u16(end.constData() + at + 10);
-    const qint64 directorySize = u32(end.constData() + at + 12);
-    const qint64 directoryOffset = u32(end.constData() + at + 16);
-    m_file.seek(directoryOffset);
-    const QByteArray directory = m_file.read(directorySize);
-    int chosen = -1;
-    struct Found {
-        QString name;
-        int method;
-        qint64 compressed, size, local;
-    };
-    QList<Found> found;
-    for (int i = 0, p = 0; i < entries && p + 46 <= directory.size(); ++i) {
-        const char* h = directory.constData() + p;
-        if (u32(h) != kCentralHeader)
-            break;
-        const int nameLength = u16(h + 28), extra = u16(h + 30), comment = u16(h + 32);
-        Found f{QString::fromUtf8(h + 46, qMin<int>(nameLength, int(directory.size()) - p - 46)), u16(h + 10),
-                qint64(u32(h + 20)), qint64(u32(h + 24)), qint64(u32(h + 42))};
-        found << f;
-        p += 46 + nameLength + extra + comment;
-    }
-    for (int i = 0; i < found.size() && chosen < 0; ++i)
-        if (found[i].name.endsWith(m_wanted, Qt::CaseInsensitive))
-            chosen = i;
-    for (int i = 0; i < found.size() && chosen < 0; ++i)
-        if (found[i].name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            chosen = i;
-    if (chosen < 0) {
-        error =
-            QStringLiteral("The archive \"%1\" holds no %2 and no other .csv file.").arg(m_file.fileName(), m_wanted);
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+        error = archiveFailure(m_archive, ZIP_ER_NOPASSWD);
         return false;
     }
-    const Found& f = found[chosen];
-    if (f.method != 0 && f.method != 8) {
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
         error = QStringLiteral("\"%1\" in the archive is packed in a way this program cannot read (method %2).")
-                    .arg(f.name)
-                    .arg(f.method);
+                    .arg(m_entryName)
+                    .arg(stat.comp_method);
         return false;
     }
-    m_file.seek(f.local);
-    const QByteArray local = m_file.read(30);
-    if (local.size() < 30 || u32(local.constData()) != kLocalHeader) {
-        error = QStringLiteral("The archive \"%1\" is damaged.").arg(m_file.fileName());
+    m_size = qint64(stat.size);
+    const qint64 packed = qint64(stat.comp_size);
+    if (m_size > kBombFloor && m_size > packed * kMaxRatio) {
+        error = QStringLiteral("\"%1\" in the archive \"%2\" would unpack to %3 MB from %4 KB: that is not a file of "
+                               "records, and it was not unpacked.")
+                    .arg(m_entryName, name)
+                    .arg(m_size >> 20)
+                    .arg(packed >> 10);
         return false;
     }
-    m_dataOffset = f.local + 30 + u16(local.constData() + 26) + u16(local.constData() + 28);
-    m_entryName = f.name;
-    m_method = f.method;
-    m_compressed = f.compressed;
-    m_size = f.size;
-    return m_file.seek(m_dataOffset);
+    m_file = zip_fopen_index(zip, zip_uint64_t(m_index), 0);
+    if (!m_file) {
+        error = archiveFailure(m_archive, zip_error_code_zip(zip_get_error(zip)));
+        return false;
+    }
+    return true;
 }
 
 bool ZipEntryDevice::open(OpenMode mode)
@@ -129,25 +178,21 @@ bool ZipEntryDevice::open(OpenMode mode)
         setErrorString(QStringLiteral("A .zip entry can only be read."));
         return false;
     }
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        setErrorString(sentences::deviceFailure(m_file));
-        return false;
-    }
     QString error;
     if (!locate(error)) {
-        m_file.close();
+        release();
         setErrorString(error);
         return false;
     }
-    if (m_method == 8) {
-        m_inflater = std::make_unique<Inflater>();
-        if (inflateInit2(&m_inflater->stream, -MAX_WBITS) != Z_OK) {
-            setErrorString(QStringLiteral("The .zip entry cannot be unpacked."));
-            return false;
-        }
-        m_inflater->ready = true;
-    }
+    m_produced = 0;
+    m_finished = false;
     return QIODevice::open(mode | QIODevice::Unbuffered);
+}
+
+void ZipEntryDevice::close()
+{
+    QIODevice::close();
+    release();
 }
 
 bool ZipEntryDevice::atEnd() const
@@ -157,65 +202,38 @@ bool ZipEntryDevice::atEnd() const
 
 double ZipEntryDevice::fractionRead() const
 {
-    return m_compressed > 0 ? double(m_consumed) / double(m_compressed) : 1.0;
+    return m_size > 0 ? qMin(1.0, double(m_produced) / double(m_size)) : 1.0;
 }
 
 qint64 ZipEntryDevice::readData(char* data, qint64 maxSize)
 {
     // The end of the entry reads as the end of a file does: no bytes, no error.
-    if (m_finished || maxSize <= 0)
+    if (m_finished || maxSize <= 0 || !m_file)
         return 0;
-    if (m_method == 0) {
-        const qint64 n = m_file.read(data, qMin(maxSize, m_compressed - m_consumed));
-        if (n <= 0) {
-            m_finished = true;
-            if (m_consumed < m_compressed) {
-                setErrorString(QStringLiteral("The .zip entry \"%1\" ends too early.").arg(m_entryName));
-                return -1;
-            }
-            return 0;
-        }
-        m_consumed += n;
-        m_produced += n;
-        if (m_consumed >= m_compressed)
-            m_finished = true;
-        return n;
+    // One byte past the declared size is asked for, to catch an entry that holds more than it says.
+    const qint64 wanted = qMin(maxSize, m_size - m_produced + 1);
+    const zip_int64_t n = zip_fread(entryOf(m_file), data, zip_uint64_t(wanted));
+    if (n < 0) {
+        m_finished = true;
+        setErrorString(
+            QStringLiteral("\"%1\" in the archive: %2")
+                .arg(m_entryName, archiveFailure(m_archive, zip_error_code_zip(zip_file_get_error(entryOf(m_file))))));
+        return -1;
     }
-    z_stream& z = m_inflater->stream;
-    z.next_out = reinterpret_cast<Bytef*>(data);
-    z.avail_out = uInt(qMin<qint64>(maxSize, 1 << 30));
-    while (z.avail_out == uInt(qMin<qint64>(maxSize, 1 << 30))) {
-        if (z.avail_in == 0) {
-            const qint64 left = m_compressed - m_consumed;
-            if (left <= 0) {
-                setErrorString(QStringLiteral("The .zip entry \"%1\" ends too early.").arg(m_entryName));
-                m_finished = true;
-                return -1;
-            }
-            m_inflater->input = m_file.read(qMin(left, kChunk));
-            if (m_inflater->input.isEmpty()) {
-                setErrorString(
-                    QStringLiteral("The archive could not be read: %1").arg(sentences::deviceFailure(m_file)));
-                m_finished = true;
-                return -1;
-            }
-            m_consumed += m_inflater->input.size();
-            z.next_in = reinterpret_cast<Bytef*>(m_inflater->input.data());
-            z.avail_in = uInt(m_inflater->input.size());
-        }
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) {
-            m_finished = true;
-            break;
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            setErrorString(QStringLiteral("The .zip entry \"%1\" is damaged.").arg(m_entryName));
-            m_finished = true;
+    m_produced += n;
+    if (m_produced > m_size) {
+        m_finished = true;
+        setErrorString(
+            QStringLiteral("\"%1\" in the archive: %2").arg(m_entryName, archiveFailure(m_archive, ZIP_ER_INCONS)));
+        return -1;
+    }
+    if (n == 0) {
+        m_finished = true;
+        if (m_produced < m_size) {
+            setErrorString(QStringLiteral("The .zip entry \"%1\" ends too early.").arg(m_entryName));
             return -1;
         }
     }
-    const qint64 n = qint64(z.next_out - reinterpret_cast<Bytef*>(data));
-    m_produced += n;
     return n;
 }
 

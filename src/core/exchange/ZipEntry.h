@@ -1,31 +1,37 @@
 #pragma once
 
-#include <QFile>
 #include <QIODevice>
 #include <QString>
-
-#include <memory>
+#include <QStringList>
 
 namespace exchange {
 
-// One file inside a .zip archive, read as a stream: a stored entry is passed through, a deflated one
-// is inflated a piece at a time, so that a large entry is never held in memory. Only what the
-// archives of eBird's personal download need is read: no encryption, no multi-part archives.
+// One file inside a .zip archive, read as a stream through libzip: it is unpacked a piece at a time,
+// so that a large entry is never held in memory, and checked as it is read: its CRC at the end, its
+// size against what the archive declares, and a cap on how far it may unpack against its packed size.
 class ZipEntryDevice : public QIODevice {
 public:
-    // Opens the entry of `archive` whose name ends with `wanted` (case ignored; "MyEBirdData.csv"),
-    // or, failing that, the first entry ending in ".csv". errorString() says why when open fails.
+    // Opens the entry of `archive` whose file name is `wanted` (case ignored; "MyEBirdData.csv", in
+    // any folder of the archive), or else the archive's only .csv file. An archive with several
+    // .csv files and none of that name is refused with their names: the birder unpacks the one meant.
+    // errorString() says why when open fails.
     ZipEntryDevice(const QString& archive, const QString& wanted);
     ~ZipEntryDevice() override;
 
     bool open(OpenMode mode) override;
+    void close() override;
     bool isSequential() const override { return true; }
     bool atEnd() const override;
     // The entry's name in the archive and its uncompressed size, once open.
     QString entryName() const { return m_entryName; }
     qint64 entrySize() const { return m_size; }
-    // How far through the compressed data reading has got, from 0 to 1.
+    // How far through the entry reading has got, from 0 to 1.
     double fractionRead() const;
+
+    // An entry that unpacks to more than this many times its packed size, beyond kBombFloor bytes,
+    // is taken for a decompression bomb and refused. Text compresses 5 to 20 times, rarely 300.
+    static constexpr qint64 kMaxRatio = 1000;
+    static constexpr qint64 kBombFloor = qint64(64) << 20;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -33,22 +39,20 @@ protected:
 
 private:
     bool locate(QString& error);
+    void release();
 
-    struct Inflater;
-    QFile m_file;
+    QString m_archive;
     QString m_wanted;
     QString m_entryName;
-    int m_method = 0;
-    qint64 m_dataOffset = 0;
-    qint64 m_compressed = 0;
+    void* m_zip = nullptr;  // zip_t
+    void* m_file = nullptr; // zip_file_t
+    qint64 m_index = -1;
     qint64 m_size = 0;
-    qint64 m_consumed = 0; // compressed bytes read from the archive
     qint64 m_produced = 0; // bytes given out
     bool m_finished = false;
-    std::unique_ptr<Inflater> m_inflater;
 };
 
-// True when the file starts as a .zip archive does ("PK\3\4").
+// True when the file starts as a .zip archive does ("PK\3\4", or "PK\5\6" for one without entries).
 bool looksLikeZip(const QString& path);
 
 } // namespace exchange
