@@ -27,10 +27,11 @@ bool writeCsvRows(QWidget* parent, const QString& path, const QList<QStringList>
     QSaveFile out(path);
     bool ok = out.open(QIODevice::WriteOnly);
     if (ok) {
-        csv::Writer writer(&out, true);
+        csv::Writer writer(&out, true, csv::Formulas::Defuse);
         for (const QStringList& row : rows)
             writer.writeRow(row);
-        ok = writer.ok() && out.commit();
+        // Flushed and checked before the file takes its name: commit() does not look at the flush.
+        ok = writer.ok() && out.flush() && out.error() == QFileDevice::NoError && out.commit();
     }
     if (!ok)
         showMessage(parent, QStringLiteral("The report could not be saved: %1").arg(sentences::deviceFailure(out)),

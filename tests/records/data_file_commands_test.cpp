@@ -10,6 +10,7 @@
 #include "gui/Hourglass.h"
 #include "gui/Twips.h"
 #include "records/SlotLayout.h"
+#include "support/DiskLimit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,8 +21,6 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace windowtest;
 
@@ -419,35 +418,6 @@ TEST(OpenCommand, AFileAnotherProgramIsWritingIsInUseNotForeignAndOpensOnceItIsF
     EXPECT_EQ(program.app->AppState, ProgramState::NoData);
 }
 
-namespace {
-
-// While it lives, this process may not make a file larger than `bytes`, as if the disk took no more:
-// a write past them fails with a disk error instead of ending the program.
-class DiskLimit {
-public:
-    explicit DiskLimit(qint64 bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = rlim_t(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    DiskLimit(const DiskLimit&) = delete;
-    DiskLimit& operator=(const DiskLimit&) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-};
-
-} // namespace
-
 // A file with an empty settings table gets the default settings when it is opened. When the disk
 // takes no more, that is the open's failure: the box says so, the program goes on with no file
 // open, and nothing of the defaults is left half-written in the file.
@@ -461,7 +431,7 @@ TEST(OpenCommand, DiskFailureWhileTheDefaultSettingsAreWrittenLeavesTheProgramRu
     auto box = answerMessageBox();
     {
         // The file may not grow: its journal fits below the limit, the new rows do not.
-        DiskLimit limit(bytes.size());
+        testsupport::DiskLimit limit(bytes.size());
         program.open(program.files.path());
     }
     ASSERT_TRUE(box->shown);

@@ -108,13 +108,25 @@ private:
     int m_count = 0;
 };
 
+// What a cell that a spreadsheet would take for a formula becomes.
+enum class Formulas {
+    Keep,  // as given: files other programs read as data (eBird's upload)
+    Defuse // a leading apostrophe: files meant for spreadsheets
+};
+
+// True when a spreadsheet would read `value` as a formula (or its start as one): it starts with
+// = + - @, a tab or a CR and is not a plain number ("-79.05" stays a number).
+bool looksLikeFormula(const QString& value);
+
 // Writes rows as UTF-8 with CRLF line ends; a field is quoted when it holds a comma, a double quote,
-// a CR or an LF, its quotes doubled.
+// a CR or an LF, its quotes doubled. With Formulas::Defuse, a field that looksLikeFormula() gets a
+// leading apostrophe, so that a spreadsheet shows it as text instead of running it (a name such as
+// =HYPERLINK("http://x","y") from an imported file).
 class Writer {
 public:
     // `device` is open for writing; with `withBom`, a UTF-8 byte order mark goes first (spreadsheets
     // then read accents right).
-    Writer(QIODevice* device, bool withBom);
+    Writer(QIODevice* device, bool withBom, Formulas formulas = Formulas::Keep);
 
     void writeRow(const QStringList& row);
 
@@ -125,11 +137,12 @@ public:
     qint64 bytesWritten() const { return m_bytes; }
 
     // The bytes that `row` takes as a line of the file, its CRLF included.
-    static qint64 rowBytes(const QStringList& row);
+    static qint64 rowBytes(const QStringList& row, Formulas formulas = Formulas::Keep);
 
 private:
-    static void appendRow(QByteArray& line, const QStringList& row);
+    static void appendRow(QByteArray& line, const QStringList& row, Formulas formulas);
     QIODevice* m_device;
+    Formulas m_formulas;
     QByteArray m_line;
     bool m_ok = true;
     qint64 m_bytes = 0;

@@ -37,7 +37,13 @@ ExportOutcome cancelled()
 
 } // namespace
 
-SafeCsvFile::SafeCsvFile(const QString& path, bool withBom) : m_path(path), m_withBom(withBom), m_file(path) {}
+SafeCsvFile::SafeCsvFile(const QString& path, bool withBom, csv::Formulas formulas)
+    : m_path(path)
+    , m_withBom(withBom)
+    , m_formulas(formulas)
+    , m_file(path)
+{
+}
 
 QString SafeCsvFile::failure(const QString& reason) const
 {
@@ -70,18 +76,31 @@ bool SafeCsvFile::open()
         m_error = failure(reason());
         return false;
     }
-    m_writer = std::make_unique<csv::Writer>(&m_file, m_withBom);
+    m_writer = std::make_unique<csv::Writer>(&m_file, m_withBom, m_formulas);
     return true;
 }
 
-bool SafeCsvFile::commit()
+bool SafeCsvFile::finish()
 {
-    if (!m_writer->ok() || m_file.error() != QFileDevice::NoError) {
+    if (m_finished)
+        return true;
+    // The file writes through a buffer: its last bytes reach the disk only when it is flushed, and
+    // QSaveFile::commit() flushes without looking at the result. So the flush is done and checked
+    // here, before the file may take its name.
+    if (!m_writer->ok() || !m_file.flush() || m_file.error() != QFileDevice::NoError) {
         m_error = failure(reason());
         m_file.cancelWriting();
         m_file.commit(); // removes the temporary file
         return false;
     }
+    m_finished = true;
+    return true;
+}
+
+bool SafeCsvFile::commit()
+{
+    if (!finish())
+        return false;
     if (!m_file.commit()) {
         m_error = failure(reason());
         return false;
@@ -104,7 +123,7 @@ namespace {
 template <class Write>
 ExportOutcome writeCsvFile(const QString& path, Write write)
 {
-    SafeCsvFile file(path, true);
+    SafeCsvFile file(path, true, csv::Formulas::Defuse);
     if (!file.open())
         return failed(file.error());
     ExportOutcome outcome;

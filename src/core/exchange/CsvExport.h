@@ -32,12 +32,16 @@ using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 // destination only by commit(): a failure or a cancel part way leaves no partial file.
 class SafeCsvFile {
 public:
-    SafeCsvFile(const QString& path, bool withBom);
+    SafeCsvFile(const QString& path, bool withBom, csv::Formulas formulas = csv::Formulas::Keep);
     // False, with error(), when the folder cannot be written.
     bool open();
     csv::Writer& writer() { return *m_writer; }
-    // Puts the file in place; false, with error(), when a write failed or the file could not be
-    // finished (nothing is left then).
+    // Writes out every byte still buffered and checks that all of it reached the disk, without
+    // putting the file in place; false, with error(), when any write failed (nothing is left then).
+    // A set of files finishes them all before any takes its name.
+    bool finish();
+    // finish(), then puts the file in place; false, with error(), when that failed (nothing is
+    // left then).
     bool commit();
     void cancel();
     QString error() const { return m_error; }
@@ -47,6 +51,8 @@ private:
     QString reason() const;
     QString m_path;
     bool m_withBom;
+    csv::Formulas m_formulas;
+    bool m_finished = false;
     QSaveFile m_file;
     std::unique_ptr<csv::Writer> m_writer;
     QString m_error;

@@ -69,13 +69,21 @@ public:
         return &m_files.back()->writer();
     }
 
+    // All or nothing: every file is written out and checked before any takes its name, so that a
+    // failure leaves none of the set and the files of the same names as they were.
     bool commit(QStringList* paths, QString* error)
     {
         for (size_t i = 0; i < m_files.size(); ++i) {
+            if (!m_files[i]->finish()) {
+                *error = m_files[i]->error();
+                cancel();
+                return false;
+            }
+        }
+        for (size_t i = 0; i < m_files.size(); ++i) {
             if (!m_files[i]->commit()) {
                 *error = m_files[i]->error();
-                for (size_t j = i + 1; j < m_files.size(); ++j)
-                    m_files[j]->cancel();
+                cancel();
                 return false;
             }
             *paths << pathOf(int(i) + 1);

@@ -4,6 +4,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Recordset.h"
 #include "core/exchange/CsvExport.h"
+#include "support/DiskLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,51 @@ TEST_F(CsvExportTest, CancelPartWayLeavesTheOldFileAndNoOther)
     EXPECT_EQ(bytes(out), QByteArray("the old report"));
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("report*")}, QDir::Files), QStringList{"report.csv"});
     EXPECT_EQ(rs->Fields(0).toText(), current.toText());
+}
+
+// However much room the disk has left, an export that says it is done left the whole file, and one
+// that failed left the old file as it was and nothing beside it: the last buffered bytes, written
+// only when the file is finished, are checked too.
+TEST_F(CsvExportTest, AtEveryFillLevelTheFileIsWholeOrTheOldOneStays)
+{
+    m_db->Execute(QStringLiteral("UPDATE SITLOG SET F1 = '=HYPERLINK(\"http://x\",\"y\")' WHERE RECNO = 1"));
+    m_db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, F0, F1, F5) SELECT 1, 'Mallard', 'Anas platyrhynchos', "
+                                 "'seen well' FROM BIRDS a, BIRDS b, BIRDS c, BIRDS d, BIRDS e, BIRDS f, BIRDS g"));
+    const QStringList site{"Date", "Place"};
+    const QStringList bird{"English", "Latin"};
+    const QString full = m_dir.filePath(QStringLiteral("full.csv"));
+    ASSERT_EQ(exchange::exportJoinedRecords(*m_db, site, bird, full).state, ExportOutcome::State::Done);
+    const QByteArray whole = bytes(full);
+    ASSERT_GT(whole.size(), 100 * 1024); // past the file's buffer of 16 KB, many times
+    // A site name that a spreadsheet would run is written as text.
+    EXPECT_TRUE(whole.contains("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"")) << whole.left(300).toStdString();
+
+    const QString out = m_dir.filePath(QStringLiteral("out.csv"));
+    const QByteArray old("the old export");
+    for (int level = 0; level <= 41; ++level) {
+        const qint64 room = level == 41 ? whole.size() - 1 : whole.size() * level / 40;
+        SCOPED_TRACE(room);
+        {
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(old);
+        }
+        ExportOutcome outcome;
+        {
+            testsupport::DiskLimit limit(room);
+            outcome = exchange::exportJoinedRecords(*m_db, site, bird, out);
+        }
+        if (room >= whole.size()) {
+            EXPECT_EQ(outcome.state, ExportOutcome::State::Done);
+            EXPECT_EQ(bytes(out), whole);
+        } else {
+            EXPECT_EQ(outcome.state, ExportOutcome::State::Failed) << outcome.rows;
+            EXPECT_TRUE(outcome.error.contains(QStringLiteral("Nothing was written"))) << outcome.error.toStdString();
+            EXPECT_EQ(bytes(out), old);
+        }
+        EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden),
+                  QStringList{"out.csv"});
+    }
 }
 
 TEST_F(CsvExportTest, AFullDiskGivesASentenceAndNoFile)

@@ -3,6 +3,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/exchange/EbirdExport.h"
+#include "support/DiskLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,6 +234,53 @@ TEST_F(EbirdExportTest, RefusesRecordsWithoutLocationOrDateAndLeavesOutUploadedO
     result = exchange::exportToEbird(*m_db, m_ref.get(), m_roles, out, options);
     EXPECT_EQ(result.checklists, 1);
     EXPECT_TRUE(result.refused.isEmpty());
+}
+
+// A set of files is all or nothing: when the disk takes no more part way through any file of the
+// set, none of it is left and the files of the same names are as they were.
+TEST_F(EbirdExportTest, ASplitSetIsWrittenWholeOrNotAtAll)
+{
+    for (int s = 0; s < 30; ++s) {
+        const qint64 site = addSite({QStringLiteral("05/%1/19").arg(s % 28 + 1), QStringLiteral("Place %1").arg(s), "",
+                                     "", "", "", "", "", ""});
+        for (int b = 0; b < 5 + s % 7; ++b)
+            addBird(site, QStringLiteral("Bird %1").arg(b), "Genus species", engine::Value(double(b)));
+    }
+    EbirdExportOptions options;
+    options.maxFileBytes = 2000;
+    const QString out = m_dir.filePath(QStringLiteral("eb.csv"));
+    const auto reset = [&] {
+        for (const QString& name : QDir(m_dir.path()).entryList({QStringLiteral("eb*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(m_dir.filePath(name));
+        for (const char* name : {"eb.csv", "eb-2.csv"}) {
+            QFile file(m_dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("old ") + name);
+        }
+    };
+    reset();
+    const auto done = exchange::exportToEbird(*m_db, m_ref.get(), m_roles, out, options);
+    ASSERT_EQ(done.state, ExportOutcome::State::Done) << done.error.toStdString();
+    ASSERT_GT(done.files.size(), 3);
+    qint64 largest = 0;
+    for (const QString& file : done.files)
+        largest = qMax<qint64>(largest, bytes(file).size());
+
+    for (qint64 room : {qint64(0), qint64(100), largest / 2, largest - 40, largest - 1}) {
+        SCOPED_TRACE(room);
+        reset();
+        exchange::EbirdExportResult result;
+        {
+            testsupport::DiskLimit limit(room);
+            result = exchange::exportToEbird(*m_db, m_ref.get(), m_roles, out, options);
+        }
+        EXPECT_EQ(result.state, ExportOutcome::State::Failed);
+        EXPECT_TRUE(result.error.contains(QStringLiteral("Nothing was written"))) << result.error.toStdString();
+        EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("eb*")}, QDir::Files | QDir::Hidden),
+                  (QStringList{"eb-2.csv", "eb.csv"}));
+        EXPECT_EQ(bytes(out), QByteArray("old eb.csv"));
+        EXPECT_EQ(bytes(m_dir.filePath(QStringLiteral("eb-2.csv"))), QByteArray("old eb-2.csv"));
+    }
 }
 
 TEST_F(EbirdExportTest, SplitsFilesBetweenChecklistsNeverInsideOne)
