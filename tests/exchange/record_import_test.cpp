@@ -7,9 +7,11 @@
 #include "core/exchange/SpeciesMatch.h"
 #include "core/exchange/ZipEntry.h"
 #include "datagen/DataGenerator.h"
+#include "support/DiskLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,39 @@ TEST(ImportDetect, ZipOfTheDownloadIsReadLikeTheCsvInside)
     const exchange::ImportFile file = exchange::detectImportFile(damaged);
     exchange::ImportAnalysis analysis = exchange::analyseImport(file, *f.db, *f.store, f.matcher, itest::testOptions());
     EXPECT_TRUE(analysis.error.contains(QStringLiteral("damaged"))) << analysis.error.toStdString();
+}
+
+// ---- a disk that takes no more
+
+// An import the disk cannot take fails as a whole, and the data file on disk is whole again before
+// the failure is told: no hot journal beside it, so a copy of the file alone holds what it held.
+TEST(ImportDiskFull, TheDataFileOnDiskIsWholeBeforeTheFailureIsTold)
+{
+    Fixture f;
+    QStringList lines{itest::kDownloadHeader};
+    const QString row = downloadRows().at(1);
+    for (int i = 0; i < 3000; ++i)
+        lines << QString(row).replace(QStringLiteral("S1,"), QStringLiteral("S%1,").arg(i / 3 + 10));
+    const exchange::ImportFile file = exchange::detectImportFile(f.writeLines(QStringLiteral("big.csv"), lines));
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    // Records the file held before.
+    exchange::importRecords(exchange::detectImportFile(f.writeLines(QStringLiteral("small.csv"), downloadRows())),
+                            *f.db, *f.store, f.matcher, itest::testOptions());
+    const QVariantList before = f.file.query(QStringLiteral("SELECT count(*) FROM BIRDS")).value(0);
+    const qint64 size = QFileInfo(f.file.path()).size();
+    try {
+        testsupport::DiskLimit limit(size + 64 * 1024);
+        exchange::importRecords(file, *f.db, *f.store, f.matcher, itest::testOptions());
+        FAIL() << "the disk took more than it has";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("disk"))) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(f.file.path() + QStringLiteral("-journal")));
+    const QString backup = f.file.filePath(QStringLiteral("backup.mdb"));
+    ASSERT_TRUE(QFile::copy(f.file.path(), backup));
+    EXPECT_EQ(f.file.queryFile(backup, QStringLiteral("PRAGMA integrity_check")).value(0).value(0).toString(),
+              QStringLiteral("ok"));
+    EXPECT_EQ(f.file.queryFile(backup, QStringLiteral("SELECT count(*) FROM BIRDS")).value(0), before);
 }
 
 // ---- bad input: a sentence naming line and column, and nothing written

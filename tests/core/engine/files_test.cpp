@@ -3,9 +3,11 @@
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "support/DiskLimit.h"
 #include "support/TempDataFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,40 @@ TEST(OpenDatabase, AFileReplacedByAnotherProgramIsToldSoOnTheNextChange)
             << e.text().toStdString();
         EXPECT_FALSE(e.text().contains(QStringLiteral("read-only"))) << e.text().toStdString();
     }
+}
+
+// A change that the disk cannot take fails as a whole, and the file on disk is whole again before the
+// failure is told: no hot journal is left beside it, so a copy of the file alone (a backup taken
+// while the program runs) holds what it held before.
+TEST(Transaction, AChangeTheDiskCannotTakeLeavesTheFileWholeOnDisk)
+{
+    testsupport::TempDataFile file;
+    file.exec("INSERT INTO SITLOG (f0) VALUES ('05/17/19'); "
+              "INSERT INTO BIRDS (LINK, f0, f5) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+              "WHERE i < 1000) SELECT 1, 'Mallard ' || i, 'seen' FROM n");
+    auto db = engine::OpenDatabase(file.path());
+    // As the windows hold theirs: record sets open on the file, part way through.
+    auto table = db->OpenRecordset(QStringLiteral("BIRDS"));
+    auto dynaset = db->OpenRecordset(QStringLiteral("select * from BIRDS order by f0"));
+    table->MoveNext();
+    dynaset->MoveNext();
+    const qint64 size = QFileInfo(file.path()).size();
+    try {
+        testsupport::DiskLimit limit(size + 32 * 1024);
+        engine::Transaction transaction(*db);
+        db->Execute(QStringLiteral("UPDATE BIRDS SET f5 = printf('%.200c', 'x')"));
+        db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK, f0, f5) SELECT LINK, f0, f5 FROM BIRDS"));
+        transaction.commit();
+        FAIL() << "the disk took more than it has";
+    } catch (const EngineError&) {
+    }
+    EXPECT_FALSE(QFileInfo::exists(file.path() + QStringLiteral("-journal")));
+    const QString backup = file.filePath(QStringLiteral("backup.mdb"));
+    ASSERT_TRUE(QFile::copy(file.path(), backup));
+    EXPECT_EQ(file.queryFile(backup, "PRAGMA integrity_check").value(0).value(0).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(file.queryFile(backup, "SELECT count(*), max(length(f5)) FROM BIRDS").value(0), (QVariantList{1000, 4}));
+    // The program goes on with the file as it was.
+    EXPECT_EQ(db->sqliteValue(QStringLiteral("SELECT count(*) FROM BIRDS")).toInteger(), 1000);
 }
 
 } // namespace
