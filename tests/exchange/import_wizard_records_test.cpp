@@ -139,8 +139,8 @@ TEST(ImportRecordsWizard, BadInputIsNamedAndNothingIsWritten)
         auto box = answerMessageBox();
         chooseFile(wizard, path);
         EXPECT_EQ(box->text,
-                  QStringLiteral("Line 3, column 4 (\"Count\"): \"lots\" is not a number of birds (a number or X). "
-                                 "Nothing was imported."));
+                  QStringLiteral("Line 3, column 4 (\"Count\"): \"lots\" is not a number of birds (a number from 0 to "
+                                 "1,000,000,000, or X). Nothing was imported."));
         EXPECT_EQ(wizard->currentPage(), FormImportRecords::FilePage);
         button(wizard, 2)->click(); // Cancel
     });

@@ -183,6 +183,15 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
     badCount[4].replace(QStringLiteral(",12,"), QStringLiteral(",a dozen,"));
     QStringList oldYear = downloadRows();
     oldYear[4].replace(QStringLiteral("2021-05-04"), QStringLiteral("1799-05-04"));
+    // Counts no flock can have, or no number at all, that a number reader would still take.
+    const auto withCount = [](const char* count) {
+        QStringList rows = downloadRows();
+        rows[4].replace(QStringLiteral(",12,"), QStringLiteral(",%1,").arg(QLatin1String(count)));
+        return (rows.join("\r\n") + "\r\n").toUtf8();
+    };
+    // A Record Format file whose first row has a day that does not exist: its date, not a header.
+    QStringList recordBadDay = recordRows();
+    recordBadDay[0].replace(QStringLiteral("05/03/2021"), QStringLiteral("02/30/2023"));
     const QByteArray big = "Submission ID,Common Name,Count,Location,Date\r\nS1,Mallard,1,\""
                            + QByteArray(10 * 1024 * 1024 + 10, 'a') + "\",2021-05-03\r\n";
     const struct {
@@ -196,6 +205,11 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
         {"baddate.csv", (badDate.join("\r\n") + "\r\n").toUtf8(), {"Line 4", "column 12", "2021-02-30", "not a date"}},
         {"oldyear.csv", (oldYear.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 12", "1800 to 2100"}},
         {"badcount.csv", (badCount.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 5", "a dozen"}},
+        {"exponent.csv", withCount("1e20"), {"Line 5", "column 5", "1e20"}},
+        {"hugecount.csv", withCount("99999999999999999999999"), {"Line 5", "99999999999999999999999"}},
+        {"infinite.csv", withCount("inf"), {"Line 5", "\"inf\""}},
+        {"negative.csv", withCount("-3"), {"Line 5", "\"-3\""}},
+        {"recordbadday.csv", (recordBadDay.join("\r\n") + "\r\n").toUtf8(), {"Line 1", "02/30/2023"}},
         {"quote.csv",
          (itest::kDownloadHeader + "\r\nS1,Mallard,Anas platyrhynchos,1,2,US-NC,,,\"Open quote,1,2\r\n").toUtf8(),
          {"3"}},

@@ -91,10 +91,15 @@ QString count(const QString& number)
 
 std::optional<double> countFromFile(const QString& text)
 {
-    if (text.trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
         return 0.0;
-    const std::optional<double> value = number(text);
-    if (!value || *value < 0)
+    // Digits, with decimals: no sign, no exponent, no "inf" or "nan".
+    static const QRegularExpression digits(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!digits.match(trimmed).hasMatch())
+        return std::nullopt;
+    const std::optional<double> value = number(trimmed);
+    if (!value || *value > kMaxCount)
         return std::nullopt;
     return value;
 }

@@ -53,10 +53,13 @@ QString clean(const QString& value);
 // "Pachycephala pectoralis [pectoralis Group]", "Motacilla alba alba": genus and species, or two
 // empty texts when the name has fewer than two words.
 QPair<QString, QString> genusAndSpecies(const QString& latin);
-// "X" for 0, none or a text that is no number; whole numbers without decimals.
+// "X" for 0, none or a text that is no count (countFromFile); whole numbers without decimals.
 QString count(const QString& number);
-// The number of birds a file gives: "X" is 0, a number of 0 or more is itself; None for anything
-// else. An empty text is no number either: the caller decides what an empty column means.
+// The largest number of birds a count can be; a larger one is a mistake of the file.
+constexpr double kMaxCount = 1e9;
+// The number of birds a file gives: "X" is 0, digits (with decimals) up to kMaxCount are themselves;
+// None for anything else ("1e20", "inf", "-3", a number past kMaxCount). An empty text is no
+// number either: the caller decides what an empty column means.
 std::optional<double> countFromFile(const QString& text);
 // "18:08" from "18:08", "6:08 PM", "06:08 pm", "1808" (engine::dates::parseTimeOfDay); empty when
 // the text is no time of day.

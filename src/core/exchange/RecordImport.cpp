@@ -267,7 +267,9 @@ private:
             if (!raw.isEmpty()) {
                 bird.count = ebird::countFromFile(raw);
                 if (!bird.count)
-                    fault(line(), c, QStringLiteral("\"%1\" is not a number of birds (a number or X).").arg(raw));
+                    fault(line(), c,
+                          QStringLiteral("\"%1\" is not a number of birds (a number from 0 to 1,000,000,000, or X).")
+                              .arg(raw));
             }
             return std::nullopt;
         case Kind::Id:
@@ -636,6 +638,14 @@ QString nameKey(const QString& english, const QString& latin)
     return english.trimmed().toLower() + QChar(0x1f) + latin.trimmed().toLower();
 }
 
+// The date column of a Record Format row: a date, or written as one though no such day exists
+// (02/30/2023), which the import then reports at its line instead of taking the row for a header.
+bool looksLikeRecordDate(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*[0-9]{1,2}/[0-9]{1,2}/[0-9]{2,4}\\s*$"));
+    return engine::dates::parseUserDate(text).has_value() || shape.match(text).hasMatch();
+}
+
 std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error)
 {
     std::unique_ptr<QIODevice> device;
@@ -685,7 +695,7 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
         file.format = ImportFormat::EbirdDownload;
         file.header = first;
     } else if (first.size() <= ebird::recordColumns().size() && first.size() >= 9
-               && engine::dates::parseUserDate(first.value(8)).has_value()) {
+               && looksLikeRecordDate(first.value(8))) {
         file.format = ImportFormat::EbirdRecord;
         file.hasHeader = false;
     } else if (first.size() == ebird::recordColumns().size() && header.column({QStringLiteral("Genus")}) == 1

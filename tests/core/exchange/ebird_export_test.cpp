@@ -33,6 +33,10 @@ TEST(EbirdValues, FollowTheRecordFormatsRules)
         {ebird::count, "many", "X"},
         {ebird::count, "12", "12"},
         {ebird::count, "3.0", "3"},
+        {ebird::count, "1000000000", "1000000000"},
+        {ebird::count, "1000000001", "X"}, // no count: never -9223372036854775808
+        {ebird::count, "1e20", "X"},
+        {ebird::count, "inf", "X"},
         {ebird::time24, "18:08", "18:08"},
         {ebird::time24, "6:08 PM", "18:08"},
         {ebird::time24, "06:08 am", "06:08"},
