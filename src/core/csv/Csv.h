@@ -72,6 +72,7 @@ private:
     QIODevice* m_device;
     Encoding m_encoding;
     bool m_checkFields = false; // UTF-8 not yet confirmed for the whole file: check each field
+    bool m_mixed = false;       // UTF-8 with some bytes that are not
     bool m_hadBom = false;
     QByteArray m_buffer;
     qsizetype m_pos = 0;

@@ -10,14 +10,17 @@ namespace {
 constexpr qint64 kBlock = 256 * 1024;
 
 // Checks UTF-8 a block at a time (a sequence may run from one block into the next): only the
-// shortest forms, no surrogates, nothing past U+10FFFF.
+// shortest forms, no surrogates, nothing past U+10FFFF. With `goOn`, it reads on past a bad byte and
+// counts the good sequences of more than one byte after it too, which tells a UTF-8 file with a few
+// bad bytes (many good sequences) from a Windows-1252 file (none).
 class Utf8Check {
 public:
+    explicit Utf8Check(bool goOn = false) : m_goOn(goOn) {}
     bool feed(const char* data, qsizetype size)
     {
         const auto* p = reinterpret_cast<const uchar*>(data);
         const auto* end = p + size;
-        while (p < end && !m_bad) {
+        while (p < end && (!m_bad || m_goOn)) {
             const uchar c = *p++;
             if (m_need == 0) {
                 if (c < 0x80)
@@ -41,10 +44,15 @@ public:
             } else {
                 if (c < m_lower || c > m_upper) {
                     m_bad = true;
+                    m_need = 0; // read on from the next byte
+                    if (c >= 0x80)
+                        continue;
                 } else {
                     --m_need;
                     m_lower = 0x80;
                     m_upper = 0xBF;
+                    if (m_need == 0)
+                        ++m_sequences;
                 }
             }
         }
@@ -52,6 +60,8 @@ public:
     }
     bool complete() const { return !m_bad && m_need == 0; }
     bool bad() const { return m_bad; }
+    // Sequences of more than one byte read whole.
+    qint64 sequences() const { return m_sequences; }
 
 private:
     void start(int need, uchar lower, uchar upper)
@@ -60,10 +70,12 @@ private:
         m_lower = lower;
         m_upper = upper;
     }
+    bool m_goOn;
     int m_need = 0;
     uchar m_lower = 0x80;
     uchar m_upper = 0xBF;
     bool m_bad = false;
+    qint64 m_sequences = 0;
 };
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes stay the C1
@@ -117,27 +129,33 @@ Reader::Reader(QIODevice* device, Encoding encoding) : m_device(device), m_encod
     } else if (encoding == Encoding::Utf8) {
         m_checkFields = true;
     } else if (encoding == Encoding::Detect) {
-        Utf8Check check;
+        // Valid UTF-8 throughout is UTF-8; bytes that are not, without one good sequence of UTF-8,
+        // are Windows-1252. Both at once is a UTF-8 file with some bad bytes: read as UTF-8, the
+        // first of them stops the reading with its line, rather than the whole file read again as
+        // Windows-1252 and every accented name turned into another ("CafÃ©").
+        Utf8Check check(true);
         check.feed(m_buffer.constData(), m_buffer.size());
         if (!device->isSequential()) {
             // The rest of the file, a block at a time, then back to the end of the first block.
             QByteArray block(kBlock, Qt::Uninitialized);
-            while (!check.bad()) {
+            for (;;) {
                 const qint64 n = device->read(block.data(), kBlock);
                 if (n <= 0)
                     break;
                 check.feed(block.constData(), n);
             }
-            m_encoding = check.complete() ? Encoding::Utf8 : Encoding::Windows1252;
             if (!device->seek(start + m_buffer.size())) {
                 m_error = QStringLiteral("The file could not be read again after its encoding was checked.");
                 return;
             }
-        } else {
-            // Only the first block is known; the fields after it are checked as they come.
-            m_encoding = check.bad() ? Encoding::Windows1252 : Encoding::Utf8;
-            m_checkFields = m_encoding == Encoding::Utf8;
         }
+        // On a device that cannot go back, only the first block is known; the fields after it are
+        // checked as they come.
+        const bool utf8 = check.complete() || (check.bad() && check.sequences() > 0)
+                          || (device->isSequential() && !check.bad());
+        m_encoding = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+        m_checkFields = utf8 && (check.bad() || device->isSequential());
+        m_mixed = check.bad();
     }
     skipLineBreaks();
 }
@@ -198,7 +216,10 @@ QString Reader::decode(const QByteArray& bytes, qint64 line, qint64 column)
         Utf8Check check;
         check.feed(bytes.constData(), bytes.size());
         if (!check.complete()) {
-            fail(line, column, QStringLiteral("the text is not valid UTF-8; read the file as Windows-1252"));
+            fail(line, column,
+                 m_mixed ? QStringLiteral("this text is not valid UTF-8, though the rest of the file is; correct "
+                                          "it, or choose the encoding Windows-1252 if that is what the file is")
+                         : QStringLiteral("the text is not valid UTF-8; read the file as Windows-1252"));
             return QString();
         }
     }

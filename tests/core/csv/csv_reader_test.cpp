@@ -172,47 +172,69 @@ TEST(CsvReader, ReadsRowsShapedLikeEbirdFiles)
     }
 }
 
-// The whole file decides the encoding: one Windows-1252 byte far past the first block makes every
-// row Windows-1252, also those read before it.
+// The whole file decides the encoding. A Windows-1252 file (accented bytes, no UTF-8 sequence) is
+// read as Windows-1252; a UTF-8 file with one bad byte far past the first block is read as UTF-8
+// and stops at that byte with its line, instead of every accented name being read again as
+// Windows-1252 ("MÃ¼nster") without a word.
 TEST(CsvReader, DetectsTheEncodingFromTheWholeFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("late.csv")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Location\r\nM\xC3\xBCnster\r\n"); // "Münster" in UTF-8 bytes, read as Windows-1252
-    for (int i = 0; i < 40000; ++i)
-        file.write("Plain place name number something\r\n");
-    file.write("Z\xFCrich\r\n");
-    file.close();
+    const auto write = [&](const char* name, const QByteArray& first) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Location\r\n" + first + "\r\n");
+        for (int i = 0; i < 40000; ++i)
+            file.write("Plain place name number something\r\n");
+        file.write("Z\xFCrich\r\n"); // Windows-1252
+        return file.fileName();
+    };
+    struct Read {
+        csv::Encoding encoding;
+        QStringList second;
+        QStringList last;
+        qint64 rows = 0;
+        QString error;
+    };
+    const auto read = [](const QString& path, csv::Encoding encoding) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        csv::Reader reader(&file, encoding);
+        Read r;
+        r.encoding = reader.encoding();
+        QStringList row;
+        while (reader.readRow(row)) {
+            if (++r.rows == 2)
+                r.second = row;
+            r.last = row;
+        }
+        r.error = reader.errorString();
+        return r;
+    };
 
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    csv::Reader reader(&file);
-    EXPECT_EQ(reader.encoding(), csv::Encoding::Windows1252);
-    QStringList row;
-    ASSERT_TRUE(reader.readRow(row));
-    ASSERT_TRUE(reader.readRow(row));
-    EXPECT_EQ(row, QStringList{QStringLiteral("MÃ¼nster")});
-    qint64 count = 2;
-    QStringList last;
-    while (reader.readRow(row)) {
-        ++count;
-        last = row;
-    }
-    EXPECT_TRUE(reader.errorString().isEmpty());
-    EXPECT_EQ(last, QStringList{QStringLiteral("Zürich")});
-    EXPECT_EQ(reader.lineNumber(), 40003);
-    EXPECT_EQ(count, 40003);
+    const Read windows = read(write("windows.csv", "M\xFCnster"), csv::Encoding::Detect);
+    EXPECT_EQ(windows.encoding, csv::Encoding::Windows1252);
+    EXPECT_EQ(windows.second, QStringList{QStringLiteral("Münster")});
+    EXPECT_EQ(windows.last, QStringList{QStringLiteral("Zürich")});
+    EXPECT_EQ(windows.rows, 40003);
+    EXPECT_TRUE(windows.error.isEmpty()) << windows.error.toStdString();
+
+    const QString mixed = write("mixed.csv", "M\xC3\xBCnster"); // UTF-8
+    const Read detected = read(mixed, csv::Encoding::Detect);
+    EXPECT_EQ(detected.encoding, csv::Encoding::Utf8);
+    EXPECT_EQ(detected.second, QStringList{QStringLiteral("Münster")});
+    EXPECT_EQ(detected.rows, 40002);
+    EXPECT_EQ(detected.error.toStdString(),
+              "Line 40003, column 1: this text is not valid UTF-8, though the rest of the file is; correct it, or "
+              "choose the encoding Windows-1252 if that is what the file is.");
 
     // The user's choice wins over the detection.
-    ASSERT_TRUE(file.seek(0));
-    csv::Reader forced(&file, csv::Encoding::Utf8);
-    ASSERT_TRUE(forced.readRow(row));
-    ASSERT_TRUE(forced.readRow(row));
-    EXPECT_EQ(row, QStringList{QStringLiteral("Münster")});
-    while (forced.readRow(row)) {
-    }
-    EXPECT_EQ(forced.errorString().toStdString(),
+    const Read forced = read(mixed, csv::Encoding::Windows1252);
+    EXPECT_EQ(forced.second, QStringList{QStringLiteral("MÃ¼nster")});
+    EXPECT_EQ(forced.last, QStringList{QStringLiteral("Zürich")});
+    EXPECT_TRUE(forced.error.isEmpty());
+    const Read utf8 = read(mixed, csv::Encoding::Utf8);
+    EXPECT_EQ(utf8.error.toStdString(),
               "Line 40003, column 1: the text is not valid UTF-8; read the file as Windows-1252.");
 }
 
