@@ -291,7 +291,14 @@ void QuickEntryLine::say(const QString& text)
 
 bool QuickEntryLine::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_line || event->type() != QEvent::KeyPress)
+    if (watched != m_line)
+        return QObject::eventFilter(watched, event);
+    // The candidates stand over the bird index only while the birder is on the line.
+    if (event->type() == QEvent::FocusOut)
+        m_list->hide();
+    else if (event->type() == QEvent::FocusIn && !m_line->text().trimmed().isEmpty())
+        showCandidates();
+    if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;

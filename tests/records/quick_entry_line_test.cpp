@@ -176,6 +176,15 @@ TEST_F(QuickEntry, NothingIsAddedWithoutACurrentSiteRecord)
     EXPECT_EQ(said(), "Nothing was added: there is no current site record. Add or choose the outing in the site "
                       "window first.");
     EXPECT_EQ(line()->text(), "3 amro") << "the text stays, to be entered once there is an outing";
+    // The candidates cover the bird index only while the line has the focus.
+    QApplication::setActiveWindow(bird());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bird()));
+    line()->setFocus();
+    EXPECT_FALSE(list()->isHidden());
+    bird()->fieldBox(0)->setFocus();
+    EXPECT_TRUE(list()->isHidden());
+    line()->setFocus();
+    EXPECT_FALSE(list()->isHidden());
 }
 
 TEST_F(QuickEntry, NothingIsAddedForATextWithoutAMatch)
