@@ -21,15 +21,6 @@ constexpr double kLeastRunSeconds = 0.05;
 constexpr double kLeastShellSeconds = 0.03;
 constexpr double kLongestRunSeconds = 2;
 
-// The clock of this process's own work: the wall clock, or the processor time of this thread (the
-// program's work runs on it).
-double clockNow(bool cpu)
-{
-    timespec ts{};
-    clock_gettime(cpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 double processTime(const ProcessRun& run, bool cpu)
 {
     return cpu ? run.cpuSeconds : run.seconds;
@@ -100,6 +91,13 @@ Result failed(Result result, const std::exception& error)
 
 } // namespace
 
+double clockNow(bool cpu)
+{
+    timespec ts{};
+    clock_gettime(cpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -141,7 +139,8 @@ Result measure(const InProcessRow& row, const Settings& settings)
 {
     Result result;
     result.operation = row.operation;
-    result.target = ratioTarget(row.target);
+    result.target = std::isnan(row.limitSeconds) ? ratioTarget(row.target)
+                                                 : QStringLiteral("≤ %1").arg(formatSeconds(row.limitSeconds));
     try {
         if (row.before)
             row.before();
@@ -195,7 +194,7 @@ Result measure(const InProcessRow& row, const Settings& settings)
             return result;
         }
         result.ratio = result.program / result.shell;
-        result.pass = result.ratio <= row.target;
+        result.pass = std::isnan(row.limitSeconds) ? result.ratio <= row.target : result.program <= row.limitSeconds;
     } catch (const std::exception& error) {
         if (row.after) {
             try {

@@ -29,11 +29,14 @@ struct ShellStep {
     QString sql;
 };
 
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
 // An operation the program does inside this process (with the real windows where it lives in
 // one), held against the sqlite3 shell doing the least equivalent work on the same file.
 struct InProcessRow {
     QString operation;
     double target = 1;            // the largest ratio program / shell that passes; kNone: the time is only reported
+    double limitSeconds = kNone;  // instead of a ratio, the longest time of the program's that passes
     int perRun = 1;               // operations in one timed run, at least; short ones get more
     QString shellSetup;           // run by the shell before the operations, and not timed: opening the file
     std::function<void()> before; // once, before the first operation (not timed)
@@ -62,8 +65,6 @@ struct MemoryRow {
     ProcessCommand empty;
 };
 
-constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-
 struct Result {
     QString operation;
     bool memory = false; // figures in MB, not seconds
@@ -78,6 +79,10 @@ struct Result {
 Result measure(const InProcessRow& row, const Settings& settings);
 Result measure(const ProcessRow& row, const Settings& settings);
 Result measure(const MemoryRow& row, const Settings& settings);
+
+// The clock of this process's own work: the wall clock, or the processor time of this thread (the
+// program's work runs on it).
+double clockNow(bool cpu);
 
 double median(QList<double> values);
 // "12.3 ms", "45.6 µs", "1.23 s".

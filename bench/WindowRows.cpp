@@ -6,6 +6,7 @@
 #include "gui/App.h"
 #include "gui/Hourglass.h"
 #include "records/BirdWindow.h"
+#include "records/QuickEntryLine.h"
 #include "records/SiteWindow.h"
 #include "reference/BirdPicker.h"
 #include "reference/ReferenceList.h"
@@ -19,6 +20,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace bench {
@@ -70,6 +73,98 @@ IndexPanel* WindowRows::birdPanel() const
 qint64 WindowRows::currentSite() const
 {
     return m_app->SiteRs->Fields(QStringLiteral("RECNO")).toInteger();
+}
+
+// ---- quick entry
+
+namespace {
+
+// What the birder types on the quick-entry line: the codes of common species, letter by letter.
+QStringList quickPrefixes()
+{
+    QStringList prefixes;
+    for (const char* code : {"amro", "mall", "gbhe", "coha", "rtha", "eust", "hosp", "bcch", "sosp", "blja"}) {
+        for (int n = 1; n <= 4; ++n)
+            prefixes << QString::fromLatin1(code).left(n);
+    }
+    return prefixes;
+}
+
+// The shell's least work for the same keystroke: the entries with a word of a name starting with it.
+QString wordStartScan(const QString& prefix)
+{
+    QStringList tests;
+    for (const char* column : {"ENGLISH", "LATIN"}) {
+        for (const QString& pattern :
+             QStringList{prefix + QLatin1Char('%'), QStringLiteral("% ") + prefix + QLatin1Char('%'),
+                         QStringLiteral("%-") + prefix + QLatin1Char('%')})
+            tests << QStringLiteral("%1 like %2").arg(QLatin1String(column), sqlLiteral(pattern));
+    }
+    return QStringLiteral("select RECNO, ENGLISH, LATIN from BIRDS where %1 order by RECNO;")
+        .arg(tests.join(QStringLiteral(" or ")));
+}
+
+} // namespace
+
+QLineEdit* WindowRows::quickLine() const
+{
+    return m_siteWindow->birdWindow()->quickEntry()->line();
+}
+
+QString WindowRows::chooseQuickPrefix(QuickKeystroke which)
+{
+    // Each prefix's keystroke timed from an empty line by this thread's processor time (which other
+    // programs' load leaves alone), the best of five; the one in the middle of them, or the
+    // slowest, is then timed by the row.
+    QList<std::pair<double, QString>> timed;
+    for (const QString& prefix : quickPrefixes()) {
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            quickLine()->clear();
+            settle();
+            const double start = clockNow(true);
+            quickLine()->setText(prefix);
+            settle();
+            best = std::min(best, clockNow(true) - start);
+        }
+        timed.append({best, prefix});
+    }
+    std::sort(timed.begin(), timed.end());
+    const auto& chosen = which == QuickKeystroke::Median ? timed[timed.size() / 2] : timed.last();
+    std::fprintf(stderr, "    the keystroke timed: \"%s\" (%s of processor time when chosen)\n",
+                 chosen.second.toUtf8().constData(), formatSeconds(chosen.first).toUtf8().constData());
+    return chosen.second;
+}
+
+InProcessRow WindowRows::quickEntryRow(QuickKeystroke which)
+{
+    // One keystroke on the bird window's quick-entry line: the candidates over the whole reference
+    // list and lstQuick filled and painted, for a prefix of 1 to 4 letters of a species' code.
+    InProcessRow row;
+    row.operation = which == QuickKeystroke::Median
+                        ? QStringLiteral("quick entry: one keystroke's candidates over the whole reference list, "
+                                         "the median of 40 prefixes of 1 to 4 letters")
+                        : QStringLiteral("quick entry: the slowest of those keystrokes");
+    row.limitSeconds = 0.016;
+    row.shellSetup = shellOpenAndReadSchema(QDir(m_file.folder).filePath(QStringLiteral("BIRDS.XXX")));
+    row.before = [this, which] {
+        quickLine()->setFocus();
+        m_quickPrefix = chooseQuickPrefix(which);
+    };
+    row.prepare = [this](int) {
+        quickLine()->clear();
+        settle();
+    };
+    row.program = [this](int) {
+        quickLine()->setText(m_quickPrefix);
+        settle();
+    };
+    row.shell = [this](int) { return ShellStep{{}, wordStartScan(m_quickPrefix)}; };
+    row.after = [this] {
+        quickLine()->clear();
+        settle();
+    };
+    return row;
 }
 
 qint64 WindowRows::birdCount() const
@@ -270,6 +365,8 @@ QList<InProcessRow> WindowRows::rows()
         settle();
     };
     rows << picker;
+
+    rows << quickEntryRow(QuickKeystroke::Median) << quickEntryRow(QuickKeystroke::Slowest);
 
     // A bird record added as a user adds one in the bird window: Add, the fields typed, Update, and
     // the painting of both windows after each click (Add disables the site window, Update enables

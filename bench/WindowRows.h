@@ -11,6 +11,7 @@
 class App;
 class SiteWindow;
 class IndexPanel;
+class QLineEdit;
 namespace reference {
 class BirdPicker;
 }
@@ -37,6 +38,11 @@ private:
     qint64 currentSite() const;
     // The bird records in the data file.
     qint64 birdCount() const;
+    // The quick-entry rows: a keystroke of the median time among common prefixes, or the slowest.
+    enum class QuickKeystroke { Median, Slowest };
+    InProcessRow quickEntryRow(QuickKeystroke which);
+    QString chooseQuickPrefix(QuickKeystroke which);
+    QLineEdit* quickLine() const;
 
     DataFile m_file;
     RowOptions m_options;
@@ -46,6 +52,7 @@ private:
     QStringList m_reloadFields;
     qint64 m_birdsBefore = 0; // bird records before an add
     QPointer<reference::BirdPicker> m_picker;
+    QString m_quickPrefix; // what the quick-entry rows type
 };
 
 } // namespace bench

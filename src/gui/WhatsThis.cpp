@@ -102,6 +102,16 @@ const QHash<QString, QString>& birdTexts()
         {"Combo1", "Pick list of this field: choose one of its values or type another."},
         {"cmd", "Picks the bird from the reference list of species: the choice fills both the English and the "
                 "Latin name."},
+        {"txtQuick", "Quick entry (Ctrl+K from anywhere in this window): type a bird's 4-letter code (amro for "
+                     "American Robin) or the starts of words of its English or Latin name (rob am), with a count "
+                     "first if you like (3 amro; x amro for present, not counted). Up and Down choose among the "
+                     "candidates; Enter adds the highlighted one to the current outing at once, or adds the count "
+                     "to its record when the outing has it already. Ctrl+Z in the empty line takes back the last "
+                     "bird it added."},
+        {"lstQuick", "The species that match what is typed in the quick-entry line: those already in this data "
+                     "file first, the most recorded first, then the rest in the order of the reference list. Enter "
+                     "in the line takes the highlighted one."},
+        {"lblQuick", "What the quick-entry line last did, or why it added nothing."},
         {"mHWhat", "What's This: click a control afterwards to see what it does."},
     };
     return texts;

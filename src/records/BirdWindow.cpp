@@ -1,5 +1,6 @@
 #include "BirdWindow.h"
 
+#include "QuickEntryLine.h"
 #include "RecordEdit.h"
 #include "SiteWindow.h"
 #include "config/ConfigCommands.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <stdexcept>
 
@@ -99,6 +101,11 @@ void BirdWindow::buildExtras(QWidget* area)
     }
     // The picker fills the English and Latin boxes of this window when a species is chosen.
     connect(this, &BirdWindow::pickerRequested, this, [this](int i) { reference::showBirdPicker(m_app, this, i); });
+
+    m_quickEntry = new QuickEntryLine(m_app, *this, area);
+    auto* quick = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    quick->setObjectName(QStringLiteral("keyQuick"));
+    connect(quick, &QShortcut::activated, m_quickEntry, &QuickEntryLine::focusLine);
 }
 
 void BirdWindow::buildMenus()
@@ -129,6 +136,71 @@ void BirdWindow::showOutingOfCurrentBird()
     const qint64 link = rs->Fields(QStringLiteral("LINK")).toInteger();
     if (link != currentSiteRecord())
         m_siteWindow->showOuting(link);
+}
+
+// ---- quick entry
+
+void BirdWindow::offerQuickEntry()
+{
+    if (recordPending())
+        return;
+    show();
+    raise();
+    activateWindow();
+    m_quickEntry->offer();
+}
+
+std::optional<qint64> BirdWindow::addBird(const QString& english, const QString& latin, double number)
+{
+    const qint64 link = currentSiteRecord();
+    if (!m_app.BirdRs || link < 0)
+        throw std::runtime_error("The bird record cannot be stored because no site record is current.");
+    // The boxes hold the new record as Add and typing would leave them.
+    clearFields();
+    presetNewRecord();
+    setFieldText(0, english);
+    setFieldText(1, latin);
+    setFieldText(kNumberSlot, QString::number(number, 'g', 15));
+    const bool stored = storeRecord(true, [&] {
+        WriteBirdFields();
+        m_app.BirdRs->SetField(QStringLiteral("LINK"), engine::Value(link));
+    });
+    if (!stored) {
+        indexPanel()->ReloadIndex();
+        return std::nullopt;
+    }
+    const qint64 key = m_app.BirdRs->LastModified().key;
+    indexPanel()->ReloadIndexAt(key);
+    return key;
+}
+
+void BirdWindow::showBird(qint64 key)
+{
+    if (indexPanel()->showRecord(key))
+        return;
+    indexPanel()->ReloadIndex();
+    if (!indexPanel()->showRecord(key))
+        throw std::runtime_error("The bird record is no longer in the data file: another program deleted it.");
+}
+
+bool BirdWindow::setBirdCount(qint64 key, double number)
+{
+    showBird(key);
+    setFieldText(kNumberSlot, QString::number(number, 'g', 15));
+    const bool stored = storeRecord(false, [this] { WriteBirdFields(); });
+    if (stored)
+        indexPanel()->RedrawIndex();
+    else
+        indexPanel()->ReloadIndex();
+    return stored;
+}
+
+bool BirdWindow::removeBird(qint64 key)
+{
+    showBird(key);
+    m_app.BirdRs->Delete();
+    indexPanel()->ReloadIndex();
+    return true;
 }
 
 // ---- record commands

@@ -5,10 +5,12 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class App;
 class QComboBox;
 class QPushButton;
+class QuickEntryLine;
 class SiteWindow;
 
 // The bird window (Form4): the bird records of the current site record of the site window,
@@ -38,6 +40,20 @@ public:
     // The field boxes into the record of BirdRs being added or edited.
     void WriteBirdFields();
 
+    // The RECNO of the current site record, -1 when none is current.
+    qint64 currentSiteRecord() const;
+
+    // Quick entry: the line, the cursor put in it, and the record writing it does through the same
+    // AddNew or Edit, WriteBirdFields and Update as Add and Update. Each throws on a failure of the
+    // engine (run them through runCommand) and returns false when the record was not written (the
+    // failure then shown): a bird record added to the current outing with its names and number
+    // (its RECNO), the number of a record of the list, a record of the list deleted.
+    QuickEntryLine* quickEntry() const { return m_quickEntry; }
+    void offerQuickEntry();
+    std::optional<qint64> addBird(const QString& english, const QString& latin, double number);
+    bool setBirdCount(qint64 key, double number);
+    bool removeBird(qint64 key);
+
 Q_SIGNALS:
     // The "..." button of slot i was clicked (0 English name, 1 Latin name): the bird-name picker
     // opens for that slot.
@@ -50,7 +66,9 @@ private:
     static Params windowParams(App& app, BirdWindow* window, SiteWindow* siteWindow);
     void buildExtras(QWidget* area);
     void buildMenus();
-    qint64 currentSiteRecord() const;
+    // Makes the record of `key` current in the list, reading the outing's birds again when the list
+    // does not hold it; throws when the data file no longer has it.
+    void showBird(qint64 key);
     // A bird of another outing made current (by the search, which lists the birds of every site
     // record): the site window shows that outing, so that Add and Edit act where the user looks.
     void showOutingOfCurrentBird();
@@ -72,4 +90,5 @@ private:
     SiteWindow* m_siteWindow;
     std::array<QComboBox*, 3> m_pickCombos{}; // null until the slot first needs its combo
     std::array<QPushButton*, 2> m_pickerButtons{};
+    QuickEntryLine* m_quickEntry = nullptr;
 };

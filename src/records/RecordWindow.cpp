@@ -225,7 +225,7 @@ void RecordWindow::clearFields()
 
 void RecordWindow::recordCommand(int i)
 {
-    try {
+    runCommand([this, i] {
         switch (i) {
         case 0:
             beginRecord(QStringLiteral("ADD"));
@@ -247,12 +247,21 @@ void RecordWindow::recordCommand(int i)
         default:
             break;
         }
+    });
+}
+
+bool RecordWindow::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
     } catch (const std::exception& error) {
         // The command may have replaced the recordset: what is pending is the current one's.
         engine::PendingEdit(m_params.recordset->get()).cancel();
         showError(this, failureText(error));
         settleAfterFailure();
         updateTabOrder();
+        return false;
     }
 }
 

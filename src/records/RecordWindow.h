@@ -105,6 +105,9 @@ public:
     // record is added or edited), 3 Update. A failure of the engine is shown in an "Error" box and
     // leaves no half-written record behind.
     void recordCommand(int i);
+    // Runs a record command as recordCommand runs its own: a failure of the engine is shown in an
+    // "Error" box, leaves no half-written record behind and settles the window; false then.
+    bool runCommand(const std::function<void()>& command);
 
     // Form-level: the pending record operation, "ADD" or "EDIT".
     QString EditMode;

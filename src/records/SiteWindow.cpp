@@ -232,8 +232,10 @@ void SiteWindow::updateRecord()
 
     button(2)->setText(kDeleteCaption);
     if (adding) {
-        // The new record becomes current, so the next bird added is filed under it.
+        // The new record becomes current, so the next bird added is filed under it; the bird
+        // window's quick-entry line waits for its birds.
         indexPanel()->ReloadIndexAt(m_app.SiteRs->LastModified().key);
+        m_birdWindow->offerQuickEntry();
     } else {
         // The edited record stays current and keeps its place until the next reload.
         indexPanel()->RedrawIndex();

@@ -75,9 +75,9 @@ QStringList codes(const QString& english, const QString& latin)
     return result;
 }
 
-Entry makeEntry(const QString& english, const QString& latin, const QString& local, bool oneSpecies)
+Entry makeEntry(const QString& english, const QString& latin, const QString& local, bool oneSpecies, bool group)
 {
-    Entry entry{english, latin, local == english ? QString() : local, oneSpecies, codes(english, latin), {}};
+    Entry entry{english, latin, local == english ? QString() : local, oneSpecies, group, codes(english, latin), {}};
     static const QRegularExpression separators(QStringLiteral("[\\s\\-/()\\[\\],.]+"));
     for (const QString& name : {english, latin, entry.local}) {
         for (const QString& word : engine::searchKey(name).toLower().split(separators, Qt::SkipEmptyParts)) {
@@ -93,17 +93,21 @@ QList<int> candidates(const QList<Entry>& list, const QString& typed, const QHas
     const QStringList parts = engine::searchKey(typed).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return {};
-    const QString code = parts.size() == 1 && parts[0].size() == 4 ? parts[0].toUpper() : QString();
+    const bool oneWord = parts.size() == 1;
+    const QString code = oneWord && parts[0].size() == 4 ? parts[0].toUpper() : QString();
+    const QString codeStart = oneWord && (parts[0].size() == 2 || parts[0].size() == 3) ? parts[0].toUpper()
+                                                                                        : QString();
+    constexpr int kNoCode = 99;
 
     struct Found {
         int index;
         int records;
-        bool code;
+        int code; // which of the entry's codes was typed whole, kNoCode for none
     };
     QList<Found> found;
     for (int i = 0; i < list.size(); ++i) {
         const Entry& e = list[i];
-        const bool byCode = !code.isEmpty() && e.codes.contains(code);
+        const int byCode = code.isEmpty() ? -1 : int(e.codes.indexOf(code));
         bool byWords = true;
         for (const QString& part : parts) {
             if (std::none_of(e.words.cbegin(), e.words.cend(),
@@ -112,8 +116,11 @@ QList<int> candidates(const QList<Entry>& list, const QString& typed, const QHas
                 break;
             }
         }
-        if (byCode || byWords)
-            found.append({i, recorded.value(i), byCode});
+        if (!byWords && !codeStart.isEmpty())
+            byWords = std::any_of(e.codes.cbegin(), e.codes.cend(),
+                                  [&codeStart](const QString& c) { return c.startsWith(codeStart); });
+        if (byCode >= 0 || byWords)
+            found.append({i, recorded.value(i), byCode >= 0 ? byCode : kNoCode});
     }
     std::stable_sort(found.begin(), found.end(), [&list](const Found& a, const Found& b) {
         if ((a.records > 0) != (b.records > 0))
@@ -121,9 +128,13 @@ QList<int> candidates(const QList<Entry>& list, const QString& typed, const QHas
         if (a.records != b.records)
             return a.records > b.records;
         if (a.code != b.code)
-            return a.code;
-        if (list[a.index].oneSpecies != list[b.index].oneSpecies)
-            return list[a.index].oneSpecies;
+            return a.code < b.code;
+        const Entry& ea = list[a.index];
+        const Entry& eb = list[b.index];
+        if (ea.oneSpecies != eb.oneSpecies)
+            return ea.oneSpecies;
+        if (ea.group != eb.group)
+            return !ea.group;
         return a.index < b.index;
     });
     QList<int> result;

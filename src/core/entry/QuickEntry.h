@@ -23,19 +23,23 @@ struct Entry {
     QString latin;
     QString local;          // the name in the language in use, when it differs from `english`
     bool oneSpecies = true; // false for a spuh, slash or hybrid
+    bool group = false;     // a subspecies group, form, intergrade or domestic type of a species
     QStringList codes;      // codes(english, latin)
     QStringList words;      // the search keys of every word of the names, lower case
 };
 
 // An entry with its codes and words made.
-Entry makeEntry(const QString& english, const QString& latin, const QString& local = QString(), bool oneSpecies = true);
+Entry makeEntry(const QString& english, const QString& latin, const QString& local = QString(), bool oneSpecies = true,
+                bool group = false);
 
 // The entries that match `typed`, best first, at most `limit`. Every blank-separated part of `typed`
 // must be the start of a word of one of the names (accents and letter case aside, in any order), or
-// the whole text one of the entry's codes. Order: entries recorded in this data file first, the most
-// recorded first (`recorded`: records per entry index), then the rest; within each, spuhs, slashes
-// and hybrids after the species; then the list's (taxonomic) order. A code match comes before a
-// word-start match of the same standing.
+// the whole text one of the entry's codes, or, while two or three letters are typed, the start of one
+// ("amr" on the way to AMRO). Order: entries recorded in this data file first, the most recorded
+// first (`recorded`: records per entry index), then the rest. Within each: a whole code before a
+// word start, and the English name's code (hyphens breaking words) before its other codes; then
+// spuhs, slashes and hybrids after the species, subspecies groups and forms after the species
+// themselves; then the list's (taxonomic) order.
 QList<int> candidates(const QList<Entry>& list, const QString& typed, const QHash<int, int>& recorded, int limit = 50);
 
 // What the birder typed on the line: a count first ("3 amro", "12amro") or last ("amro 3"), or "x"

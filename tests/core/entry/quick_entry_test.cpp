@@ -64,6 +64,34 @@ TEST(QuickEntryCandidates, OrderAndMatching)
     EXPECT_EQ(quickentry::candidates(list, "am", {}, 2), (QList<int>{0, 1}));
 }
 
+TEST(QuickEntryCandidates, CodesBeforeTheirVariantsAndSpeciesBeforeTheirGroups)
+{
+    const QList<quickentry::Entry> list{
+        quickentry::makeEntry("Black-and-white Warbler", "Mniotilta varia"), // BAWW, and BLWA kept whole
+        quickentry::makeEntry("Blackburnian Warbler", "Setophaga fusca"),    // BLWA
+        quickentry::makeEntry("American Robin", "Turdus migratorius"),
+        quickentry::makeEntry("American Robin (migratorius Group)", "Turdus migratorius [migratorius Group]", {}, true,
+                              true),
+        quickentry::makeEntry("American Redstart", "Setophaga ruticilla"),
+    };
+    const struct {
+        const char* typed;
+        QHash<int, int> recorded;
+        QList<int> expected;
+    } cases[] = {
+        {"blwa", {}, {1, 0}},         // the English name's own code before another's hyphen variant
+        {"blwa", {{0, 1}}, {0, 1}},   // ... but the birder's own species first
+        {"amro", {}, {2, 3}},         // the species before its subspecies group
+        {"tumi", {}, {2, 3}},         // the scientific name's code
+        {"amr", {}, {2, 4, 3}},       // three letters on the way to a code
+        {"amr", {{3, 2}}, {3, 2, 4}}, // ... the recorded group first
+        {"bl", {}, {0, 1}},           // two letters: word starts and code starts alike
+        {"amre x", {}, {}},           // a code is typed alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quickentry::candidates(list, QString::fromUtf8(c.typed), c.recorded), c.expected) << c.typed;
+}
+
 TEST(QuickEntryLine, CountsBeforeOrAfterTheName)
 {
     const struct {
