@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -251,6 +252,15 @@ QWidget* FormImportRecords::buildSummaryPage()
     m_summary = new QTextBrowser(page);
     m_summary->setObjectName(QStringLiteral("txtSummary"));
     layout->addWidget(m_summary);
+    m_nameFields = new QCheckBox(page);
+    m_nameFields->setObjectName(QStringLiteral("chkNameFields"));
+    m_nameFields->hide();
+    layout->addWidget(m_nameFields);
+    // The summary tells what the import does with the fields named or not.
+    connect(m_nameFields, &QCheckBox::toggled, this, [this] {
+        if (currentPage() == SummaryPage)
+            fillSummary();
+    });
     return page;
 }
 
@@ -385,6 +395,7 @@ bool FormImportRecords::readFile()
         return false;
     }
     m_file = exchange::detectImportFile(path, csv::Encoding(m_encoding->currentData().toInt()));
+    m_namingOffered = false;
     if (!m_file.error.isEmpty()) {
         showMessage(this, m_file.error, kTitle, QMessageBox::Ok, QMessageBox::Warning);
         return false;
@@ -552,12 +563,33 @@ void FormImportRecords::readDuplicates()
             m_options.importAnyway.insert(m_analysis.possibleDuplicates[i].key);
 }
 
+exchange::ImportOptions FormImportRecords::importOptions() const
+{
+    exchange::ImportOptions options = m_options;
+    if (m_nameFields->isChecked() && !m_naming.isEmpty())
+        exchange::useRoles(options, exchange::withNamedFields(exchange::FieldRoles::load(*m_app.VarsRs), m_naming));
+    return options;
+}
+
 bool FormImportRecords::fillSummary()
 {
+    // Free fields of the log to name for the file's columns: offered ticked to a log without records.
+    if (!m_namingOffered) {
+        m_naming = exchange::fieldsToName(m_file, *m_app.DataDb, *m_app.VarsRs);
+        QStringList labels;
+        for (const exchange::FieldName& name : m_naming)
+            labels << name.label;
+        const QSignalBlocker quiet(m_nameFields);
+        m_nameFields->setText(QStringLiteral("&Name the unused fields for the file's columns: %1")
+                                  .arg(labels.join(QStringLiteral(", "))));
+        m_nameFields->setChecked(!m_naming.isEmpty() && exchange::logIsEmpty(*m_app.DataDb));
+        m_nameFields->setVisible(!m_naming.isEmpty());
+        m_namingOffered = true;
+    }
     // What the import will write and cut with the choices made, by the import's own steps.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_preview = exchange::previewImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, m_options);
+        m_preview = exchange::previewImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, importOptions());
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         showMessage(this, failureText(e), kTitle, QMessageBox::Ok, QMessageBox::Warning);
@@ -587,6 +619,14 @@ bool FormImportRecords::fillSummary()
                  .arg(m_analysis.unmatched.size())
                  .arg(keptNames)
                  .arg(skippedNames);
+    if (!m_naming.isEmpty()) {
+        QStringList named;
+        for (const exchange::FieldName& name : m_naming)
+            named << name.label;
+        lines << (m_nameFields->isChecked()
+                      ? QStringLiteral("Unused fields named for the file: %1").arg(named.join(QStringLiteral(", ")))
+                      : QStringLiteral("Unused fields left unnamed; their columns go to the notes"));
+    }
     lines << QStringLiteral("Texts cut to fit their field: %1").arg(m_preview.cuts.size());
     lines << cutLines(m_preview.cuts);
     for (const QString& column : m_analysis.notKept)
@@ -612,13 +652,14 @@ void FormImportRecords::runImport()
             throw Cancelled();
     };
     try {
-        m_report = exchange::importRecords(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, m_options, report);
+        m_report = exchange::importRecords(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, importOptions(), report);
     } catch (const std::exception& e) {
         progress.reset();
         showMessage(this, failureText(e), kTitle, QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     progress.reset();
+    nameFields();
     const exchange::ImportReport& r = *m_report;
     QStringList lines;
     lines << QStringLiteral("Rows read: %1").arg(r.rowsRead)
@@ -635,6 +676,22 @@ void FormImportRecords::runImport()
     m_reportText->setPlainText(lines.join(QLatin1Char('\n')));
     m_history.clear();
     showPage(ReportPage);
+}
+
+// The fields named as the Configure dialog names them: label and shown, then their roles.
+void FormImportRecords::nameFields()
+{
+    if (!m_nameFields->isChecked() || m_naming.isEmpty())
+        return;
+    const settings::SlotKeys& keys = settings::SlotKeys::site();
+    for (const exchange::FieldName& name : m_naming) {
+        m_app.PutVariable(keys.name(name.slot), name.label);
+        m_app.PutVariable(keys.visible(name.slot), settings::flagText(true));
+    }
+    exchange::withNamedFields(exchange::FieldRoles::load(*m_app.VarsRs), m_naming).save(*m_app.VarsRs);
+    m_named = m_naming;
+    m_naming.clear();
+    m_nameFields->hide();
 }
 
 void FormImportRecords::saveReport()
