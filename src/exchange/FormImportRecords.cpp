@@ -187,6 +187,16 @@ QWidget* FormImportRecords::buildColumnsPage()
     layout->addWidget(wrapped(QStringLiteral("Choose the column of the file for each field. Columns no field takes "
                                              "are added to the notes. The choice is remembered."),
                               page));
+    // What stands between the fields, as found in the file; another choice reads the columns anew.
+    auto* separatorRow = new QFormLayout;
+    m_separator = new QComboBox(page);
+    m_separator->setObjectName(QStringLiteral("cboSeparator"));
+    m_separator->addItem(QStringLiteral("Comma"), int(','));
+    m_separator->addItem(QStringLiteral("Semicolon"), int(';'));
+    m_separator->addItem(QStringLiteral("Tab"), int('\t'));
+    connect(m_separator, &QComboBox::currentIndexChanged, this, &FormImportRecords::changeSeparator);
+    separatorRow->addRow(QStringLiteral("&Separator:"), m_separator);
+    layout->addLayout(separatorRow);
     // Fifteen rows: they scroll on a low screen.
     auto* fields = new QWidget;
     auto* form = new QFormLayout(fields);
@@ -401,22 +411,43 @@ bool FormImportRecords::readFile()
         return false;
     }
     if (m_file.format == exchange::ImportFormat::Generic) {
-        const exchange::ColumnMapping remembered = exchange::rememberedMapping(*m_app.VarsRs, m_file.header);
-        auto fill = [this](QComboBox* box, int column) {
-            box->clear();
-            box->addItem(kNone, -1);
-            for (int i = 0; i < m_file.header.size(); ++i)
-                box->addItem(m_file.header[i].isEmpty() ? QStringLiteral("Column %1").arg(i + 1) : m_file.header[i], i);
-            box->setCurrentIndex(column + 1);
-        };
-        for (int n = 0; n < int(m_siteColumns.size()); ++n) {
-            fill(m_siteColumns[n], remembered.site[n]);
-            m_siteColumns[n]->setToolTip(m_app.GetVariable(settings::SlotKeys::site().name(n)).toText());
-        }
-        for (int n = 0; n < int(m_birdColumns.size()); ++n)
-            fill(m_birdColumns[n], remembered.bird[n]);
+        const QSignalBlocker quiet(m_separator);
+        m_separator->setCurrentIndex(m_separator->findData(int(m_file.separator)));
+        fillColumns();
     }
     return true;
+}
+
+void FormImportRecords::changeSeparator()
+{
+    const char separator = char(m_separator->currentData().toInt());
+    if (separator == m_file.separator)
+        return;
+    m_file = exchange::detectImportFile(m_file.path, m_file.encoding, separator);
+    if (!m_file.error.isEmpty()) {
+        showMessage(this, m_file.error, kTitle, QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    fillColumns();
+}
+
+// The column lists from the file's header, each at the column remembered for its field.
+void FormImportRecords::fillColumns()
+{
+    const exchange::ColumnMapping remembered = exchange::rememberedMapping(*m_app.VarsRs, m_file.header);
+    auto fill = [this](QComboBox* box, int column) {
+        box->clear();
+        box->addItem(kNone, -1);
+        for (int i = 0; i < m_file.header.size(); ++i)
+            box->addItem(m_file.header[i].isEmpty() ? QStringLiteral("Column %1").arg(i + 1) : m_file.header[i], i);
+        box->setCurrentIndex(column + 1);
+    };
+    for (int n = 0; n < int(m_siteColumns.size()); ++n) {
+        fill(m_siteColumns[n], remembered.site[n]);
+        m_siteColumns[n]->setToolTip(m_app.GetVariable(settings::SlotKeys::site().name(n)).toText());
+    }
+    for (int n = 0; n < int(m_birdColumns.size()); ++n)
+        fill(m_birdColumns[n], remembered.bird[n]);
 }
 
 bool FormImportRecords::readColumns()

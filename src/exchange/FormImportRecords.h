@@ -57,6 +57,8 @@ private:
     void back();
     bool readFile();
     bool readColumns();
+    void fillColumns();
+    void changeSeparator();
     bool analyse();
     bool readNames();
     void readDuplicates();
@@ -75,6 +77,7 @@ private:
     std::vector<QPushButton*> m_buttons;
     QLineEdit* m_fileBox = nullptr;
     QComboBox* m_encoding = nullptr;
+    QComboBox* m_separator = nullptr;
     std::vector<QComboBox*> m_siteColumns;
     std::vector<QComboBox*> m_birdColumns;
     QTableWidget* m_names = nullptr;

@@ -97,6 +97,36 @@ TEST(ImportDetect, FormatsAreToldByHeaderAndShape)
     }
 }
 
+// The separator is found from the first line: the one of comma, semicolon and tab that stands most
+// often outside quotes.
+TEST(ImportDetect, SeparatorIsFoundFromTheFirstLine)
+{
+    const struct {
+        const char* text;
+        char separator;
+        QStringList header;
+    } cases[] = {
+        {"Art;Datum;Ort\r\nMallard;2021-05-03;Pond\r\n", ';', {"Art", "Datum", "Ort"}},
+        {"Species\tDate\tPlace\r\nMallard\t2021-05-03\tPond\r\n", '\t', {"Species", "Date", "Place"}},
+        {"Species,Date,Place\r\nMallard,2021-05-03,Pond\r\n", ',', {"Species", "Date", "Place"}},
+        {"\"Art; Name\";Datum,Jahr;Ort;Zahl\r\n", ';', {"Art; Name", "Datum,Jahr", "Ort", "Zahl"}},
+        {"\"a;b;c;d\",Date,Place\r\n", ',', {"a;b;c;d", "Date", "Place"}},
+        {"Species\r\nMallard\r\n", ',', {"Species"}},
+    };
+    Fixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const exchange::ImportFile file = exchange::detectImportFile(
+            f.write(QStringLiteral("s.csv"), QByteArray(c.text)));
+        EXPECT_EQ(file.separator, c.separator);
+        EXPECT_EQ(file.header, c.header);
+    }
+    // A separator the user chooses stands.
+    const exchange::ImportFile chosen = exchange::detectImportFile(f.write(QStringLiteral("s.csv"), "a;b,c\r\n"),
+                                                                   csv::Encoding::Detect, ',');
+    EXPECT_EQ(chosen.header, (QStringList{"a;b", "c"}));
+}
+
 TEST(ImportDetect, ZipOfTheDownloadIsReadLikeTheCsvInside)
 {
     Fixture f;

@@ -189,7 +189,7 @@ public:
         m_device = openImportDevice(file.path, &error);
         if (!m_device)
             throw InputFault(error.toStdString());
-        m_reader = std::make_unique<csv::Reader>(m_device.get(), file.encoding);
+        m_reader = std::make_unique<csv::Reader>(m_device.get(), file.encoding, file.separator);
         if (file.hasHeader) {
             QStringList header;
             if (!m_reader->readRow(header))
@@ -709,7 +709,7 @@ std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error)
     return device;
 }
 
-ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
+ImportFile detectImportFile(const QString& path, csv::Encoding encoding, char separator)
 {
     ImportFile file;
     file.path = path;
@@ -720,7 +720,12 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
         file.error = error;
         return file;
     }
-    csv::Reader reader(device.get(), encoding);
+    // eBird's .zip holds its download, which is separated by commas.
+    if (separator != 0)
+        file.separator = separator;
+    else if (!looksLikeZip(path))
+        file.separator = csv::detectSeparator(device->peek(64 * 1024));
+    csv::Reader reader(device.get(), encoding, file.separator);
     QStringList first;
     if (!reader.readRow(first)) {
         file.error = reader.errorString().isEmpty()

@@ -57,6 +57,7 @@ struct ImportFile {
     QString path;
     ImportFormat format = ImportFormat::Generic;
     csv::Encoding encoding = csv::Encoding::Detect;
+    char separator = ','; // between fields: ',', ';' or '\t'
     bool hasHeader = true;
     QStringList header; // the names of the header row (Record Format: the 19 column names)
     QString error;      // empty when the file can be read; else a sentence naming line and column
@@ -66,8 +67,9 @@ struct ImportFile {
 // Null, with `error` set, when it cannot be opened.
 std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error);
 
-// Reads the first row of the file and tells its format.
-ImportFile detectImportFile(const QString& path, csv::Encoding encoding = csv::Encoding::Detect);
+// Reads the first row of the file and tells its format. `separator` 0: found from the file's first
+// line (csv::detectSeparator).
+ImportFile detectImportFile(const QString& path, csv::Encoding encoding = csv::Encoding::Detect, char separator = 0);
 
 // The roles of the checklist columns the file carries (an eBird file's; none for a generic CSV).
 QList<Role> checklistRolesOf(const ImportFile& file);
