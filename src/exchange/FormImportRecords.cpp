@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -186,6 +187,16 @@ QWidget* FormImportRecords::buildColumnsPage()
     layout->addWidget(wrapped(QStringLiteral("Choose the column of the file for each field. Columns no field takes "
                                              "are added to the notes. The choice is remembered."),
                               page));
+    // What stands between the fields, as found in the file; another choice reads the columns anew.
+    auto* separatorRow = new QFormLayout;
+    m_separator = new QComboBox(page);
+    m_separator->setObjectName(QStringLiteral("cboSeparator"));
+    m_separator->addItem(QStringLiteral("Comma"), int(','));
+    m_separator->addItem(QStringLiteral("Semicolon"), int(';'));
+    m_separator->addItem(QStringLiteral("Tab"), int('\t'));
+    connect(m_separator, &QComboBox::currentIndexChanged, this, &FormImportRecords::changeSeparator);
+    separatorRow->addRow(QStringLiteral("&Separator:"), m_separator);
+    layout->addLayout(separatorRow);
     // Fifteen rows: they scroll on a low screen.
     auto* fields = new QWidget;
     auto* form = new QFormLayout(fields);
@@ -251,6 +262,15 @@ QWidget* FormImportRecords::buildSummaryPage()
     m_summary = new QTextBrowser(page);
     m_summary->setObjectName(QStringLiteral("txtSummary"));
     layout->addWidget(m_summary);
+    m_nameFields = new QCheckBox(page);
+    m_nameFields->setObjectName(QStringLiteral("chkNameFields"));
+    m_nameFields->hide();
+    layout->addWidget(m_nameFields);
+    // The summary tells what the import does with the fields named or not.
+    connect(m_nameFields, &QCheckBox::toggled, this, [this] {
+        if (currentPage() == SummaryPage)
+            fillSummary();
+    });
     return page;
 }
 
@@ -385,27 +405,49 @@ bool FormImportRecords::readFile()
         return false;
     }
     m_file = exchange::detectImportFile(path, csv::Encoding(m_encoding->currentData().toInt()));
+    m_namingOffered = false;
     if (!m_file.error.isEmpty()) {
         showMessage(this, m_file.error, kTitle, QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     if (m_file.format == exchange::ImportFormat::Generic) {
-        const exchange::ColumnMapping remembered = exchange::rememberedMapping(*m_app.VarsRs, m_file.header);
-        auto fill = [this](QComboBox* box, int column) {
-            box->clear();
-            box->addItem(kNone, -1);
-            for (int i = 0; i < m_file.header.size(); ++i)
-                box->addItem(m_file.header[i].isEmpty() ? QStringLiteral("Column %1").arg(i + 1) : m_file.header[i], i);
-            box->setCurrentIndex(column + 1);
-        };
-        for (int n = 0; n < int(m_siteColumns.size()); ++n) {
-            fill(m_siteColumns[n], remembered.site[n]);
-            m_siteColumns[n]->setToolTip(m_app.GetVariable(settings::SlotKeys::site().name(n)).toText());
-        }
-        for (int n = 0; n < int(m_birdColumns.size()); ++n)
-            fill(m_birdColumns[n], remembered.bird[n]);
+        const QSignalBlocker quiet(m_separator);
+        m_separator->setCurrentIndex(m_separator->findData(int(m_file.separator)));
+        fillColumns();
     }
     return true;
+}
+
+void FormImportRecords::changeSeparator()
+{
+    const char separator = char(m_separator->currentData().toInt());
+    if (separator == m_file.separator)
+        return;
+    m_file = exchange::detectImportFile(m_file.path, m_file.encoding, separator);
+    if (!m_file.error.isEmpty()) {
+        showMessage(this, m_file.error, kTitle, QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    fillColumns();
+}
+
+// The column lists from the file's header, each at the column remembered for its field.
+void FormImportRecords::fillColumns()
+{
+    const exchange::ColumnMapping remembered = exchange::rememberedMapping(*m_app.VarsRs, m_file.header);
+    auto fill = [this](QComboBox* box, int column) {
+        box->clear();
+        box->addItem(kNone, -1);
+        for (int i = 0; i < m_file.header.size(); ++i)
+            box->addItem(m_file.header[i].isEmpty() ? QStringLiteral("Column %1").arg(i + 1) : m_file.header[i], i);
+        box->setCurrentIndex(column + 1);
+    };
+    for (int n = 0; n < int(m_siteColumns.size()); ++n) {
+        fill(m_siteColumns[n], remembered.site[n]);
+        m_siteColumns[n]->setToolTip(m_app.GetVariable(settings::SlotKeys::site().name(n)).toText());
+    }
+    for (int n = 0; n < int(m_birdColumns.size()); ++n)
+        fill(m_birdColumns[n], remembered.bird[n]);
 }
 
 bool FormImportRecords::readColumns()
@@ -552,12 +594,33 @@ void FormImportRecords::readDuplicates()
             m_options.importAnyway.insert(m_analysis.possibleDuplicates[i].key);
 }
 
+exchange::ImportOptions FormImportRecords::importOptions() const
+{
+    exchange::ImportOptions options = m_options;
+    if (m_nameFields->isChecked() && !m_naming.isEmpty())
+        exchange::useRoles(options, exchange::withNamedFields(exchange::FieldRoles::load(*m_app.VarsRs), m_naming));
+    return options;
+}
+
 bool FormImportRecords::fillSummary()
 {
+    // Free fields of the log to name for the file's columns: offered ticked to a log without records.
+    if (!m_namingOffered) {
+        m_naming = exchange::fieldsToName(m_file, *m_app.DataDb, *m_app.VarsRs);
+        QStringList labels;
+        for (const exchange::FieldName& name : m_naming)
+            labels << name.label;
+        const QSignalBlocker quiet(m_nameFields);
+        m_nameFields->setText(QStringLiteral("&Name the unused fields for the file's columns: %1")
+                                  .arg(labels.join(QStringLiteral(", "))));
+        m_nameFields->setChecked(!m_naming.isEmpty() && exchange::logIsEmpty(*m_app.DataDb));
+        m_nameFields->setVisible(!m_naming.isEmpty());
+        m_namingOffered = true;
+    }
     // What the import will write and cut with the choices made, by the import's own steps.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_preview = exchange::previewImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, m_options);
+        m_preview = exchange::previewImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, importOptions());
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         showMessage(this, failureText(e), kTitle, QMessageBox::Ok, QMessageBox::Warning);
@@ -590,6 +653,14 @@ bool FormImportRecords::fillSummary()
                  .arg(m_analysis.unmatched.size())
                  .arg(keptNames)
                  .arg(skippedNames);
+    if (!m_naming.isEmpty()) {
+        QStringList named;
+        for (const exchange::FieldName& name : m_naming)
+            named << name.label;
+        lines << (m_nameFields->isChecked()
+                      ? QStringLiteral("Unused fields named for the file: %1").arg(named.join(QStringLiteral(", ")))
+                      : QStringLiteral("Unused fields left unnamed; their columns go to the notes"));
+    }
     lines << QStringLiteral("Texts cut to fit their field: %1").arg(m_preview.cuts.size());
     lines << cutLines(m_preview.cuts);
     for (const QString& column : m_analysis.notKept)
@@ -615,13 +686,14 @@ void FormImportRecords::runImport()
             throw Cancelled();
     };
     try {
-        m_report = exchange::importRecords(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, m_options, report);
+        m_report = exchange::importRecords(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, importOptions(), report);
     } catch (const std::exception& e) {
         progress.reset();
         showMessage(this, failureText(e), kTitle, QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     progress.reset();
+    nameFields();
     const exchange::ImportReport& r = *m_report;
     QStringList lines;
     lines << QStringLiteral("Rows read: %1").arg(r.rowsRead)
@@ -638,6 +710,22 @@ void FormImportRecords::runImport()
     m_reportText->setPlainText(lines.join(QLatin1Char('\n')));
     m_history.clear();
     showPage(ReportPage);
+}
+
+// The fields named as the Configure dialog names them: label and shown, then their roles.
+void FormImportRecords::nameFields()
+{
+    if (!m_nameFields->isChecked() || m_naming.isEmpty())
+        return;
+    const settings::SlotKeys& keys = settings::SlotKeys::site();
+    for (const exchange::FieldName& name : m_naming) {
+        m_app.PutVariable(keys.name(name.slot), name.label);
+        m_app.PutVariable(keys.visible(name.slot), settings::flagText(true));
+    }
+    exchange::withNamedFields(exchange::FieldRoles::load(*m_app.VarsRs), m_naming).save(*m_app.VarsRs);
+    m_named = m_naming;
+    m_naming.clear();
+    m_nameFields->hide();
 }
 
 void FormImportRecords::saveReport()

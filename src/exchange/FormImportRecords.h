@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exchange/FieldNaming.h"
 #include "core/exchange/RecordImport.h"
 
 #include <QDialog>
@@ -37,6 +38,8 @@ public:
     // Rows written by the last import (0 when none).
     qint64 recordsAdded() const;
     const exchange::ImportReport* report() const { return m_report ? &*m_report : nullptr; }
+    // The site slots the last import named (chkNameFields); the site window shows them anew.
+    const QList<exchange::FieldName>& namedFields() const { return m_named; }
 
     // Names of the choice combos' fixed entries.
     static const QString kKeepEntry;
@@ -54,6 +57,8 @@ private:
     void back();
     bool readFile();
     bool readColumns();
+    void fillColumns();
+    void changeSeparator();
     bool analyse();
     bool readNames();
     void readDuplicates();
@@ -61,6 +66,9 @@ private:
     void fillDuplicates();
     bool fillSummary();
     void runImport();
+    // The options of the import: the chosen ones, with the roles of the fields it names when asked.
+    exchange::ImportOptions importOptions() const;
+    void nameFields();
     void saveReport();
     void browse();
 
@@ -69,6 +77,7 @@ private:
     std::vector<QPushButton*> m_buttons;
     QLineEdit* m_fileBox = nullptr;
     QComboBox* m_encoding = nullptr;
+    QComboBox* m_separator = nullptr;
     std::vector<QComboBox*> m_siteColumns;
     std::vector<QComboBox*> m_birdColumns;
     QTableWidget* m_names = nullptr;
@@ -76,6 +85,7 @@ private:
     QCheckBox* m_addMissing = nullptr;
     QListWidget* m_duplicates = nullptr;
     QTextBrowser* m_summary = nullptr;
+    QCheckBox* m_nameFields = nullptr;
     QTextBrowser* m_reportText = nullptr;
     std::vector<Page> m_history;
 
@@ -85,4 +95,7 @@ private:
     exchange::ImportReport m_preview; // what the import will do, shown on the summary
     std::optional<exchange::SpeciesMatcher> m_matcher;
     std::optional<exchange::ImportReport> m_report;
+    QList<exchange::FieldName> m_naming; // the fields the summary offers to name
+    bool m_namingOffered = false;        // chkNameFields was set for this file
+    QList<exchange::FieldName> m_named;
 };

@@ -566,8 +566,15 @@ void SiteWindow::importRecords()
         return;
     FormImportRecords wizard(m_app, this);
     wizard.exec();
-    if (wizard.recordsAdded() > 0)
+    // Fields the import named show their labels at once, in the window and its field chooser.
+    for (const exchange::FieldName& name : wizard.namedFields())
+        applySlot(name.slot);
+    if (!wizard.namedFields().isEmpty()) {
+        buildFieldList();
+        indexPanel()->selectFirstEntry();
+    } else if (wizard.recordsAdded() > 0) {
         indexPanel()->ReloadIndex();
+    }
 }
 
 void SiteWindow::updateSpeciesNames()

@@ -88,6 +88,19 @@ inline const QString kDownloadHeader = QStringLiteral(
     "Latitude,Longitude,Date,Time,Protocol,Duration (Min),All Obs Reported,Distance Traveled (km),"
     "Area Covered (ha),Number of Observers,Breeding Code,Observation Details,Checklist Comments,ML Catalog Numbers");
 
+// Rows of a query as texts, a Null as an empty text.
+inline QList<QStringList> texts(const QList<QVariantList>& rows)
+{
+    QList<QStringList> result;
+    for (const QVariantList& row : rows) {
+        QStringList texts;
+        for (const QVariant& value : row)
+            texts << value.toString();
+        result << texts;
+    }
+    return result;
+}
+
 // A data file, open through the engine with its default settings, and a folder for files to import.
 class Fixture {
 public:

@@ -294,3 +294,52 @@ TEST(ImportRecordsWizard, EveryCutIsNamedAndCountedAlikeBeforeAndAfterTheImport)
         button(wizard, 1)->click();
     });
 }
+
+// A sheet saved by a spreadsheet that writes decimal commas separates its fields with semicolons:
+// the columns page finds and shows the separator, another choice reads the columns anew, and the
+// import's report is still saved with commas.
+TEST(ImportRecordsWizard, SemicolonSeparatedSheetIsReadThroughTheColumnsPage)
+{
+    Program program;
+    program.openQuietly(program.files.path());
+    const QString path = writeFile(program, QStringLiteral("Beobachtungen.csv"),
+                                   {QStringLiteral("Art;Datum;Ort;Anzahl;Entfernung (km)"),
+                                    QStringLiteral("Mallard;2021-05-03;\"Teich, Nordufer\";2;2,5"),
+                                    QStringLiteral("Robin;2021-05-04;Wald;1;0,8")});
+    const QString reportPath = program.folder + QStringLiteral("/report.csv");
+
+    runWizard(program, [&](FormImportRecords* wizard) {
+        chooseFile(wizard, path);
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::ColumnsPage);
+        auto combo = [wizard](const QString& name) { return wizard->findChild<QComboBox*>(name); };
+        QComboBox* separator = combo(QStringLiteral("cboSeparator"));
+        ASSERT_NE(separator, nullptr);
+        EXPECT_EQ(separator->currentText(), QStringLiteral("Semicolon"));
+        EXPECT_EQ(combo(QStringLiteral("cboSite(0)"))->count(), 6); // (none) and five columns
+        separator->setCurrentText(QStringLiteral("Comma"));
+        EXPECT_EQ(combo(QStringLiteral("cboSite(0)"))->count(), 2); // the whole header one column
+        separator->setCurrentText(QStringLiteral("Semicolon"));
+        EXPECT_EQ(combo(QStringLiteral("cboSite(0)"))->count(), 6);
+        combo(QStringLiteral("cboSite(0)"))->setCurrentText(QStringLiteral("Datum"));
+        combo(QStringLiteral("cboSite(1)"))->setCurrentText(QStringLiteral("Ort"));
+        combo(QStringLiteral("cboSite(2)"))->setCurrentText(QStringLiteral("Entfernung (km)"));
+        combo(QStringLiteral("cboBird(0)"))->setCurrentText(QStringLiteral("Art"));
+        combo(QStringLiteral("cboBird(4)"))->setCurrentText(QStringLiteral("Anzahl"));
+        button(wizard, 1)->click();
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::SummaryPage);
+        button(wizard, 1)->click(); // Import
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::ReportPage);
+        EXPECT_EQ(wizard->recordsAdded(), 4);
+        answerFileDialog(reportPath);
+        wizard->findChild<QPushButton*>(QStringLiteral("cmdSaveReport"))->click();
+        button(wizard, 1)->click();
+    });
+
+    EXPECT_EQ(program.files.query(QStringLiteral("SELECT s.f0, s.f1, s.f2, b.f0, b.f4 FROM SITLOG s JOIN BIRDS b "
+                                                 "ON b.LINK = s.RECNO ORDER BY b.RECNO")),
+              (QList<QVariantList>{{"05/03/21", "Teich, Nordufer", "2,5", "Mallard", 2.0},
+                                   {"05/04/21", "Wald", "0,8", "Robin", 1.0}}));
+    QFile report(reportPath);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains(QStringLiteral("Bird records added,,,2")));
+}

@@ -100,6 +100,36 @@ TEST(ImportDetect, FormatsAreToldByHeaderAndShape)
     }
 }
 
+// The separator is found from the first line: the one of comma, semicolon and tab that stands most
+// often outside quotes.
+TEST(ImportDetect, SeparatorIsFoundFromTheFirstLine)
+{
+    const struct {
+        const char* text;
+        char separator;
+        QStringList header;
+    } cases[] = {
+        {"Art;Datum;Ort\r\nMallard;2021-05-03;Pond\r\n", ';', {"Art", "Datum", "Ort"}},
+        {"Species\tDate\tPlace\r\nMallard\t2021-05-03\tPond\r\n", '\t', {"Species", "Date", "Place"}},
+        {"Species,Date,Place\r\nMallard,2021-05-03,Pond\r\n", ',', {"Species", "Date", "Place"}},
+        {"\"Art; Name\";Datum,Jahr;Ort;Zahl\r\n", ';', {"Art; Name", "Datum,Jahr", "Ort", "Zahl"}},
+        {"\"a;b;c;d\",Date,Place\r\n", ',', {"a;b;c;d", "Date", "Place"}},
+        {"Species\r\nMallard\r\n", ',', {"Species"}},
+    };
+    Fixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const exchange::ImportFile file = exchange::detectImportFile(
+            f.write(QStringLiteral("s.csv"), QByteArray(c.text)));
+        EXPECT_EQ(file.separator, c.separator);
+        EXPECT_EQ(file.header, c.header);
+    }
+    // A separator the user chooses stands.
+    const exchange::ImportFile chosen = exchange::detectImportFile(f.write(QStringLiteral("s.csv"), "a;b,c\r\n"),
+                                                                   csv::Encoding::Detect, ',');
+    EXPECT_EQ(chosen.header, (QStringList{"a;b", "c"}));
+}
+
 TEST(ImportDetect, ZipOfTheDownloadIsReadLikeTheCsvInside)
 {
     Fixture f;
@@ -260,11 +290,13 @@ TEST(ImportDownload, ChecklistsBecomeSiteRecordsWithTheirValuesConverted)
     const QStringList s1{"05/03/21", kLongLocation.left(40), "US-NC", "18:08", "S1", "US", "Traveling", "Y"};
     for (int n = 0; n < s1.size(); ++n)
         EXPECT_EQ(sites[0][n].toString(), s1[n]) << "slot " << n;
-    // Checklist comments and the columns no slot holds are in the note.
-    const QString note = sites[0][8].toString();
-    for (const char* part : {"Windy, cold", "County: Chatham", "Location ID: L1", "Latitude: 35.7",
-                             "Duration (Min): 45", "Distance Traveled (km): 2.5", "Number of Observers: 1"})
-        EXPECT_TRUE(note.contains(QString::fromLatin1(part))) << part << " in " << note.toStdString();
+    // The note: the checklist comments first, then what neither a slot nor the eBird table holds.
+    EXPECT_EQ(sites[0][8].toString(), QStringLiteral("Windy, cold; County: Chatham"));
+    EXPECT_EQ(itest::texts(f.file.query(
+                  QStringLiteral("SELECT CHECKLIST_ID, LOCATION_ID, LATITUDE, LONGITUDE, PROTOCOL, DURATION, "
+                                 "DISTANCE, OBSERVERS, COMPLETE, COMMENTS FROM EBIRD_SITE ORDER BY SITE"))),
+              (QList<QStringList>{{"S1", "L1", "35.7", "-79.0", "Traveling", "45", "2.5", "1", "Y", "Windy, cold"},
+                                  {"S2", "L2", "35.8", "-78.6", "Stationary", "10", "", "2", "N", ""}}));
     EXPECT_EQ(sites[1][0].toString(), "05/04/21");
     EXPECT_EQ(sites[1][3].toString(), "03:04");
     EXPECT_EQ(sites[1][7].toString(), "N");
@@ -286,7 +318,9 @@ TEST(ImportDownload, ChecklistsBecomeSiteRecordsWithTheirValuesConverted)
     EXPECT_EQ(birds[3][0].toString(), "Rock Pigeon"); // by its Latin name
     EXPECT_EQ(birds[3][1].toString(), "Columba livia");
     EXPECT_TRUE(birds[3][4].toString().contains(QStringLiteral("Rock Dove (Feral Pigeon)")));
-    EXPECT_TRUE(birds[3][4].toString().contains(QStringLiteral("ML Catalog Numbers: ML123")));
+    EXPECT_EQ(itest::texts(f.file.query(
+                  QStringLiteral("SELECT BIRD, DETAILS, BREEDING_CODE, MEDIA FROM EBIRD_BIRD ORDER BY BIRD"))),
+              (QList<QStringList>{{"1", "singing", "", ""}, {"2", "", "FL", ""}, {"4", "", "", "ML123"}}));
 }
 
 TEST(ImportRecordFormat, RowsGroupIntoOutingsAndUnitsAreConverted)
@@ -302,16 +336,15 @@ TEST(ImportRecordFormat, RowsGroupIntoOutingsAndUnitsAreConverted)
     EXPECT_EQ(sites[0][2].toString(), "NC");
     EXPECT_EQ(sites[0][3].toString(), "07:30");
     EXPECT_EQ(sites[0][4].toString(), "US");
-    // 1.5 miles in kilometres, in the note as no slot holds the distance.
-    EXPECT_TRUE(sites[0][7].toString().contains(QStringLiteral("Effort Distance Miles: 2.414")))
-        << sites[0][7].toString().toStdString();
-    EXPECT_TRUE(sites[0][7].toString().contains(QStringLiteral("Nice morning")));
+    // 1.5 miles in kilometres, kept in the eBird table as no slot holds the distance.
+    EXPECT_EQ(f.file.scalar(QStringLiteral("SELECT DISTANCE FROM EBIRD_SITE WHERE SITE = 1")).toString(), "2.414");
+    EXPECT_EQ(sites[0][7].toString(), QStringLiteral("Nice morning"));
     EXPECT_EQ(sites[1][0].toString(), "05/04/21");
     EXPECT_EQ(sites[1][6].toString(), "N");
 }
 
-// A column that no slot holds goes to the note, unless its value is the data file's default for
-// its role (what an export writes again for it).
+// A column that neither a slot nor the eBird table holds goes to the note after the comments, unless
+// its value is the data file's default for its role (what an export writes again for it).
 TEST(ImportRecordFormat, ValuesEqualToTheDefaultsAreNotNoted)
 {
     exchange::FieldRoles roles;
@@ -325,8 +358,7 @@ TEST(ImportRecordFormat, ValuesEqualToTheDefaultsAreNotNoted)
     } cases[] = {
         {"US,Historical,1,Y", "Seen"},
         {"us,historical,1,y", "Seen"},
-        {"CA,Traveling,3,N",
-         "Country Code: CA; Protocol: Traveling; Number of Observers: 3; All observations reported?: N; Seen"},
+        {"CA,Traveling,3,N", "Seen; Country Code: CA"},
         {",,,", "Seen"},
     };
     for (const auto& c : cases) {
@@ -524,7 +556,7 @@ TEST(ImportDuplicates, HeldChecklistGetsOnlyItsMissingBirdsWhenAsked)
         f.file.scalar(QStringLiteral("SELECT count(*) FROM BIRDS WHERE f0 = 'Carolina Wren' AND LINK = 1")).toInt(), 1);
 }
 
-TEST(ImportDuplicates, ChecklistIdWithoutSlotIsKeptInTheNoteAndStillFound)
+TEST(ImportDuplicates, ChecklistIdWithoutSlotIsKeptInTheEbirdTableAndStillFound)
 {
     Fixture f;
     exchange::ImportOptions options = itest::testOptions();
@@ -533,9 +565,10 @@ TEST(ImportDuplicates, ChecklistIdWithoutSlotIsKeptInTheNoteAndStillFound)
     };
     const QString path = f.writeLines(QStringLiteral("d.csv"), downloadRows());
     f.import(path, options);
-    EXPECT_TRUE(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG WHERE RECNO = 2"))
-                    .toString()
-                    .contains(QStringLiteral("Submission ID: S2")));
+    EXPECT_EQ(f.file.scalar(QStringLiteral("SELECT CHECKLIST_ID FROM EBIRD_SITE WHERE SITE = 2")).toString(), "S2");
+    EXPECT_FALSE(f.file.scalar(QStringLiteral("SELECT f8 FROM SITLOG WHERE RECNO = 2"))
+                     .toString()
+                     .contains(QStringLiteral("Submission ID")));
     const exchange::ImportReport again = f.import(path, options);
     EXPECT_EQ(again.sitesAdded + again.birdsAdded, 0);
 }

@@ -18,6 +18,11 @@ enum class Encoding { Detect, Utf8, Windows1252 };
 // The name shown to the user: "UTF-8", "Windows-1252", "detect".
 QString encodingName(Encoding encoding);
 
+// The separator of a file's fields as the first line shows it: of comma, semicolon and tab, the one
+// that stands most often outside quotes (a spreadsheet saved in a language that writes decimal
+// commas separates with semicolons); a comma when none does.
+char detectSeparator(const QByteArray& start);
+
 // The longest field the reader accepts, in bytes; a longer one is an error, not a slow read.
 constexpr qint64 kMaxFieldBytes = 10 * 1024 * 1024;
 
@@ -30,7 +35,8 @@ public:
     // With Detect on a device that can seek (a file), the whole file is checked once for valid
     // UTF-8 before the first row, and the device is put back where it was; on a sequential device
     // the first block decides and a later invalid sequence stops the reading with an error.
-    explicit Reader(QIODevice* device, Encoding encoding = Encoding::Detect);
+    // `separator` stands between fields: a comma, or a semicolon or tab (detectSeparator).
+    explicit Reader(QIODevice* device, Encoding encoding = Encoding::Detect, char separator = ',');
 
     // The next row into `row`; false at the end of the file or on an error (see errorString()).
     bool readRow(QStringList& row);
@@ -71,6 +77,7 @@ private:
 
     QIODevice* m_device;
     Encoding m_encoding;
+    char m_separator;
     bool m_checkFields = false; // UTF-8 not yet confirmed for the whole file: check each field
     bool m_mixed = false;       // UTF-8 with some bytes that are not
     bool m_hadBom = false;

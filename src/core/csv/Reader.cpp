@@ -111,7 +111,10 @@ QString encodingName(Encoding encoding)
     return QStringLiteral("detect");
 }
 
-Reader::Reader(QIODevice* device, Encoding encoding) : m_device(device), m_encoding(encoding)
+Reader::Reader(QIODevice* device, Encoding encoding, char separator)
+    : m_device(device)
+    , m_encoding(encoding)
+    , m_separator(separator)
 {
     const qint64 start = device->isSequential() ? 0 : device->pos();
     if (!fill())
@@ -293,7 +296,7 @@ bool Reader::takeFieldRun(const RowState& at)
     qint64 characters = 0;
     while (m_pos < size) {
         const auto b = static_cast<uchar>(data[m_pos]);
-        if (b == '\r' || b == '\n' || b == '\0' || b == (quoted ? '"' : ','))
+        if (b == '\r' || b == '\n' || b == '\0' || b == static_cast<uchar>(quoted ? '"' : m_separator))
             break;
         if (!utf8 || (b & 0xC0) != 0x80)
             ++characters;
@@ -351,7 +354,7 @@ Reader::Step Reader::takeByte(RowState& at, char c, qint64 line, qint64 column, 
         at.fieldColumn = column;
         if (c == '"')
             at.in = In::Quoted;
-        else if (c == ',')
+        else if (c == m_separator)
             return endField(at, row) ? Step::Next : Step::Failed;
         else if (lineBreak)
             return endRow(at, row);
@@ -361,7 +364,7 @@ Reader::Step Reader::takeByte(RowState& at, char c, qint64 line, qint64 column, 
         }
         break;
     case In::Unquoted:
-        if (c == ',') {
+        if (c == m_separator) {
             at.in = In::FieldStart;
             return endField(at, row) ? Step::Next : Step::Failed;
         }
@@ -379,7 +382,7 @@ Reader::Step Reader::takeByte(RowState& at, char c, qint64 line, qint64 column, 
         if (c == '"') {
             m_field.append('"');
             at.in = In::Quoted;
-        } else if (c == ',') {
+        } else if (c == m_separator) {
             at.in = In::FieldStart;
             return endField(at, row) ? Step::Next : Step::Failed;
         } else if (lineBreak) {
@@ -414,6 +417,32 @@ Reader::Step Reader::endRow(const RowState& at, QStringList& row)
         return Step::Failed;
     skipLineBreaks();
     return Step::RowDone;
+}
+
+} // namespace csv
+
+namespace csv {
+
+char detectSeparator(const QByteArray& start)
+{
+    int counts[3] = {0, 0, 0};
+    const char separators[3] = {',', ';', '\t'};
+    bool quoted = false;
+    for (const char c : start) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\r' || c == '\n'))
+            break;
+        else if (!quoted)
+            for (int i = 0; i < 3; ++i)
+                counts[i] += c == separators[i] ? 1 : 0;
+    }
+    int best = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (counts[i] > counts[best])
+            best = i;
+    }
+    return separators[best];
 }
 
 } // namespace csv

@@ -82,6 +82,9 @@ void createDataFileSchema(engine::Database& db)
     engine::Transaction transaction(db);
     for (const QString& sql : statements)
         db.Execute(sql);
+    // What eBird knows of the records, beside them: SQLite's own statements, as the upgrade runs them.
+    for (const QString& sql : engine::ebirdTableStatements())
+        db.executeSqlite(sql);
     transaction.commit();
 }
 

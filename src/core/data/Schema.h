@@ -9,7 +9,8 @@ class Database;
 namespace schema {
 
 // Creates the four tables of a data file (SITLOG, BIRDS, VARS, QUERY) with their fields in order,
-// their indexes and the cascading relation relDeleteBirds, in one transaction.
+// their indexes and the cascading relation relDeleteBirds, and the eBird tables
+// (engine::ebirdTableStatements), in one transaction.
 //
 // Index names are those of the data file (IRECNO, If0 .. If7, ILINK, IVAR, INAME); as SQLite keeps
 // index names per file, each is stored prefixed by its table: "SITLOG_If0". The date's index If0 is

@@ -134,6 +134,10 @@ void upgradeDataFile(Connection& connection)
             connection.exec(QStringLiteral("DROP INDEX IF EXISTS SITLOG_If0"));
             connection.exec(siteDateIndexStatement());
         }
+        if (version < 4) {
+            for (const QString& statement : ebirdTableStatements())
+                connection.exec(statement);
+        }
         connection.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         connection.commit();
     } catch (const EngineError& error) {
@@ -355,6 +359,22 @@ std::shared_ptr<Database> CreateDatabase(const QString& path, FileKind kind)
 QString siteDateIndexStatement()
 {
     return QStringLiteral("CREATE INDEX SITLOG_If0 ON SITLOG (%1)").arg(dates::sortKeySql(QStringLiteral("f0")));
+}
+
+const char* const kEbirdSiteTable = "EBIRD_SITE";
+const char* const kEbirdBirdTable = "EBIRD_BIRD";
+
+QStringList ebirdTableStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS EBIRD_SITE (SITE INTEGER PRIMARY KEY REFERENCES SITLOG (RECNO) "
+                       "ON DELETE CASCADE, CHECKLIST_ID TEXT COLLATE NOCASE, LOCATION_ID TEXT, LATITUDE TEXT, "
+                       "LONGITUDE TEXT, PROTOCOL TEXT, DURATION TEXT, DISTANCE TEXT, AREA TEXT, OBSERVERS TEXT, "
+                       "COMPLETE TEXT, COMMENTS TEXT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS EBIRD_SITE_ICHECKLIST ON EBIRD_SITE (CHECKLIST_ID)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS EBIRD_BIRD (BIRD INTEGER PRIMARY KEY REFERENCES BIRDS (RECNO) "
+                       "ON DELETE CASCADE, DETAILS TEXT, BREEDING_CODE TEXT, MEDIA TEXT)"),
+    };
 }
 
 void CompactDatabase(const QString& source, const QString& destination)

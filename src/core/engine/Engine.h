@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -45,12 +46,22 @@ void RepairDatabase(const QString& path, const std::function<void(const QString&
 //   1  the first; the date index If0 is on the stored text "mm/dd/yy".
 //   2  If0 is on the date's sortable key (siteDateIndexStatement), so that it lists in time order.
 //   3  the sortable key reads dates kept with four year digits ("mm/dd/yyyy") too.
+//   4  the eBird tables (ebirdTableStatements) keep what eBird knows of a record beside it.
 constexpr int kApplicationId = 0x41763332; // "Av32"
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 // The statement that makes a data file's date index If0 (stored as SITLOG_If0): the site records
 // in the order of the sortable key of their date f0 (dates::sortKeySql), RECNO order among equal
 // keys (SQLite ends every index with the row's RECNO). The schema and the upgrade both use it.
 QString siteDateIndexStatement();
+
+// The tables that keep, beside the records, what eBird knows of them: EBIRD_SITE, one row per site
+// record that came from an eBird checklist (SITE is its RECNO), and EBIRD_BIRD, one row per bird
+// record of one (BIRD is its RECNO). Plain SQLite tables of text columns; a row goes with its record
+// (ON DELETE CASCADE). "IF NOT EXISTS": the schema and the upgrade both use them.
+QStringList ebirdTableStatements();
+// The names of those tables, site table first.
+extern const char* const kEbirdSiteTable;
+extern const char* const kEbirdBirdTable;
 
 } // namespace engine

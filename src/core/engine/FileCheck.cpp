@@ -222,6 +222,14 @@ void emptyTables(Database& db, const QStringList& tables)
     }
     const bool wholeRelation = names.contains(QStringLiteral("SITLOG"), Qt::CaseInsensitive)
                                && names.contains(QStringLiteral("BIRDS"), Qt::CaseInsensitive);
+    // With the relation off, what eBird knew of the records would stay behind them: it goes too.
+    if (wholeRelation) {
+        for (const char* ebird : {kEbirdSiteTable, kEbirdBirdTable}) {
+            const TableInfo* info = connection->table(QLatin1String(ebird));
+            if (info && !names.contains(info->name, Qt::CaseInsensitive))
+                names << info->name;
+        }
+    }
     // The relation is switched off only between the two statements of the pair it covers, and
     // back on whatever happens.
     if (wholeRelation)

@@ -48,7 +48,8 @@ RecordCounts emptyAndCompact(const QString& path, const QStringList& tables);
 
 // Empties whole tables of an open data file in one transaction. When BIRDS and SITLOG are emptied
 // together, no bird record can be left without its site record, so the relation is not checked row
-// by row and the tables are cut at once instead (much faster on a large file). Must be called
+// by row and the tables are cut at once instead (much faster on a large file); the eBird tables
+// (ebirdTableStatements) are emptied with them. Must be called
 // outside a transaction.
 void emptyTables(Database& db, const QStringList& tables);
 

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Database.h"
+#include "Engine.h"
 #include "Errors.h"
 #include "FileSupport.h"
 
@@ -60,6 +61,7 @@ public:
         try {
             if (m_connection.isOpen()) {
                 m_connection.exec(QStringLiteral("DROP TABLE IF EXISTS temp.avilog_import_keys"));
+                m_connection.exec(QStringLiteral("DROP TABLE IF EXISTS temp.avilog_import_bird_keys"));
                 m_connection.exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSourceAlias)));
             }
         } catch (const EngineError&) {
@@ -70,6 +72,80 @@ public:
 
 private:
     Connection& m_connection;
+};
+
+// Whether the schema `schema` ("main" or the source's alias) holds the table `name`.
+bool hasTable(Connection& connection, const QString& schema, const QString& name)
+{
+    return number(*connection.prepareOnce(
+                      QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ?")
+                          .arg(schema)),
+                  {Value(name)})
+           > 0;
+}
+
+// What eBird knew of the source's records goes with them, under their new keys: EBIRD_SITE by the
+// site keys of the step, EBIRD_BIRD by the bird keys (mapped as the site keys are). Either stays out
+// when one of the files has no such table (a source of an older version opened read-only).
+class EbirdRows {
+public:
+    EbirdRows(Connection& db, const QString& src)
+    {
+        const QString site = QLatin1String(kEbirdSiteTable), bird = QLatin1String(kEbirdBirdTable);
+        if (hasTable(db, src, site) && hasTable(db, QStringLiteral("main"), site)) {
+            m_sites = db.prepareOnce(
+                QStringLiteral("INSERT INTO main.%2 (SITE, CHECKLIST_ID, LOCATION_ID, LATITUDE, LONGITUDE, PROTOCOL, "
+                               "DURATION, DISTANCE, AREA, OBSERVERS, COMPLETE, COMMENTS) "
+                               "SELECT k.new, e.CHECKLIST_ID, e.LOCATION_ID, e.LATITUDE, e.LONGITUDE, e.PROTOCOL, "
+                               "e.DURATION, e.DISTANCE, e.AREA, e.OBSERVERS, e.COMPLETE, e.COMMENTS "
+                               "FROM %1.%2 AS e JOIN temp.avilog_import_keys AS k ON k.old = e.SITE "
+                               "WHERE e.SITE > ?1 AND e.SITE <= ?2")
+                    .arg(src, site));
+        }
+        if (hasTable(db, src, bird) && hasTable(db, QStringLiteral("main"), bird)) {
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.avilog_import_bird_keys"));
+            db.exec(QStringLiteral(
+                "CREATE TEMP TABLE avilog_import_bird_keys (old INTEGER PRIMARY KEY, new INTEGER NOT NULL)"));
+            m_lastBird = db.prepareOnce(QStringLiteral("SELECT max(RECNO) FROM main.BIRDS"));
+            // The birds were added in the order of (LINK, RECNO) of the source: the n-th of them is
+            // the new key of the n-th source bird.
+            m_mapBirds = db.prepareOnce(
+                QStringLiteral("INSERT INTO temp.avilog_import_bird_keys (old, new) "
+                               "SELECT o.RECNO, n.RECNO FROM "
+                               "(SELECT b.RECNO, row_number() OVER (ORDER BY b.LINK, b.RECNO) AS k "
+                               " FROM %1.BIRDS AS b JOIN temp.avilog_import_keys AS s ON s.old = b.LINK "
+                               " WHERE b.LINK > ?1 AND b.LINK <= ?2) AS o "
+                               "JOIN (SELECT RECNO, row_number() OVER (ORDER BY RECNO) AS k FROM main.BIRDS "
+                               " WHERE RECNO > ?3) AS n USING (k)")
+                    .arg(src));
+            m_birds = db.prepareOnce(QStringLiteral("INSERT INTO main.%2 (BIRD, DETAILS, BREEDING_CODE, MEDIA) "
+                                                    "SELECT k.new, e.DETAILS, e.BREEDING_CODE, e.MEDIA FROM %1.%2 AS e "
+                                                    "JOIN temp.avilog_import_bird_keys AS k ON k.old = e.BIRD")
+                                         .arg(src, bird));
+        }
+    }
+
+    // Before the step's birds are added.
+    void beforeBirds() { m_birdsBefore = m_lastBird ? number(*m_lastBird, {}, -1) : -1; }
+
+    // After them: the rows of the step's sites and birds.
+    void add(Connection& db, qint64 from, qint64 to, qint64 birdsAdded)
+    {
+        if (m_sites)
+            changed(*m_sites, db, {Value(from), Value(to)});
+        if (!m_birds)
+            return;
+        db.exec(QStringLiteral("DELETE FROM temp.avilog_import_bird_keys"));
+        if (changed(*m_mapBirds, db, {Value(from), Value(to), Value(m_birdsBefore)}) != birdsAdded)
+            throw EngineError(errors::sentence(QStringLiteral("The new keys of the imported bird records could not be "
+                                                              "matched in %1; nothing was imported")
+                                                   .arg(db.label())));
+        changed(*m_birds, db, {});
+    }
+
+private:
+    std::unique_ptr<Statement> m_sites, m_birds, m_mapBirds, m_lastBird;
+    qint64 m_birdsBefore = -1;
 };
 
 } // namespace
@@ -129,6 +205,8 @@ ImportCounts importRecords(Database& destination, Database& source, const Progre
                                                   "WHERE b.LINK > ?1 AND b.LINK <= ?2 ORDER BY b.LINK, b.RECNO")
                                        .arg(src));
 
+    EbirdRows ebird(db, src);
+
     const qint64 last = number(*lastSource, {}, -1);
     qint64 from_ = std::numeric_limits<qint64>::min(); // below every key
     while (last >= 0 && from_ < last) {
@@ -140,7 +218,9 @@ ImportCounts importRecords(Database& destination, Database& source, const Progre
             throw EngineError(errors::sentence(QStringLiteral("The new keys of the imported site records could not be "
                                                               "matched in %1; nothing was imported")
                                                    .arg(db.label())));
+        ebird.beforeBirds();
         const qint64 birds = changed(*addBirds, db, {Value(from_), Value(to_)});
+        ebird.add(db, from_, to_, birds);
         added.sites += sites;
         added.birds += birds;
         from_ = to_;

@@ -1,5 +1,7 @@
 #include "EbirdExport.h"
 
+#include "EbirdStore.h"
+
 #include "core/engine/Database.h"
 #include "core/engine/Dates.h"
 
@@ -24,6 +26,7 @@ constexpr int kBirdFields = 6;
 
 struct Bird {
     QString slots[kBirdFields];
+    ebirdstore::Values stored; // what the eBird table keeps of it
     const QString& english() const { return slots[0]; }
     const QString& latin() const { return slots[1]; }
     const QString& number() const { return slots[4]; }
@@ -34,6 +37,7 @@ struct Site {
     qint64 recno = -1;
     QList<engine::Value> values; // RECNO, then slots 0..8
     QList<Bird> birds;
+    ebirdstore::Values stored; // what the eBird table keeps of it
 
     QString slot(int n) const { return n < 0 ? QString() : values.at(1 + n).toText().trimmed(); }
     QString dateText() const { return values.at(1).toText(); }
@@ -116,7 +120,7 @@ public:
     // Uploaded before (it holds an eBird checklist ID) and not asked for.
     bool leftOut(const Site& site) const
     {
-        return !m_options.includeSubmitted && !site.slot(m_roles.siteSlotOf(Role::ChecklistId)).isEmpty();
+        return !m_options.includeSubmitted && !checklistValue(site, Role::ChecklistId).isEmpty();
     }
 
     // Why the site record cannot be a checklist; empty when it can.
@@ -159,12 +163,21 @@ public:
     }
 
 private:
-    QString site(const Site& record, Role role) const { return record.slot(m_roles.siteSlotOf(role)); }
+    // A value of the checklist: its field's when the birder changed it, else what the eBird table
+    // keeps (ebirdstore::preferred).
+    QString checklistValue(const Site& record, Role role) const
+    {
+        const QString field = record.slot(m_roles.siteSlotOf(role));
+        const QString column = ebirdstore::columnOf(Level::Checklist, role);
+        return column.isEmpty() ? field : ebirdstore::preferred(field, record.stored.value(column));
+    }
 
     QString birdSlot(const Bird& bird, Role role) const
     {
         const int slot = m_roles.birdSlotOf(role);
-        return slot < 0 ? QString() : bird.slots[slot];
+        const QString field = slot < 0 ? QString() : bird.slots[slot];
+        const QString column = ebirdstore::columnOf(Level::Row, role);
+        return column.isEmpty() ? field : ebirdstore::preferred(field, bird.stored.value(column));
     }
 
     // The checklist's values by role, before their column's converter: what the slots hold, else
@@ -174,7 +187,7 @@ private:
         QHash<Role, QString> values;
         for (const ebird::RecordColumn& column : ebird::recordColumns()) {
             if (column.level == Level::Checklist && column.role != Role::None)
-                values.insert(column.role, site(record, column.role));
+                values.insert(column.role, checklistValue(record, column.role));
         }
         QString prefixCountry;
         QString state = values.value(Role::State);
@@ -198,9 +211,9 @@ private:
     // outing is Historical.
     QString protocol(const QHash<Role, QString>& values) const
     {
-        QString protocol = values.value(Role::Protocol);
+        QString protocol = ebird::protocolName(values.value(Role::Protocol));
         if (protocol.isEmpty())
-            protocol = m_roles.defaultProtocol();
+            protocol = ebird::protocolName(m_roles.defaultProtocol());
         const QString lower = protocol.toLower();
         const bool timed = !ebird::time24(values.value(Role::Time)).isEmpty()
                            && !values.value(Role::Duration).isEmpty();
@@ -237,6 +250,8 @@ private:
 // Passes each site record with its bird records to `take`, in RECNO order, until it returns false.
 void forEachSite(engine::Database& data, const std::function<bool(const Site&)>& take)
 {
+    const QHash<qint64, ebirdstore::Values> storedSites = ebirdstore::readSites(data);
+    const QHash<qint64, ebirdstore::Values> storedBirds = ebirdstore::readBirds(data);
     Site site;
     bool going = true;
     data.forEachSqliteRow(
@@ -251,12 +266,14 @@ void forEachSite(engine::Database& data, const std::function<bool(const Site&)>&
                     return false;
                 site.recno = recno;
                 site.values = values.mid(0, 1 + kSiteFields);
+                site.stored = storedSites.value(recno);
                 site.birds.clear();
             }
             if (!values.at(1 + kSiteFields).isNull()) {
                 Bird bird;
                 for (int i = 0; i < kBirdFields; ++i)
                     bird.slots[i] = values.at(2 + kSiteFields + i).toText().trimmed();
+                bird.stored = storedBirds.value(values.at(1 + kSiteFields).toInteger());
                 site.birds << bird;
             }
             return true;

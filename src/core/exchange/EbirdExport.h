@@ -22,8 +22,8 @@ struct EbirdExportOptions {
     QDate from; // DateRange, both days included
     QDate to;
     QSet<qint64> records; // Records: the RECNOs of the site records the user listed
-    // Site records whose checklist ID slot holds an eBird ID were uploaded before: left out unless
-    // this is set.
+    // Site records that hold an eBird checklist ID (in the slot of that role or in the eBird table)
+    // were uploaded before or came from eBird: left out unless this is set.
     bool includeSubmitted = false;
     // eBird takes files of at most 1,000,000 bytes; a file is split between checklists.
     qint64 maxFileBytes = 1000000;
@@ -45,7 +45,9 @@ struct EbirdExportResult : ExportOutcome {
 
 // Writes the site records chosen by `options` in eBird's Record Format (RecordFormat.h): one row per
 // bird record, 19 columns, no header, no double quotes or line breaks inside values, CRLF, UTF-8 without a
-// byte order mark. Slots are found by `roles`, and what no slot holds comes from its defaults. The
+// byte order mark. Slots are found by `roles`; what eBird told the import of a checklist or bird (the
+// eBird tables, ebirdstore) goes out unless the birder changed the slot of its role since, and what
+// neither holds comes from the defaults. The protocol is the Record Format's name for it. The
 // Latin name of a bird record, or the reference list's (`reference`, may be null) for its English
 // name, gives Genus and Species; a number of 0 or none is "X"; dates have four-digit years;
 // distances go from km to miles and areas from hectares to acres; a state "US-NC" is "NC" (and

@@ -162,6 +162,24 @@ QString yesNo(const QString& flag)
     return yes.contains(text) ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
+QString protocolName(const QString& protocol)
+{
+    const QString text = protocol.trimmed();
+    const QString lower = text.toLower();
+    static const QList<QPair<QString, QString>> names{
+        {QStringLiteral("travel"), QStringLiteral("Traveling")},
+        {QStringLiteral("stationary"), QStringLiteral("Stationary")},
+        {QStringLiteral("casual"), QStringLiteral("Incidental")},
+        {QStringLiteral("incidental"), QStringLiteral("Incidental")},
+        {QStringLiteral("historical"), QStringLiteral("Historical")},
+    };
+    for (const auto& [word, name] : names) {
+        if (lower.contains(word))
+            return name;
+    }
+    return text;
+}
+
 QString completeFromFile(const QString& text)
 {
     if (text == QLatin1String("1") || text.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)

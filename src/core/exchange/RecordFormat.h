@@ -78,6 +78,9 @@ QString acresToHectares(const QString& acres);
 QString stateCode(const QString& state, QString* country = nullptr);
 // "Y" or "N" from a flag as users type it (Y, yes, 1, -1, true, complete...).
 QString yesNo(const QString& flag);
+// The Record Format's protocol for a download's ("eBird - Traveling Count" is "Traveling", "eBird -
+// Casual Observation" "Incidental"); any other text as it stands, trimmed.
+QString protocolName(const QString& protocol);
 // "Y" or "N" from a file's "Y", "1", "N", "0"; anything else as it stands.
 QString completeFromFile(const QString& text);
 

@@ -1,5 +1,6 @@
 #include "RecordImport.h"
 
+#include "EbirdStore.h"
 #include "RecordFormat.h"
 #include "ZipEntry.h"
 #include "core/data/Characters.h"
@@ -50,6 +51,7 @@ struct FormatColumn {
     Level level;
     Kind kind;
     Role role = Role::None;
+    QString store = QString(); // the eBird table's column, when its role names none
 };
 
 // eBird's personal download, by header name (the current 23 columns and the older 21).
@@ -87,7 +89,7 @@ const QList<FormatColumn>& downloadColumns()
         {{"Breeding Code"}, Level::Row, Kind::Text, Role::BreedingCode},
         {{"Observation Details", "Species Comments"}, Level::Row, Kind::Text, Role::Comments},
         {{"Checklist Comments", "Submission Comments"}, Level::Checklist, Kind::Text, Role::Comments},
-        {{"ML Catalog Numbers"}, Level::Row, Kind::Text},
+        {{"ML Catalog Numbers"}, Level::Row, Kind::Text, Role::None, ebirdstore::mediaColumn()},
     };
     return formatColumns;
 }
@@ -114,6 +116,8 @@ struct Column {
     int birdSlot = -1;
     bool toNote = false; // no slot: "label: value" is appended to the note of its level
     QString usual;       // ... unless the value is this, the data file's default for the column's role
+    bool head = false;   // comments: the value opens the note of its level
+    QString store;       // the column of the eBird table that keeps the value, if any
 };
 
 // The fault of a row: thrown while reading, caught and turned into the analysis' sentence.
@@ -140,12 +144,18 @@ struct Outing {
     std::array<std::optional<QString>, kSiteSlots> site;
     QString id;  // the checklist ID, empty when the file has none
     QString key; // the checklist within the file
+    ebirdstore::Values stored;
+    QString head;       // the comments, before the note's other values
+    int keptInFull = 0; // the length of the note's start that the eBird table keeps whole
 };
 
 struct BirdRow {
     QString english, latin; // as given
     std::optional<double> count;
     std::array<std::optional<QString>, kBirdSlots> bird;
+    ebirdstore::Values stored;
+    QString head;
+    int keptInFull = 0;
     bool hasName() const { return !english.isEmpty() || !latin.isEmpty(); }
 };
 
@@ -159,16 +169,27 @@ void append(std::optional<QString>& field, const QString& text, const QString& s
         *field += separator + text;
 }
 
-// Reads the rows of a file as the import sees them.
+// The comments `head` put before the rest of the note; the length of what the eBird table keeps
+// whole of it.
+int openNote(std::optional<QString>& note, const QString& head, bool storedWhole)
+{
+    if (head.isEmpty())
+        return 0;
+    note = note && !note->isEmpty() ? head + QStringLiteral("; ") + *note : head;
+    return storedWhole ? int(head.size()) : 0;
+}
+
+// Reads the rows of a file as the import sees them. `storing`: the data file has the eBird tables,
+// which keep what the download says of a checklist and its birds.
 class RowSource {
 public:
-    RowSource(const ImportFile& file, const ImportOptions& options) : m_file(file)
+    RowSource(const ImportFile& file, const ImportOptions& options, bool storing) : m_file(file), m_storing(storing)
     {
         QString error;
         m_device = openImportDevice(file.path, &error);
         if (!m_device)
             throw InputFault(error.toStdString());
-        m_reader = std::make_unique<csv::Reader>(m_device.get(), file.encoding);
+        m_reader = std::make_unique<csv::Reader>(m_device.get(), file.encoding, file.separator);
         if (file.hasHeader) {
             QStringList header;
             if (!m_reader->readRow(header))
@@ -242,6 +263,10 @@ public:
         }
         if (!latin.genus.isEmpty() || !latin.species.isEmpty())
             bird.latin = QString(latin.genus + QLatin1Char(' ') + latin.species).trimmed();
+        static const QString siteComments = ebirdstore::columnOf(Level::Checklist, Role::Comments);
+        static const QString birdComments = ebirdstore::columnOf(Level::Row, Role::Comments);
+        outing.keptInFull = openNote(outing.site[kSiteNote], outing.head, outing.stored.contains(siteComments));
+        bird.keptInFull = openNote(bird.bird[kBirdNote], bird.head, bird.stored.contains(birdComments));
         outing.key = rowOnly               ? QString()
                      : outing.id.isEmpty() ? QStringLiteral("k:") + keyParts.join(QChar(0x1f))
                                            : QStringLiteral("id:") + outing.id;
@@ -323,6 +348,14 @@ private:
     // value is the data file's default for the column's role).
     static void place(const Column& c, const QString& value, Outing& outing, BirdRow& bird)
     {
+        if (!c.store.isEmpty() && !value.isEmpty())
+            (c.level == Level::Checklist ? outing.stored : bird.stored).insert(c.store, value);
+        if (c.head) {
+            QString& head = c.level == Level::Checklist ? outing.head : bird.head;
+            if (!value.isEmpty())
+                head = head.isEmpty() ? value : head + QStringLiteral("; ") + value;
+            return;
+        }
         if (c.siteSlot >= 0) {
             if (c.siteSlot == 0 || !value.isEmpty() || !outing.site[c.siteSlot])
                 append(outing.site[c.siteSlot], value);
@@ -428,7 +461,15 @@ private:
                     c.birdSlot = bird(column.role);
                 if (c.siteSlot == 0 || c.birdSlot == 0 || c.birdSlot == 1 || c.birdSlot == kBirdCount)
                     c.siteSlot = c.birdSlot = -1; // those slots hold the date, the names and the count
-                c.toNote = c.siteSlot < 0 && c.birdSlot < 0;
+                if (m_storing)
+                    c.store = column.store.isEmpty() ? ebirdstore::columnOf(column.level, column.role) : column.store;
+                // Comments open the note, in its slot or without one; what the eBird table keeps is
+                // not noted again.
+                c.head = column.role == Role::Comments
+                         && ((c.siteSlot < 0 && c.birdSlot < 0) || c.siteSlot == kSiteNote || c.birdSlot == kBirdNote);
+                if (c.head)
+                    c.siteSlot = c.birdSlot = -1;
+                c.toNote = c.siteSlot < 0 && c.birdSlot < 0 && !c.head && c.store.isEmpty();
                 if (c.toNote && options.defaultOf && column.role != Role::None)
                     c.usual = options.defaultOf(column.role);
             }
@@ -452,6 +493,7 @@ private:
     }
 
     const ImportFile& m_file;
+    const bool m_storing;
     std::unique_ptr<QIODevice> m_device;
     std::unique_ptr<csv::Reader> m_reader;
     QList<Column> m_columns;
@@ -463,10 +505,11 @@ private:
     mutable bool m_hasLastDate = false;
 };
 
-// Cuts texts longer than their field; each cut is listed.
+// Cuts texts longer than their field; each cut is listed with what was lost. The note's first
+// `keptInFull` characters are kept whole in the eBird table: cut from the note, they are not lost.
 template <std::size_t N>
 void cutFields(std::array<std::optional<QString>, N>& fields, int noteSlot, qint64 line, const QStringList& labels,
-               QList<Cut>* cuts)
+               QList<Cut>* cuts, int keptInFull = 0)
 {
     for (int n = 0; n < int(N); ++n) {
         if (!fields[n])
@@ -475,8 +518,14 @@ void cutFields(std::array<std::optional<QString>, N>& fields, int noteSlot, qint
         const QString kept = characters::first(*fields[n], size);
         if (kept.size() == fields[n]->size())
             continue;
-        if (cuts)
-            cuts->append({line, labels.value(n), kept, fields[n]->mid(kept.size())});
+        QString lost = fields[n]->mid(kept.size());
+        if (n == noteSlot && keptInFull > kept.size()) {
+            lost = fields[n]->mid(keptInFull);
+            if (lost.startsWith(QLatin1String("; ")))
+                lost = lost.mid(2);
+        }
+        if (cuts && !lost.isEmpty())
+            cuts->append({line, labels.value(n), kept, lost});
         fields[n] = kept;
     }
 }
@@ -540,6 +589,14 @@ struct HeldRecords {
                                   outings.insert(outingKey(site), recno);
                                   return true;
                               });
+        // The IDs the eBird table keeps.
+        if (ebirdstore::hasTables(data)) {
+            data.forEachSqliteRow(QStringLiteral("SELECT CHECKLIST_ID, SITE FROM EBIRD_SITE WHERE CHECKLIST_ID <> ''"),
+                                  {}, [this](const QList<engine::Value>& values) {
+                                      ids.insert(values.at(0).toText(), values.at(1).toInteger());
+                                      return true;
+                                  });
+        }
     }
 };
 
@@ -662,7 +719,7 @@ std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error)
     return device;
 }
 
-ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
+ImportFile detectImportFile(const QString& path, csv::Encoding encoding, char separator)
 {
     ImportFile file;
     file.path = path;
@@ -675,7 +732,12 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
     }
     if (const auto* zip = dynamic_cast<const ZipEntryDevice*>(device.get()))
         file.entry = zip->entryName();
-    csv::Reader reader(device.get(), encoding);
+    // eBird's .zip holds its download, which is separated by commas.
+    if (separator != 0)
+        file.separator = separator;
+    else if (!looksLikeZip(path))
+        file.separator = csv::detectSeparator(device->peek(64 * 1024));
+    csv::Reader reader(device.get(), encoding, file.separator);
     QStringList first;
     if (!reader.readRow(first)) {
         file.error = reader.errorString().isEmpty()
@@ -727,6 +789,21 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding)
         }
     }
     return file;
+}
+
+QList<Role> checklistRolesOf(const ImportFile& file)
+{
+    QList<Role> roles;
+    if (file.format == ImportFormat::Generic)
+        return roles;
+    const bool download = file.format == ImportFormat::EbirdDownload;
+    const csv::HeaderMap header(file.header);
+    for (const FormatColumn& column : download ? downloadColumns() : recordColumns()) {
+        if (column.level == Level::Checklist && column.role != Role::None
+            && (!download || header.column(column.names) >= 0) && !roles.contains(column.role))
+            roles << column.role;
+    }
+    return roles;
 }
 
 void useRoles(ImportOptions& options, const FieldRoles& roles)
@@ -808,7 +885,7 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
         return analysis;
     }
     try {
-        RowSource source(file, options);
+        RowSource source(file, options, ebirdstore::hasTables(data));
         analysis.notKept = source.notKept();
         HeldRecords held;
         held.load(data, options);
@@ -897,6 +974,7 @@ public:
         , m_names(data, matcher, options)
         , m_siteLabels(slotLabels(store, settings::SlotKeys::site()))
         , m_birdLabels(slotLabels(store, settings::SlotKeys::bird()))
+        , m_storing(ebirdstore::hasTables(data))
     {
         m_held.load(data, options);
     }
@@ -926,7 +1004,7 @@ public:
             return;
         // The cuts of a record count only when the record is written.
         QList<Cut> cuts;
-        cutFields(m_bird.bird, kBirdNote, line, m_birdLabels, &cuts);
+        cutFields(m_bird.bird, kBirdNote, line, m_birdLabels, &cuts, m_bird.keptInFull);
         if (m_adding.contains(key) && alreadyHeld(link)) {
             ++m_report.rowsSkipped;
             return;
@@ -941,7 +1019,7 @@ private:
     qint64 siteRecord(qint64 line)
     {
         QList<Cut> cuts;
-        cutFields(m_outing.site, kSiteNote, line, m_siteLabels, &cuts);
+        cutFields(m_outing.site, kSiteNote, line, m_siteLabels, &cuts, m_outing.keptInFull);
         if (!m_outing.id.isEmpty() && m_held.ids.contains(m_outing.id)) {
             ++m_report.checklistsSkipped;
             if (!m_options.addMissingBirds)
@@ -964,7 +1042,10 @@ private:
         m_data.executeSqlite(QStringLiteral("INSERT INTO SITLOG (f0, f1, f2, f3, f4, f5, f6, f7, f8) "
                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              params);
-        return m_data.lastInsertKey();
+        const qint64 key = m_data.lastInsertKey();
+        if (m_storing)
+            ebirdstore::writeSite(m_data, key, m_outing.stored);
+        return key;
     }
 
     // Match: the bird's names become those of the species matched or chosen, or stay as given.
@@ -1028,6 +1109,8 @@ private:
         }
         m_data.executeSqlite(
             QStringLiteral("INSERT INTO BIRDS (LINK, f0, f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)"), params);
+        if (m_storing)
+            ebirdstore::writeBird(m_data, m_data.lastInsertKey(), m_bird.stored);
     }
 
     engine::Database& m_data;
@@ -1040,6 +1123,7 @@ private:
     NameBook m_names;
     const QStringList m_siteLabels;
     const QStringList m_birdLabels;
+    const bool m_storing;           // the data file has the eBird tables
     QHash<QString, qint64> m_sites; // the site record of each checklist of the file, by its key
     QSet<QString> m_adding;         // checklists already held whose missing birds are added
     QHash<qint64, QSet<QString>> m_heldBirds;
@@ -1089,7 +1173,7 @@ ImportReport runImport(const ImportFile& file, engine::Database& data, engine::R
         transaction.emplace(data);
     try {
         // Read, map, match and write, one row at a time.
-        RowSource source(file, options);
+        RowSource source(file, options, ebirdstore::hasTables(data));
         RecordWriter writer(data, store, matcher, options, report, run);
         QStringList row;
         while (source.next(row)) {

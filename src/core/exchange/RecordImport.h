@@ -24,7 +24,11 @@ class Recordset;
 
 // Importing birding records from CSV files: eBird's personal download (MyEBirdData.csv, also inside
 // its .zip), eBird's Record Format (19 columns, no header) and any CSV whose columns the user maps to
-// the site and bird slots. One site record per checklist, one bird record per row.
+// the site and bird slots. One site record per checklist, one bird record per row. What eBird's files
+// say of a checklist and its birds that the Record Format also carries (its ID, location ID,
+// coordinates, protocol, effort, observers, completeness, comments; each bird's details, breeding
+// code and media) is kept whole in the data file's eBird tables (ebirdstore), as well as in the
+// slot of its role, if any. The notes take the comments first, then what nothing else holds.
 //
 // The work has steps over the file, each reading it as a stream: analyseImport finds the checklists,
 // the names not matched, the duplicates and every fault of the input; previewImport tells, once the
@@ -54,6 +58,7 @@ struct ImportFile {
     QString entry; // the file read inside a .zip archive; empty for a plain file
     ImportFormat format = ImportFormat::Generic;
     csv::Encoding encoding = csv::Encoding::Detect;
+    char separator = ','; // between fields: ',', ';' or '\t'
     bool hasHeader = true;
     QStringList header; // the names of the header row (Record Format: the 19 column names)
     QString error;      // empty when the file can be read; else a sentence naming line and column
@@ -63,8 +68,12 @@ struct ImportFile {
 // Null, with `error` set, when it cannot be opened.
 std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error);
 
-// Reads the first row of the file and tells its format.
-ImportFile detectImportFile(const QString& path, csv::Encoding encoding = csv::Encoding::Detect);
+// Reads the first row of the file and tells its format. `separator` 0: found from the file's first
+// line (csv::detectSeparator).
+ImportFile detectImportFile(const QString& path, csv::Encoding encoding = csv::Encoding::Detect, char separator = 0);
+
+// The roles of the checklist columns the file carries (an eBird file's; none for a generic CSV).
+QList<Role> checklistRolesOf(const ImportFile& file);
 
 // What the user decided for a name of the file not matched by itself.
 struct NameChoice {

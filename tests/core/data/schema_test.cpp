@@ -23,7 +23,7 @@ protected:
 TEST_F(NewDataFile, HasTheFourTablesWithTheirFieldsInOrder)
 {
     EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"),
-              (QStringList{"SITLOG", "BIRDS", "VARS", "QUERY"}));
+              (QStringList{"SITLOG", "BIRDS", "VARS", "QUERY", "EBIRD_SITE", "EBIRD_BIRD"}));
     struct Table {
         const char* name;
         QStringList fields;
@@ -104,6 +104,20 @@ TEST_F(NewDataFile, HasTheIndexesUnderTheirNames)
     // The date's index is on the date's sortable key, not on the stored text.
     EXPECT_EQ(m_file.scalar("SELECT sql FROM sqlite_master WHERE name = 'SITLOG_If0'").toString(),
               engine::siteDateIndexStatement());
+}
+
+// What eBird knows of a record is kept beside it, keyed by its RECNO, and goes with it.
+TEST_F(NewDataFile, HasTheEbirdTablesBesideTheRecords)
+{
+    EXPECT_EQ(column("SELECT name FROM pragma_table_info('EBIRD_SITE') ORDER BY cid"),
+              (QStringList{"SITE", "CHECKLIST_ID", "LOCATION_ID", "LATITUDE", "LONGITUDE", "PROTOCOL", "DURATION",
+                           "DISTANCE", "AREA", "OBSERVERS", "COMPLETE", "COMMENTS"}));
+    EXPECT_EQ(column("SELECT name FROM pragma_table_info('EBIRD_BIRD') ORDER BY cid"),
+              (QStringList{"BIRD", "DETAILS", "BREEDING_CODE", "MEDIA"}));
+    EXPECT_EQ(m_file.query("SELECT \"table\", \"from\", \"to\", on_delete FROM pragma_foreign_key_list('EBIRD_SITE')"),
+              (QList<QVariantList>{{"SITLOG", "SITE", "RECNO", "CASCADE"}}));
+    EXPECT_EQ(m_file.query("SELECT \"table\", \"from\", \"to\", on_delete FROM pragma_foreign_key_list('EBIRD_BIRD')"),
+              (QList<QVariantList>{{"BIRDS", "BIRD", "RECNO", "CASCADE"}}));
 }
 
 TEST_F(NewDataFile, HasTheCascadingRelationAndTheFieldRules)

@@ -91,7 +91,7 @@ TEST(OpenDatabase, OpensDataAndReferenceFilesWithTheRelationEnforced)
     auto db = engine::OpenDatabase(file.path());
     EXPECT_TRUE(db->isOpen());
     EXPECT_EQ(db->kind(), FileKind::DataFile);
-    EXPECT_EQ(db->tableNames(), (QStringList{"SITLOG", "BIRDS", "VARS", "QUERY"}));
+    EXPECT_EQ(db->tableNames(), (QStringList{"SITLOG", "BIRDS", "VARS", "QUERY", "EBIRD_SITE", "EBIRD_BIRD"}));
     EXPECT_THROW(db->Execute(QStringLiteral("INSERT INTO BIRDS (LINK) VALUES (42)")), EngineError);
 
     const QString reference = file.filePath(QStringLiteral("BIRDS.XXX"));
