@@ -36,6 +36,15 @@ QString slotField(int slot)
     return QStringLiteral("s.f%1").arg(qBound(1, slot, 8));
 }
 
+// The site records a statement reads, each with its date key (k) and place (p), as a table of its
+// own ("sites") made before the bird records are read: the key, a long expression, is then worked
+// out once per site record rather than once per bird record.
+QString datedSites(const QString& where, int placeSlot = 1)
+{
+    return QStringLiteral("WITH sites AS MATERIALIZED (SELECT s.RECNO AS RECNO, %1 AS k, %2 AS p FROM SITLOG s%3) ")
+        .arg(dateKey(), slotField(placeSlot), where);
+}
+
 bool isOtherCategory(const QString& category)
 {
     static const QStringList others{QStringLiteral("spuh"), QStringLiteral("slash"), QStringLiteral("hybrid"),
@@ -222,11 +231,10 @@ int Reference::countedAs(const QString& english, const QString& latin) const
 
 QString listStatement(const Scope& scope, int firstPlaceSlot)
 {
-    const QString key = dateKey();
-    return QStringLiteral("SELECT b.f0, b.f1, min(ifnull(%1, '~') || char(9) || ifnull(%2, '')), max(%1), count(*), "
-                          "count(DISTINCT b.LINK) FROM SITLOG s JOIN BIRDS b ON b.LINK = s.RECNO%3 "
-                          "GROUP BY b.f0, b.f1")
-        .arg(key, slotField(firstPlaceSlot), scopeCondition(scope));
+    return datedSites(scopeCondition(scope), firstPlaceSlot)
+           + QStringLiteral("SELECT b.f0, b.f1, min(ifnull(sites.k, '~') || char(9) || ifnull(sites.p, '')), "
+                            "max(sites.k), count(*), count(DISTINCT b.LINK) FROM sites JOIN BIRDS b ON b.LINK = "
+                            "sites.RECNO GROUP BY b.f0, b.f1");
 }
 
 QList<QString> scopeParams(const Scope& scope)
@@ -423,9 +431,9 @@ QList<YearCount> speciesPerYear(engine::Database& data, const Reference& referen
     QMap<int, QSet<int>> seen;
     for (const int year : yearsPresent(data))
         seen[year];
-    data.forEachSqliteRow(QStringLiteral("SELECT substr(%1, 1, 4), b.f0, b.f1 FROM SITLOG s JOIN BIRDS b ON b.LINK = "
-                                         "s.RECNO WHERE %1 IS NOT NULL GROUP BY 1, b.f0, b.f1")
-                              .arg(dateKey()),
+    data.forEachSqliteRow(datedSites(QStringLiteral(" WHERE %1 IS NOT NULL").arg(dateKey()))
+                              + QStringLiteral("SELECT substr(sites.k, 1, 4), b.f0, b.f1 FROM sites JOIN BIRDS b "
+                                               "ON b.LINK = sites.RECNO GROUP BY 1, b.f0, b.f1"),
                           {}, [&](const QList<Value>& values) {
                               const int index = reference.countedAs(values.at(1).toText(), values.at(2).toText());
                               if (index >= 0 && reference.isSpecies(index))
@@ -459,9 +467,9 @@ QList<GrowthPoint> lifeListGrowth(const List& lifeList)
 QList<qint64> recordsPerMonth(engine::Database& data)
 {
     QList<qint64> months(12, 0);
-    data.forEachSqliteRow(QStringLiteral("SELECT substr(%1, 6, 2), count(*) FROM SITLOG s JOIN BIRDS b ON b.LINK = "
-                                         "s.RECNO WHERE %1 IS NOT NULL GROUP BY 1")
-                              .arg(dateKey()),
+    data.forEachSqliteRow(datedSites(QStringLiteral(" WHERE %1 IS NOT NULL").arg(dateKey()))
+                              + QStringLiteral("SELECT substr(sites.k, 6, 2), count(*) FROM sites JOIN BIRDS b ON "
+                                               "b.LINK = sites.RECNO GROUP BY 1"),
                           {}, [&months](const QList<Value>& values) {
                               const int month = values.at(0).toText().toInt();
                               if (month >= 1 && month <= 12)

@@ -130,10 +130,11 @@ List computeList(engine::Database& data, const Reference& reference, const Scope
 // the English name; first seen: the first date, then taxonomic).
 void sortRows(List& list, Order order);
 
-// The one statement a list is read with: one row per name pair of the bird records in `scope`
-// (English, Latin, the first date with its place as "yyyy-mm-dd<TAB>place", the last date
-// "yyyy-mm-dd", the bird records, the site records); its parameters are scopeParams(scope). The
-// benchmark runs the same statement in the sqlite3 shell.
+// The one statement a list is read with: the site records of `scope` first (found through the date
+// index or the field's index, each with its date key worked out once), then one row per name pair
+// of their bird records: English, Latin, the first date with its place as "yyyy-mm-dd<TAB>place",
+// the last date "yyyy-mm-dd", the bird records, the site records. Its parameters are
+// scopeParams(scope). The benchmark runs the same statement in the sqlite3 shell.
 QString listStatement(const Scope& scope, int firstPlaceSlot);
 QList<QString> scopeParams(const Scope& scope);
 
