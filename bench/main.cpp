@@ -9,6 +9,7 @@
 #include "DataFiles.h"
 #include "EngineRows.h"
 #include "ImportRows.h"
+#include "ListRows.h"
 #include "MaintenanceRows.h"
 #include "ReportRows.h"
 #include "Rows.h"
@@ -218,6 +219,10 @@ int main(int argc, char* argv[])
             {
                 bench::ReportRows reports(file);
                 measureRows(options, reports.rows(), results);
+            }
+            {
+                bench::ListRows listRows(file, options.reference);
+                measureRows(options, listRows.rows(), results);
             }
             {
                 bench::MaintenanceRows maintenance(file);

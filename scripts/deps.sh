@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 # clang-format-14 is the version .clang-format was made with (scripts/format.sh, check-format.sh):
 # another major version lays out some lines differently.
-packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
           libgtest-dev libbenchmark-dev zlib1g-dev libzip-dev ccache clang-format-14 node-csv-spectrum fonts-dejavu-core xauth xvfb imagemagick poppler-utils zip ca-certificates)
 missing=()
 for p in "${packages[@]}"; do

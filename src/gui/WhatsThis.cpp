@@ -80,6 +80,8 @@ const QHash<QString, QString>& siteTexts()
         {"mRQuer", "Run Query: runs a saved query and shows its result as a report."},
         {"mREdit", "Edit Query: writes or changes a saved query in SQL."},
         {"mRWizard", "Query Wizard: builds a query step by step."},
+        {"mRLists", "Lists: the life list and the lists of a year, month, day or place, each species with its "
+                    "first and last sighting, and charts of the species per year and the life list's growth."},
         {"mHelpWhat", "What's This: click a control afterwards to see what it does."},
         {"mHAbout", "About: the version of Avilog32 and the credits."},
     };

@@ -196,8 +196,47 @@ Title titleFor(const App& app, const QString& query)
     return Title{query, QFileInfo(app.DataFilePath).fileName(), engine::dates::today()};
 }
 
+int RecordsetRows::fieldCount()
+{
+    return m_rs.FieldCount();
+}
+
+QString RecordsetRows::fieldName(int field)
+{
+    return m_rs.FieldName(field);
+}
+
+qint64 RecordsetRows::rewind()
+{
+    m_rs.MoveLast();
+    const qint64 records = m_rs.RecordCount();
+    m_rs.MoveFirst();
+    return records;
+}
+
+bool RecordsetRows::atEnd()
+{
+    return m_rs.Eof();
+}
+
+engine::Value RecordsetRows::value(int field)
+{
+    return m_rs.Fields(field);
+}
+
+void RecordsetRows::next()
+{
+    m_rs.MoveNext();
+}
+
 Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::Recordset& rs,
                const QList<qint64>& colChars)
+{
+    RecordsetRows rows(rs);
+    return render(target, font, title, rows, colChars);
+}
+
+Outcome render(QPrinter& target, const QFont& font, const Title& title, Rows& rows, const QList<qint64>& colChars)
 {
     QFont plain = font;
     plain.setUnderline(false);
@@ -215,15 +254,13 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
     const int fields = int(colChars.size());
 
     // The number of pages goes into every footer, so it is known before the first page.
-    rs.MoveLast();
-    const qint64 records = rs.RecordCount();
-    rs.MoveFirst();
+    const qint64 records = rows.rewind();
     const qint64 pages = qMax<qint64>(1, (records + perPage - 1) / perPage);
     // A column whose first value is a number has its name right-aligned over the numbers.
     QList<bool> numeric(fields, false);
-    if (!rs.Eof())
+    if (!rows.atEnd())
         for (int i = 0; i < fields; ++i)
-            numeric[i] = rs.Fields(i).isNumber();
+            numeric[i] = rows.value(i).isNumber();
 
     QPainter painter;
     if (!painter.begin(&target))
@@ -265,23 +302,23 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
             painter.setFont(underlined);
             for (int i = 0; i < fields; ++i) {
                 if (numeric[i])
-                    printRight(layout.rightEdges[i], rs.FieldName(i));
+                    printRight(layout.rightEdges[i], rows.fieldName(i));
                 else
-                    print(layout.starts[i], rs.FieldName(i));
+                    print(layout.starts[i], rows.fieldName(i));
             }
             painter.setFont(plain);
             y += layout.charH;
 
-            for (qint64 line = 0; line < perPage && !rs.Eof(); ++line) {
+            for (qint64 line = 0; line < perPage && !rows.atEnd(); ++line) {
                 for (int i = 0; i < fields; ++i) {
-                    const engine::Value value = rs.Fields(i);
+                    const engine::Value value = rows.value(i);
                     if (value.isNumber())
                         printRight(layout.rightEdges[i], engine::cellText(value));
                     else
                         print(layout.starts[i], engine::cellText(value)); // a Null prints as nothing
                 }
                 y += layout.charH;
-                rs.MoveNext();
+                rows.next();
             }
 
             y = pageHeight - layout.charH;
@@ -300,12 +337,12 @@ Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::
 namespace {
 
 // Renders and shows what went wrong, as every print command reports it.
-Outcome renderReported(App& app, QWidget* parent, QPrinter& target, engine::Recordset& rs,
-                       const QList<qint64>& colChars, const QString& query)
+Outcome renderReported(App& app, QWidget* parent, QPrinter& target, Rows& rows, const QList<qint64>& colChars,
+                       const QString& query)
 {
     try {
         const QFont font = storedFont(app);
-        const Outcome outcome = render(target, font, titleFor(app, query), rs, colChars);
+        const Outcome outcome = render(target, font, titleFor(app, query), rows, colChars);
         if (outcome == Outcome::TooWide)
             showMessage(parent, tooWideText(landscapeHelps(target, font, colChars)), QStringLiteral("Printer Error"));
         return outcome;
@@ -319,6 +356,12 @@ Outcome renderReported(App& app, QWidget* parent, QPrinter& target, engine::Reco
 
 Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
                         const QString& query)
+{
+    RecordsetRows rows(rs);
+    return printWithDialog(app, parent, rows, colChars, query);
+}
+
+Outcome printWithDialog(App& app, QWidget* parent, Rows& rows, const QList<qint64>& colChars, const QString& query)
 {
     QPrintDialog dialog(&printer(), parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
@@ -335,7 +378,7 @@ Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const 
         showError(parent, failureText(error));
         return Outcome::Failed;
     }
-    const Outcome outcome = renderReported(app, parent, printer(), rs, colChars, query);
+    const Outcome outcome = renderReported(app, parent, printer(), rows, colChars, query);
     if (turned)
         printer().setPageOrientation(chosen);
     return outcome;
@@ -348,6 +391,12 @@ QString turnedText()
 }
 
 Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars, const QString& query)
+{
+    RecordsetRows rows(rs);
+    return preview(app, parent, rows, colChars, query);
+}
+
+Outcome preview(App& app, QWidget* parent, Rows& rows, const QList<qint64>& colChars, const QString& query)
 {
     // The width is checked first, so a report that cannot be printed shows no empty preview; one
     // that fits the page turned is shown turned, and the preview says so under the pages.
@@ -388,7 +437,7 @@ Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qi
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         try {
             failure.clear();
-            rendered = render(*target, storedFont(app), titleFor(app, query), rs, colChars);
+            rendered = render(*target, storedFont(app), titleFor(app, query), rows, colChars);
         } catch (const std::exception& error) {
             rendered = Outcome::Failed;
             failure = failureText(error);

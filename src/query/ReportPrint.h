@@ -11,6 +11,7 @@ class QWidget;
 
 namespace engine {
 class Recordset;
+class Value;
 }
 
 // Printing of a query result: the one place where the program talks to the printer. The whole
@@ -20,6 +21,36 @@ class Recordset;
 // the print date), the underlined header of field names, as many records as fit, and the footer
 // "Page n of N". Numbers stand right-aligned in their column, texts left-aligned.
 namespace reportprint {
+
+// What a report prints, read from the first row to the last: the result of a query, or rows the
+// program made (a list of species).
+class Rows {
+public:
+    virtual ~Rows() = default;
+    virtual int fieldCount() = 0;
+    virtual QString fieldName(int field) = 0;
+    // Goes back to the first row and gives the number of rows.
+    virtual qint64 rewind() = 0;
+    virtual bool atEnd() = 0;
+    // A field of the row the reading stands on; a number prints right-aligned in its column.
+    virtual engine::Value value(int field) = 0;
+    virtual void next() = 0;
+};
+
+// A record set's rows, every field.
+class RecordsetRows : public Rows {
+public:
+    explicit RecordsetRows(engine::Recordset& rs) : m_rs(rs) {}
+    int fieldCount() override;
+    QString fieldName(int field) override;
+    qint64 rewind() override;
+    bool atEnd() override;
+    engine::Value value(int field) override;
+    void next() override;
+
+private:
+    engine::Recordset& m_rs;
+};
 
 // The program's printer: the one the print dialog chose last, used by the next print and preview.
 // It starts with margins of 10 mm on every side. A test may point it at a PDF file.
@@ -63,12 +94,15 @@ enum class Outcome {
 // `parent`.
 Outcome printWithDialog(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars,
                         const QString& query);
+// The same for any rows; `query` is the title line's left part.
+Outcome printWithDialog(App& app, QWidget* parent, Rows& rows, const QList<qint64>& colChars, const QString& query);
 
 // Print Preview: the same pages in Qt's preview dialog, from which the user may turn the page or
 // print them. A report too wide for the printer's orientation that fits the page turned is shown
 // turned to landscape, with a note under the pages that says so (lblTurned); only a report too
 // wide for either gets the "Text too wide" message, and no preview.
 Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qint64>& colChars, const QString& query);
+Outcome preview(App& app, QWidget* parent, Rows& rows, const QList<qint64>& colChars, const QString& query);
 
 // Prints without a dialog on `target`, for both of the above: TooWide when the widest line does
 // not fit the page (nothing is printed and no message shown). A page too short for the title, the
@@ -76,5 +110,6 @@ Outcome preview(App& app, QWidget* parent, engine::Recordset& rs, const QList<qi
 // begun document is aborted first (a PDF file is removed).
 Outcome render(QPrinter& target, const QFont& font, const Title& title, engine::Recordset& rs,
                const QList<qint64>& colChars);
+Outcome render(QPrinter& target, const QFont& font, const Title& title, Rows& rows, const QList<qint64>& colChars);
 
 } // namespace reportprint

@@ -19,6 +19,7 @@
 #include "gui/Messages.h"
 #include "gui/Twips.h"
 #include "gui/WhatsThis.h"
+#include "lists/ListsWindow.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "query/QueryCommands.h"
 #include "reference/ReferenceList.h"
@@ -171,6 +172,8 @@ void SiteWindow::buildMenus()
             [this] { query::showSqlEditor(m_app, this); });
     connect(menuItem(reports, QStringLiteral("mRWizard"), QStringLiteral("&Query Wizard")), &QAction::triggered, this,
             [this] { query::showQueryWizard(m_app, this); });
+    connect(menuItem(reports, QStringLiteral("mRLists"), QStringLiteral("&Lists...")), &QAction::triggered, this,
+            [this] { lists::showLists(m_app, this); });
 
     addWindowItem(m_birdWindow.get());
     QMenu* help = addHelpMenu(QStringLiteral("mHelpWhat"));

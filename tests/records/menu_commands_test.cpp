@@ -32,6 +32,7 @@ TEST(MenuCommands, ReportsItemsOpenTheQueryWindowsInData)
     ASSERT_EQ(program.app->AppState, ProgramState::Data);
     expectDialog(program, "mRWizard", QStringLiteral("Form10"));
     expectDialog(program, "mREdit", QStringLiteral("Form9"));
+    expectDialog(program, "mRLists", QStringLiteral("FormLists"));
 
     // Run Query with no saved queries says so.
     auto box = answerMessageBox();

@@ -103,6 +103,7 @@ TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
         {"mRQuer", "&Run Query", true},
         {"mREdit", "&Edit Query", true},
         {"mRWizard", "&Query Wizard", true},
+        {"mRLists", "&Lists...", true},
         {"mWindow", "&Window", true},
         {"mHelp", "&Help", true},
         {"mHHelp", "&Help", true},

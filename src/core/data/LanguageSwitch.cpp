@@ -196,14 +196,13 @@ LanguageSwitch switchLanguage(const Dataset& dataset, const QList<Species>& curr
     return result;
 }
 
-QList<Species> readReferenceFile(const QString& path)
+QList<Species> readReferenceList(engine::Database& reference)
 {
     QList<Species> rows;
-    auto db = engine::OpenDatabase(path, engine::FileKind::ReferenceFile);
     // A list written by other tools may hold only ENGLISH and LATIN; the taxonomy's columns are read
     // where they are.
     QStringList names;
-    db->ForEachRow(
+    reference.ForEachRow(
         QStringLiteral("select * from BIRDS order by RECNO"), {},
         [&rows, &names](const QList<engine::Value>& values) {
             const auto text = [&names, &values](const char* column) {
@@ -224,6 +223,13 @@ QList<Species> readReferenceFile(const QString& path)
             return true;
         },
         &names);
+    return rows;
+}
+
+QList<Species> readReferenceFile(const QString& path)
+{
+    auto db = engine::OpenDatabase(path, engine::FileKind::ReferenceFile);
+    QList<Species> rows = readReferenceList(*db);
     db->Close();
     return rows;
 }

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace engine {
+class Database;
+}
+
 // Switching the reference list BIRDS.XXX to another language of the species data, with the edits
 // the user made to the list in use carried over by Latin name.
 namespace species {
@@ -37,6 +41,8 @@ LanguageSwitch switchLanguage(const Dataset& dataset, const QList<Species>& curr
 
 // The entries of a reference file in stored order; EngineError when it cannot be read.
 QList<Species> readReferenceFile(const QString& path);
+// The same from a reference file already open (the program's RefDb).
+QList<Species> readReferenceList(engine::Database& reference);
 
 // Writes `species` as the reference file `path`, the file there before kept as `backupPath` (an
 // older backup replaced). The old file stays in place when the new one cannot be written.

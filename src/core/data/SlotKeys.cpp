@@ -18,6 +18,12 @@ const WindowKeys& WindowKeys::reportWindow()
     return keys;
 }
 
+const WindowKeys& WindowKeys::listsWindow()
+{
+    static const WindowKeys keys("lists-");
+    return keys;
+}
+
 QString WindowKeys::top() const
 {
     return m_prefix + QLatin1String("top");

@@ -14,8 +14,8 @@ class Recordset;
 
 // The keys under which windows keep their settings in the settings store, built in this one place.
 // A key is the window's prefix ("f1-" site window, "f4-" bird window, "f9-" SQL editor, "f11-"
-// report window) followed by a property word ("top", "left", "width", "height", "lock") or, for a
-// field slot of a record window, the slot number and a property word ("f1-3width").
+// report window, "lists-" the lists window) followed by a property word ("top", "left", "width", "height", "lock") or,
+// for a field slot of a record window, the slot number and a property word ("f1-3width").
 namespace settings {
 
 // The settings of a window as a whole: its placement and its layout lock.
@@ -23,6 +23,7 @@ class WindowKeys {
 public:
     static const WindowKeys& sqlEditor();    // "f9-"
     static const WindowKeys& reportWindow(); // "f11-"
+    static const WindowKeys& listsWindow();  // "lists-"
 
     const QString& prefix() const { return m_prefix; }
     QString top() const;    // "f9-top"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/lists/BirdLists.h"
+
+#include <QList>
+#include <QString>
+
+class QChart;
+class QChartView;
+class QWidget;
+
+// The pictures of a birding life, drawn with Qt Charts from the figures of core/lists: species per
+// year (bars), the life list's growth (a line climbing at each new species) and the bird records
+// of each month. A log without dated records gives an empty chart whose title says why.
+namespace listcharts {
+
+// The title of a chart with nothing to show.
+QString emptyText();
+
+QChart* yearsChart(const QList<lists::YearCount>& years);
+QChart* lifeChart(const QList<lists::GrowthPoint>& growth);
+QChart* monthsChart(const QList<qint64>& months);
+
+// A chart view (antialiased) showing `chart`, which it takes over.
+QChartView* chartView(const QString& objectName, QChart* chart, QWidget* parent);
+// Replaces the chart a view shows.
+void setChart(QChartView* view, QChart* chart);
+
+// Writes the view's chart as a picture: SVG for a path ending in ".svg" (letter case ignored),
+// else PNG, at the size the view has (at least 640 x 400). False, with `error` a sentence, when the
+// file could not be written; no file is left then.
+bool saveChart(QChartView* view, const QString& path, QString* error);
+
+} // namespace listcharts
