@@ -140,6 +140,17 @@ protected:
                        comments.isEmpty() ? engine::Value::null() : engine::Value(comments)});
     }
 
+    // 30 checklists of 5 to 11 birds, each at a place of its own.
+    void addThirtyChecklists()
+    {
+        for (int s = 0; s < 30; ++s) {
+            const qint64 site = addSite({QStringLiteral("05/%1/19").arg(s % 28 + 1), QStringLiteral("Place %1").arg(s),
+                                         "", "", "", "", "", "", ""});
+            for (int b = 0; b < 5 + s % 7; ++b)
+                addBird(site, QStringLiteral("Bird %1").arg(b), "Genus species", engine::Value(double(b)));
+        }
+    }
+
     static QByteArray bytes(const QString& path)
     {
         QFile file(path);
@@ -244,12 +255,7 @@ TEST_F(EbirdExportTest, RefusesRecordsWithoutLocationOrDateAndLeavesOutUploadedO
 // set, none of it is left and the files of the same names are as they were.
 TEST_F(EbirdExportTest, ASplitSetIsWrittenWholeOrNotAtAll)
 {
-    for (int s = 0; s < 30; ++s) {
-        const qint64 site = addSite({QStringLiteral("05/%1/19").arg(s % 28 + 1), QStringLiteral("Place %1").arg(s), "",
-                                     "", "", "", "", "", ""});
-        for (int b = 0; b < 5 + s % 7; ++b)
-            addBird(site, QStringLiteral("Bird %1").arg(b), "Genus species", engine::Value(double(b)));
-    }
+    addThirtyChecklists();
     EbirdExportOptions options;
     options.maxFileBytes = 2000;
     const QString out = m_dir.filePath(QStringLiteral("eb.csv"));
@@ -289,12 +295,7 @@ TEST_F(EbirdExportTest, ASplitSetIsWrittenWholeOrNotAtAll)
 
 TEST_F(EbirdExportTest, SplitsFilesBetweenChecklistsNeverInsideOne)
 {
-    for (int s = 0; s < 30; ++s) {
-        const qint64 site = addSite({QStringLiteral("05/%1/19").arg(s % 28 + 1), QStringLiteral("Place %1").arg(s), "",
-                                     "", "", "", "", "", ""});
-        for (int b = 0; b < 5 + s % 7; ++b)
-            addBird(site, QStringLiteral("Bird %1").arg(b), "Genus species", engine::Value(double(b)));
-    }
+    addThirtyChecklists();
     EbirdExportOptions options;
     options.maxFileBytes = 2000;
     const QString out = m_dir.filePath(QStringLiteral("ebird.csv"));
