@@ -30,13 +30,20 @@ bool writeCsvRows(QWidget* parent, const QString& path, const QList<QStringList>
         csv::Writer writer(&out, true, csv::Formulas::Defuse);
         for (const QStringList& row : rows)
             writer.writeRow(row);
-        // Flushed and checked before the file takes its name: commit() does not look at the flush.
-        ok = writer.ok() && out.flush() && out.error() == QFileDevice::NoError && out.commit();
+        ok = writer.ok() && commitWhole(out);
     }
     if (!ok)
         showMessage(parent, QStringLiteral("The report could not be saved: %1").arg(sentences::deviceFailure(out)),
                     title, QMessageBox::Ok, QMessageBox::Warning);
     return ok;
+}
+
+bool commitWhole(QSaveFile& file)
+{
+    // Not committed, the temporary file goes with `file`; its error still names the reason.
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return false;
+    return file.commit();
 }
 
 } // namespace reportfile

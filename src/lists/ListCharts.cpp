@@ -1,6 +1,7 @@
 #include "ListCharts.h"
 
 #include "core/engine/Sentences.h"
+#include "gui/ReportFile.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -170,7 +171,7 @@ bool saveChart(QChartView* view, const QString& path, QString* error)
         painter.end();
         ok = image.save(&file, "PNG");
     }
-    ok = ok && file.commit();
+    ok = ok && reportfile::commitWhole(file);
     if (!ok && error)
         *error = failure(path, file);
     return ok;
