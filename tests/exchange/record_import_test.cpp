@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,16 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
     // A Record Format file whose first row has a day that does not exist: its date, not a header.
     QStringList recordBadDay = recordRows();
     recordBadDay[0].replace(QStringLiteral("05/03/2021"), QStringLiteral("02/30/2023"));
+    // A comment whose closing quote is missing takes the lines after it into itself up to the next
+    // quote; an unquoted comma moves the later columns along.
+    QStringList openQuote = downloadRows();
+    openQuote[1].replace(QStringLiteral(",singing,\"Windy, cold\","), QStringLiteral(",singing,\"Windy, cold,"));
+    QStringList unquotedComma = downloadRows();
+    unquotedComma[4].replace(QStringLiteral(",Raleigh,"), QStringLiteral(",Raleigh, Wake Co.,"));
+    QStringList recordComma = recordRows();
+    recordComma[1].replace(QStringLiteral(",Nice morning"), QStringLiteral(",Nice, sunny morning"));
+    QStringList recordShort = recordRows();
+    recordShort[2] = QStringLiteral("Mallard,Anas,platyrhynchos,4,,Durham,,");
     const QByteArray big = "Submission ID,Common Name,Count,Location,Date\r\nS1,Mallard,1,\""
                            + QByteArray(10 * 1024 * 1024 + 10, 'a') + "\",2021-05-03\r\n";
     const struct {
@@ -243,6 +254,17 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
         {"quote.csv",
          (itest::kDownloadHeader + "\r\nS1,Mallard,Anas platyrhynchos,1,2,US-NC,,,\"Open quote,1,2\r\n").toUtf8(),
          {"3"}},
+        {"openquote.csv",
+         (openQuote.join("\r\n") + "\r\n").toUtf8(),
+         {"Line 2:", "where the header has 23", "The quoted field that begins at line 2, column 195",
+          "closing quote may be missing", "Nothing was imported"}},
+        {"unquotedcomma.csv",
+         (unquotedComma.join("\r\n") + "\r\n").toUtf8(),
+         {"Line 5:", "this row has 24 fields, where the header has 23", "must stand in double quotes"}},
+        {"recordcomma.csv",
+         (recordComma.join("\r\n") + "\r\n").toUtf8(),
+         {"Line 2:", "20 fields, where eBird's Record Format has 19"}},
+        {"recordshort.csv", (recordShort.join("\r\n") + "\r\n").toUtf8(), {"Line 3:", "8 fields", "at least 9"}},
         {"binary.csv",
          QByteArray("Submission ID,Common Name,Location,Date\r\nS1,Mal\0lard,Here,2021-05-03\r\n", 70),
          {"2"}},
@@ -265,6 +287,24 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
             << c.name;
         f.close();
         EXPECT_EQ(testsupport::TempDataFile::bytes(f.file.path()), before) << c.name;
+    }
+}
+
+TEST(ImportBadInput, EmptyFieldsPastTheLastColumnLoseNothingAndAreRead)
+{
+    // Spreadsheets write a row's empty cells past the header's last column as separators.
+    QStringList rows = downloadRows();
+    for (int r = 1; r < rows.size(); ++r)
+        rows[r] += QStringLiteral(",,");
+    QStringList records = recordRows();
+    records[0] += QStringLiteral(", ,");
+    for (const QStringList& lines : {rows, records}) {
+        Fixture f;
+        exchange::ImportAnalysis analysis;
+        const exchange::ImportReport report = f.import(f.writeLines(QStringLiteral("wide.csv"), lines),
+                                                       itest::testOptions(), &analysis);
+        EXPECT_TRUE(analysis.error.isEmpty()) << analysis.error.toStdString();
+        EXPECT_EQ(report.rowsRead, lines.size() - (lines == rows ? 1 : 0));
     }
 }
 
@@ -916,6 +956,24 @@ QStringList cutTexts(const QList<exchange::Cut>& cuts)
 }
 
 } // namespace
+
+TEST(ImportCuts, ALongTextLostIsListedByItsStartAndHowMuchMoreThereWas)
+{
+    // A location of 100,000 characters: its cut lists 200 of the 99,960 lost, not all of them.
+    const QString location = QString(100000, QLatin1Char('w'));
+    QStringList lines = downloadRows();
+    lines[4].replace(QStringLiteral(",Raleigh,"), QStringLiteral(",%1,").arg(location));
+    Fixture f;
+    exchange::ImportReport preview;
+    const exchange::ImportReport report = f.import(f.writeLines(QStringLiteral("huge.csv"), lines),
+                                                   itest::testOptions(), nullptr, {}, &preview);
+    ASSERT_EQ(report.cuts.size(), 2);
+    const exchange::Cut& cut = report.cuts[1];
+    EXPECT_EQ(cut.line, 5);
+    EXPECT_EQ(cut.kept, location.left(40));
+    EXPECT_EQ(cut.lost, location.left(200) + QStringLiteral("... (%1 more characters)").arg(QLocale().toString(99760)));
+    EXPECT_EQ(cutTexts(preview.cuts), cutTexts(report.cuts));
+}
 
 TEST(ImportCuts, NamesKeptAsGivenAreCutAlikeInPreviewAndImportAndAReimportCutsNothing)
 {

@@ -1,6 +1,7 @@
 // Reading the .zip of eBird's download: the entry chosen by its name, and every archive that is not
 // what it declares refused with a sentence instead of read as it comes.
 
+#include "ZipTestKit.h"
 #include "core/exchange/ZipEntry.h"
 
 #include <QFile>
@@ -14,34 +15,10 @@
 #include <functional>
 
 using exchange::ZipEntryDevice;
+using ziptest::Entry;
+using ziptest::makeZip;
 
 namespace {
-
-struct Entry {
-    const char* name;
-    QByteArray bytes;
-    zip_int32_t method = ZIP_CM_DEFLATE;
-};
-
-// Writes an archive with libzip; `change` may then alter its bytes on disk.
-QString makeZip(const QTemporaryDir& dir, const QString& name, const QList<Entry>& entries,
-                const std::function<void(zip_t*)>& also = {})
-{
-    const QString path = dir.filePath(name);
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    EXPECT_NE(zip, nullptr) << code;
-    for (const Entry& e : entries) {
-        zip_source_t* source = zip_source_buffer(zip, e.bytes.constData(), zip_uint64_t(e.bytes.size()), 0);
-        const zip_int64_t index = zip_file_add(zip, e.name, source, ZIP_FL_ENC_UTF_8);
-        EXPECT_GE(index, 0) << e.name;
-        zip_set_file_compression(zip, zip_uint64_t(index), e.method, 0);
-    }
-    if (also)
-        also(zip);
-    EXPECT_EQ(zip_close(zip), 0) << zip_strerror(zip);
-    return path;
-}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -66,10 +43,10 @@ struct Read {
     QString entry;
 };
 
-Read readAll(const QString& archive)
+Read readAll(const QString& archive, const QString& wanted = QStringLiteral("MyEBirdData.csv"))
 {
     Read r;
-    ZipEntryDevice device(archive, QStringLiteral("MyEBirdData.csv"));
+    ZipEntryDevice device(archive, wanted);
     r.opened = device.open(QIODevice::ReadOnly);
     if (!r.opened) {
         r.error = device.errorString();
@@ -122,6 +99,13 @@ TEST(ZipEntry, TheEntryIsChosenByItsExactNameOrAsTheOnlyCsv)
                 EXPECT_TRUE(r.error.contains(part)) << r.error.toStdString();
         }
     }
+
+    // Of several, the one the birder chose, by its full name.
+    const QString several = makeZip(dir, "folders.zip", {{"a.csv", "x\r\n"}, {"b/a.csv", kRows}, {"c.txt", "y"}});
+    EXPECT_EQ(ZipEntryDevice::csvEntries(several), (QStringList{"a.csv", "b/a.csv"}));
+    const Read chosen = readAll(several, QStringLiteral("b/a.csv"));
+    EXPECT_EQ(chosen.entry, QStringLiteral("b/a.csv"));
+    EXPECT_EQ(chosen.bytes, kRows);
 }
 
 TEST(ZipEntry, ArchivesThatAreNotWhatTheyDeclareAreRefused)

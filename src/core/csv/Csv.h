@@ -45,6 +45,15 @@ public:
     // row last read began.
     qint64 lineNumber() const { return m_rowLine; }
 
+    // Where the first quoted field of the row last read that holds a line break began (line 0 when
+    // none did): a quote left open swallows the lines after it up to the next quote, so a row whose
+    // field count is wrong is best explained by it.
+    struct Position {
+        qint64 line = 0;
+        qint64 column = 0;
+    };
+    Position quoteOverLines() const { return m_quoteOverLines; }
+
     // True when no more rows can be read: the end of the file, or an error.
     bool atEnd() const;
 
@@ -89,6 +98,7 @@ private:
     qint64 m_column = 1;    // in characters
     bool m_afterCr = false; // the last byte was a CR: an LF now ends the same line break
     qint64 m_rowLine = 0;
+    Position m_quoteOverLines;
     QByteArray m_field;
 };
 

@@ -246,6 +246,7 @@ bool Reader::readRow(QStringList& row)
     RowState at;
     at.fieldLine = m_line;
     at.fieldColumn = m_column;
+    m_quoteOverLines = Position();
     for (;;) {
         if (m_pos >= m_buffer.size() && !fill())
             return endOfInput(at, row);
@@ -377,6 +378,8 @@ Reader::Step Reader::takeByte(RowState& at, char c, qint64 line, qint64 column, 
             at.in = In::QuoteInQuoted;
         else
             m_field.append(c);
+        if (lineBreak && m_quoteOverLines.line == 0)
+            m_quoteOverLines = {at.fieldLine, at.fieldColumn};
         break;
     case In::QuoteInQuoted:
         if (c == '"') {

@@ -12,10 +12,12 @@
 #include "core/engine/Sentences.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -32,8 +34,9 @@ constexpr int kNoteSize = 255;
 constexpr int kSiteNote = 8;
 constexpr int kBirdNote = 5;
 constexpr int kBirdCount = 4;
-constexpr int kLinesKept = 5;           // lines listed per unmatched name
-constexpr qint64 kProgressEvery = 2000; // rows
+constexpr int kLinesKept = 5;        // lines listed per unmatched name
+constexpr qint64 kProgressMs = 100;  // between reports of progress
+constexpr int kRecordDateColumn = 8; // of eBird's Record Format
 
 // Settings of the import: "im-a" + 16 hex digits of a name's hash (its remembered choice), and
 // "im-s<n>" / "im-b<n>" (the header name mapped to site or bird slot n of a generic file).
@@ -120,6 +123,15 @@ struct Column {
     QString store;       // the column of the eBird table that keeps the value, if any
 };
 
+// The fields of a row up to its last that holds more than spaces.
+qsizetype usedFields(const QStringList& row)
+{
+    qsizetype used = row.size();
+    while (used > 0 && row.at(used - 1).trimmed().isEmpty())
+        --used;
+    return used;
+}
+
 // The fault of a row: thrown while reading, caught and turned into the analysis' sentence.
 struct InputFault : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -186,7 +198,7 @@ public:
     RowSource(const ImportFile& file, const ImportOptions& options, bool storing) : m_file(file), m_storing(storing)
     {
         QString error;
-        m_device = openImportDevice(file.path, &error);
+        m_device = openImportDevice(file.path, &error, file.entry);
         if (!m_device)
             throw InputFault(error.toStdString());
         m_reader = std::make_unique<csv::Reader>(m_device.get(), file.encoding, file.separator);
@@ -204,14 +216,48 @@ public:
             bool blank = true;
             for (const QString& v : row)
                 blank = blank && v.trimmed().isEmpty();
-            if (!blank)
+            if (!blank) {
+                checkFieldCount(row);
                 return true;
+            }
         }
         if (!m_reader->errorString().isEmpty())
             throw InputFault(QString(m_reader->errorString() + QStringLiteral(" Nothing was imported.")).toStdString());
         return false;
     }
     qint64 line() const { return m_reader->lineNumber(); }
+
+    // A row of another number of fields than the header would put its values under the wrong
+    // columns (a separator outside quotes, a quote left open that swallowed the lines after it):
+    // refused with its line. Empty fields past the last column lose nothing (spreadsheets write
+    // them); eBird's Record Format may leave off the columns after the date.
+    void checkFieldCount(const QStringList& row) const
+    {
+        const bool record = m_file.format == ImportFormat::EbirdRecord;
+        const qsizetype columns = m_file.header.size();
+        const qsizetype used = row.size() > columns ? std::max(columns, usedFields(row)) : row.size();
+        const qsizetype least = record ? kRecordDateColumn + 1 : columns;
+        if (used <= columns && used >= least)
+            return;
+        QString what = QStringLiteral("Line %1: this row has %2 fields, ").arg(line()).arg(used);
+        if (!record)
+            what += QStringLiteral("where the header has %1").arg(columns);
+        else if (used > columns)
+            what += QStringLiteral("where eBird's Record Format has %1").arg(columns);
+        else
+            what += QStringLiteral("where eBird's Record Format needs at least %1 (up to the date)").arg(least);
+        what += QStringLiteral(", so its values would stand under the wrong columns. ");
+        const csv::Reader::Position quote = m_reader->quoteOverLines();
+        if (quote.line > 0)
+            what += QStringLiteral("The quoted field that begins at line %1, column %2 runs over several lines: "
+                                   "its closing quote may be missing. ")
+                        .arg(quote.line)
+                        .arg(quote.column);
+        else if (used > columns)
+            what += QStringLiteral("A field that holds the separator must stand in double quotes. ");
+        throw InputFault(QString(what + QStringLiteral("Nothing was imported.")).toStdString());
+    }
+
     double fraction() const
     {
         if (auto* zip = dynamic_cast<ZipEntryDevice*>(m_device.get()))
@@ -505,6 +551,20 @@ private:
     mutable bool m_hasLastDate = false;
 };
 
+// What a cut lost, as listed: its start, and how much more there was. A field of a file may hold
+// megabytes; a list of its cuts holds only what a reader can take in.
+QString excerpt(const QString& lost)
+{
+    constexpr int kExcerpt = 200;
+    const QString start = characters::first(lost, kExcerpt);
+    if (start.size() == lost.size())
+        return lost;
+    const qsizetype more = characters::count(lost) - characters::count(start);
+    return start
+           + QStringLiteral("... (%1)")
+                 .arg(sentences::counted(more, QStringLiteral("more character"), QStringLiteral("more characters")));
+}
+
 // Cuts texts longer than their field; each cut is listed with what was lost. The note's first
 // `keptInFull` characters are kept whole in the eBird table: cut from the note, they are not lost.
 template <std::size_t N>
@@ -525,7 +585,7 @@ void cutFields(std::array<std::optional<QString>, N>& fields, int noteSlot, qint
                 lost = lost.mid(2);
         }
         if (cuts && !lost.isEmpty())
-            cuts->append({line, labels.value(n), kept, lost});
+            cuts->append({line, labels.value(n), kept, excerpt(lost)});
         fields[n] = kept;
     }
 }
@@ -672,6 +732,28 @@ void reportProgress(const engine::Progress& progress, double fraction)
         progress(qBound(0.0, fraction, 1.0));
 }
 
+// Tells the progress how far the reading of the file has got at its first row, then every tenth of
+// a second: a count of rows would leave the window unanswered (and its Cancel unread) for seconds
+// on rows of long fields.
+class ProgressTicker {
+public:
+    ProgressTicker(const engine::Progress& progress, const RowSource& source) : m_progress(progress), m_source(source)
+    {
+    }
+    void row()
+    {
+        if (m_progress && (!m_clock.isValid() || m_clock.hasExpired(kProgressMs))) {
+            m_clock.restart();
+            reportProgress(m_progress, std::min(0.99, m_source.fraction()));
+        }
+    }
+
+private:
+    const engine::Progress& m_progress;
+    const RowSource& m_source;
+    QElapsedTimer m_clock;
+};
+
 QString birdKey(const QString& english, const QString& latin)
 {
     return (english + QChar(0x1f) + latin).toLower();
@@ -703,11 +785,11 @@ bool looksLikeRecordDate(const QString& text)
     return engine::dates::parseUserDate(text).has_value() || shape.match(text).hasMatch();
 }
 
-std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error)
+std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error, const QString& entry)
 {
     std::unique_ptr<QIODevice> device;
     if (looksLikeZip(path))
-        device = std::make_unique<ZipEntryDevice>(path, QStringLiteral("MyEBirdData.csv"));
+        device = std::make_unique<ZipEntryDevice>(path, entry.isEmpty() ? QStringLiteral("MyEBirdData.csv") : entry);
     else
         device = std::make_unique<QFile>(path);
     if (!device->open(QIODevice::ReadOnly)) {
@@ -719,13 +801,13 @@ std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error)
     return device;
 }
 
-ImportFile detectImportFile(const QString& path, csv::Encoding encoding, char separator)
+ImportFile detectImportFile(const QString& path, csv::Encoding encoding, char separator, const QString& entry)
 {
     ImportFile file;
     file.path = path;
     file.encoding = encoding;
     QString error;
-    auto device = openImportDevice(path, &error);
+    auto device = openImportDevice(path, &error, entry);
     if (!device) {
         file.error = error;
         return file;
@@ -756,8 +838,8 @@ ImportFile detectImportFile(const QString& path, csv::Encoding encoding, char se
         // A download without its checklist IDs: checklists are told apart by their columns.
         file.format = ImportFormat::EbirdDownload;
         file.header = first;
-    } else if (first.size() <= ebird::recordColumns().size() && first.size() >= 9
-               && looksLikeRecordDate(first.value(8))) {
+    } else if (usedFields(first) <= ebird::recordColumns().size() && first.size() > kRecordDateColumn
+               && looksLikeRecordDate(first.value(kRecordDateColumn))) {
         file.format = ImportFormat::EbirdRecord;
         file.hasHeader = false;
     } else if (first.size() == ebird::recordColumns().size() && header.column({QStringLiteral("Genus")}) == 1
@@ -896,7 +978,9 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
         QStringList row;
         Outing outing;
         BirdRow bird;
+        ProgressTicker ticker(progress, source);
         while (source.next(row)) {
+            ticker.row();
             ++analysis.rows;
             const qint64 line = source.line();
             const QString key = source.keyOf(row);
@@ -942,8 +1026,6 @@ ImportAnalysis analyseImport(const ImportFile& file, engine::Database& data, eng
                         name.lines << line;
                 }
             }
-            if (analysis.rows % kProgressEvery == 0)
-                reportProgress(progress, std::min(0.99, source.fraction()));
         }
         if (analysis.rows == 0)
             analysis.error = file.hasHeader ? QStringLiteral(
@@ -1176,10 +1258,10 @@ ImportReport runImport(const ImportFile& file, engine::Database& data, engine::R
         RowSource source(file, options, ebirdstore::hasTables(data));
         RecordWriter writer(data, store, matcher, options, report, run);
         QStringList row;
+        ProgressTicker ticker(progress, source);
         while (source.next(row)) {
+            ticker.row();
             ++report.rowsRead;
-            if (report.rowsRead % kProgressEvery == 0)
-                reportProgress(progress, std::min(0.99, source.fraction()));
             writer.take(source, row);
         }
         if (report.rowsRead == 0)

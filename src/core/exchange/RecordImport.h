@@ -64,13 +64,15 @@ struct ImportFile {
     QString error;      // empty when the file can be read; else a sentence naming line and column
 };
 
-// Opens `path` for reading: a .zip archive gives its MyEBirdData.csv (or its only .csv file).
-// Null, with `error` set, when it cannot be opened.
-std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error);
+// Opens `path` for reading: a .zip archive gives its `entry` (the full name of a file in it), or
+// when that is empty its MyEBirdData.csv (or its only .csv file). Null, with `error` set, when it
+// cannot be opened.
+std::unique_ptr<QIODevice> openImportDevice(const QString& path, QString* error, const QString& entry = QString());
 
-// Reads the first row of the file and tells its format. `separator` 0: found from the file's first
-// line (csv::detectSeparator).
-ImportFile detectImportFile(const QString& path, csv::Encoding encoding = csv::Encoding::Detect, char separator = 0);
+// Reads the first row of the file (of a .zip archive: of `entry`, see openImportDevice) and tells
+// its format. `separator` 0: found from the file's first line (csv::detectSeparator).
+ImportFile detectImportFile(const QString& path, csv::Encoding encoding = csv::Encoding::Detect, char separator = 0,
+                            const QString& entry = QString());
 
 // The roles of the checklist columns the file carries (an eBird file's; none for a generic CSV).
 QList<Role> checklistRolesOf(const ImportFile& file);
@@ -116,7 +118,7 @@ struct Cut {
     qint64 line = 0;
     QString column; // the column of the file, or the note it was written into
     QString kept;
-    QString lost;
+    QString lost; // a long one: its first 200 characters and how many more there were
 };
 
 struct PossibleDuplicate {

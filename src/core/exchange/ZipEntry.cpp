@@ -65,6 +65,24 @@ ZipEntryDevice::~ZipEntryDevice()
     release();
 }
 
+QStringList ZipEntryDevice::csvEntries(const QString& archive)
+{
+    QStringList names;
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!zip)
+        return names;
+    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString entry = raw ? QString::fromUtf8(raw) : QString();
+        if (entry.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+            names << entry;
+    }
+    zip_discard(zip);
+    return names;
+}
+
 bool looksLikeZip(const QString& path)
 {
     QFile file(path);
@@ -106,7 +124,7 @@ bool ZipEntryDevice::locate(QString& error)
         const QString entry = QString::fromUtf8(raw);
         if (entry.endsWith(u'/'))
             continue; // a folder
-        if (fileNameOf(entry).compare(m_wanted, Qt::CaseInsensitive) == 0) {
+        if (entry == m_wanted || fileNameOf(entry).compare(m_wanted, Qt::CaseInsensitive) == 0) {
             m_index = i;
             m_entryName = entry;
             break;

@@ -11,11 +11,16 @@ namespace exchange {
 // size against what the archive declares, and a cap on how far it may unpack against its packed size.
 class ZipEntryDevice : public QIODevice {
 public:
-    // Opens the entry of `archive` whose file name is `wanted` (case ignored; "MyEBirdData.csv", in
-    // any folder of the archive), or else the archive's only .csv file. An archive with several
-    // .csv files and none of that name is refused with their names: the birder unpacks the one meant.
-    // errorString() says why when open fails.
+    // Opens the entry of `archive` named `wanted` in full ("folder/file.csv"), or whose file name is
+    // `wanted` (case ignored; "MyEBirdData.csv", in any folder of the archive), or else the
+    // archive's only .csv file. An archive with several .csv files and none of that name is refused
+    // with their names (csvEntries() lists them for the birder to choose one). errorString() says
+    // why when open fails.
     ZipEntryDevice(const QString& archive, const QString& wanted);
+
+    // The full names of the .csv files in `archive`, in the archive's order; empty when it cannot
+    // be read (open() then says why).
+    static QStringList csvEntries(const QString& archive);
     ~ZipEntryDevice() override;
 
     bool open(OpenMode mode) override;

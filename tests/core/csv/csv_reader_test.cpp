@@ -279,6 +279,28 @@ TEST(CsvReader, StopsWithASentenceNamingLineAndColumn)
     }
 }
 
+TEST(CsvReader, TellsWhereAQuotedFieldOverSeveralLinesBegan)
+{
+    // A quote left open in line 2 takes line 3 into its field up to the quote of line 4.
+    QByteArray bytes = "a,b,c\r\n1,\"open,2\r\n3,4,5\r\n\"6\",7,8\r\n9,\"x\ny\",z\r\n";
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    csv::Reader reader(&buffer);
+    QStringList row;
+    const struct {
+        qsizetype fields;
+        qint64 line, column; // of the quote over several lines, 0 for none
+    } wanted[] = {{3, 0, 0}, {4, 2, 3}, {3, 5, 3}};
+    for (const auto& w : wanted) {
+        ASSERT_TRUE(reader.readRow(row));
+        EXPECT_EQ(row.size(), w.fields) << row.join('|').toStdString();
+        EXPECT_EQ(reader.quoteOverLines().line, w.line);
+        EXPECT_EQ(reader.quoteOverLines().column, w.column);
+    }
+    EXPECT_FALSE(reader.readRow(row));
+    EXPECT_TRUE(reader.errorString().isEmpty());
+}
+
 TEST(CsvReader, RefusesAFieldOverTenMegabytesWithoutReadingOn)
 {
     QByteArray bytes = "name,note\r\nx,\"";
