@@ -3,6 +3,7 @@
 #include "core/csv/Csv.h"
 #include "core/data/Characters.h"
 #include "core/engine/Sentences.h"
+#include "core/exchange/ZipEntry.h"
 #include "gui/App.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +32,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -39,7 +42,7 @@ const QString kNone = QStringLiteral("(none)");
 
 // Thrown by the progress when the user presses Cancel.
 struct Cancelled : std::runtime_error {
-    Cancelled() : std::runtime_error("The import was cancelled; nothing was written.") {}
+    Cancelled() : std::runtime_error("cancelled") {}
 };
 
 QString formatName(exchange::ImportFormat format)
@@ -404,7 +407,10 @@ bool FormImportRecords::readFile()
         showMessage(this, QStringLiteral("Choose a file to import."), kTitle);
         return false;
     }
-    m_file = exchange::detectImportFile(path, csv::Encoding(m_encoding->currentData().toInt()));
+    QString entry;
+    if (!chooseEntry(path, entry))
+        return false;
+    m_file = exchange::detectImportFile(path, csv::Encoding(m_encoding->currentData().toInt()), 0, entry);
     m_namingOffered = false;
     if (!m_file.error.isEmpty()) {
         showMessage(this, m_file.error, kTitle, QMessageBox::Ok, QMessageBox::Warning);
@@ -418,12 +424,36 @@ bool FormImportRecords::readFile()
     return true;
 }
 
+bool FormImportRecords::chooseEntry(const QString& path, QString& entry)
+{
+    entry.clear();
+    if (!exchange::looksLikeZip(path))
+        return true;
+    const QStringList names = exchange::ZipEntryDevice::csvEntries(path);
+    const auto isDownload = [](const QString& name) {
+        return QFileInfo(name).fileName().compare(QStringLiteral("MyEBirdData.csv"), Qt::CaseInsensitive) == 0;
+    };
+    if (names.size() < 2 || std::any_of(names.cbegin(), names.cend(), isDownload))
+        return true; // the download, the only file, or a sentence from the reading
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgZipEntry"));
+    dialog.setWindowTitle(kTitle);
+    dialog.setLabelText(QStringLiteral("The archive \"%1\" holds several .csv files. Which one is to be imported?")
+                            .arg(QFileInfo(path).fileName()));
+    dialog.setComboBoxItems(names);
+    dialog.setComboBoxEditable(false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    entry = dialog.textValue();
+    return true;
+}
+
 void FormImportRecords::changeSeparator()
 {
     const char separator = char(m_separator->currentData().toInt());
     if (separator == m_file.separator)
         return;
-    m_file = exchange::detectImportFile(m_file.path, m_file.encoding, separator);
+    m_file = exchange::detectImportFile(m_file.path, m_file.encoding, separator, m_file.entry);
     if (!m_file.error.isEmpty()) {
         showMessage(this, m_file.error, kTitle, QMessageBox::Ok, QMessageBox::Warning);
         return;
@@ -465,11 +495,47 @@ bool FormImportRecords::readColumns()
     return true;
 }
 
+bool FormImportRecords::runStep(const QString& text, const QString& cancelled,
+                                const std::function<void(const engine::Progress&)>& work)
+{
+    QProgressDialog progress(text, QStringLiteral("Cancel"), 0, 100, this);
+    progress.setObjectName(QStringLiteral("FormImportProgress"));
+    progress.setWindowTitle(kTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setValue(0);
+    const engine::Progress report = [&progress](double fraction) {
+        const int percent = int(fraction * 100);
+        if (percent != progress.value())
+            progress.setValue(percent);
+        QApplication::processEvents();
+        if (progress.wasCanceled())
+            throw Cancelled();
+    };
+    QString failure;
+    bool stopped = false;
+    try {
+        work(report);
+    } catch (const Cancelled&) {
+        failure = cancelled;
+        stopped = true;
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+        stopped = true;
+    }
+    progress.reset();
+    if (!failure.isEmpty())
+        showMessage(this, failure, kTitle, QMessageBox::Ok, QMessageBox::Warning);
+    return !stopped;
+}
+
 bool FormImportRecords::analyse()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_analysis = exchange::analyseImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, m_options);
-    QApplication::restoreOverrideCursor();
+    const bool done = runStep(QStringLiteral("Reading the file..."), QString(), [this](const engine::Progress& report) {
+        m_analysis = exchange::analyseImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, m_options, report);
+    });
+    if (!done)
+        return false;
     if (!m_analysis.error.isEmpty()) {
         showMessage(this, m_analysis.error, kTitle, QMessageBox::Ok, QMessageBox::Warning);
         return false;
@@ -618,15 +684,11 @@ bool FormImportRecords::fillSummary()
         m_namingOffered = true;
     }
     // What the import will write and cut with the choices made, by the import's own steps.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_preview = exchange::previewImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, importOptions());
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        showMessage(this, failureText(e), kTitle, QMessageBox::Ok, QMessageBox::Warning);
+    const bool done = runStep(QStringLiteral("Reading the file..."), QString(), [this](const engine::Progress& report) {
+        m_preview = exchange::previewImport(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, importOptions(), report);
+    });
+    if (!done)
         return false;
-    }
-    QApplication::restoreOverrideCursor();
     qint64 skippedNames = 0, keptNames = 0;
     for (const exchange::UnmatchedName& name : m_analysis.unmatched) {
         const auto kind = m_options.names.value(name.key).kind;
@@ -673,26 +735,14 @@ bool FormImportRecords::fillSummary()
 
 void FormImportRecords::runImport()
 {
-    QProgressDialog progress(QStringLiteral("Importing records..."), QStringLiteral("Cancel"), 0, 100, this);
-    progress.setObjectName(QStringLiteral("FormImportProgress"));
-    progress.setWindowTitle(kTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setValue(0);
-    const engine::Progress report = [&progress](double fraction) {
-        progress.setValue(int(fraction * 100));
-        QApplication::processEvents();
-        if (progress.wasCanceled())
-            throw Cancelled();
-    };
-    try {
-        m_report = exchange::importRecords(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher, importOptions(), report);
-    } catch (const std::exception& e) {
-        progress.reset();
-        showMessage(this, failureText(e), kTitle, QMessageBox::Ok, QMessageBox::Warning);
+    const bool done = runStep(QStringLiteral("Importing records..."),
+                              QStringLiteral("The import was cancelled; nothing was written."),
+                              [this](const engine::Progress& report) {
+                                  m_report = exchange::importRecords(m_file, *m_app.DataDb, *m_app.VarsRs, *m_matcher,
+                                                                     importOptions(), report);
+                              });
+    if (!done)
         return;
-    }
-    progress.reset();
     nameFields();
     const exchange::ImportReport& r = *m_report;
     QStringList lines;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,9 +57,16 @@ private:
     void next();
     void back();
     bool readFile();
+    // Of a .zip archive with several .csv files and no eBird download, the one the birder chooses
+    // (empty for any other file); false when the choice was cancelled.
+    bool chooseEntry(const QString& path, QString& entry);
     bool readColumns();
     void fillColumns();
     void changeSeparator();
+    // Runs a step over the file under a box with its progress and a Cancel: false when it failed
+    // (said in a box) or was cancelled (said with `cancelled` when that is not empty).
+    bool runStep(const QString& text, const QString& cancelled,
+                 const std::function<void(const engine::Progress&)>& work);
     bool analyse();
     bool readNames();
     void readDuplicates();

@@ -1,15 +1,19 @@
 // The Import Records wizard driven through the site window's File menu on the offscreen platform;
 // each test checks the data file afterwards.
 #include "../records/WindowTestKit.h"
+#include "ZipTestKit.h"
 #include "exchange/FormImportRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTimer>
 
 using namespace windowtest;
 
@@ -146,6 +150,74 @@ TEST(ImportRecordsWizard, BadInputIsNamedAndNothingIsWritten)
     });
     program.site->closeDataFile();
     EXPECT_EQ(testsupport::TempDataFile::bytes(program.files.path()), before);
+}
+
+TEST(ImportRecordsWizard, TheFileIsReadUnderAProgressWhoseCancelStaysOnTheFilePage)
+{
+    Program program;
+    program.openQuietly(program.files.path());
+    QStringList lines{kHeader};
+    for (int n = 0; n < 3000; ++n)
+        lines << QStringLiteral("S%1,Mallard,Anas platyrhynchos,3,US-NC,Pond %1,2021-05-03,07:15 AM,calm").arg(n);
+    const QString path = writeFile(program, QStringLiteral("MyEBirdData.csv"), lines);
+
+    runWizard(program, [&](FormImportRecords* wizard) {
+        // Cancel pressed as soon as the progress box of the reading exists.
+        bool cancelled = false;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (auto* box = wizard->findChild<QProgressDialog*>(QStringLiteral("FormImportProgress"))) {
+                box->cancel();
+                cancelled = true;
+            }
+        });
+        press.start(0);
+        chooseFile(wizard, path);
+        press.stop();
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(wizard->currentPage(), FormImportRecords::FilePage);
+
+        // Read to its end, the same file goes on to the summary.
+        button(wizard, 1)->click();
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::SummaryPage);
+        const QString summary = wizard->findChild<QTextBrowser*>(QStringLiteral("txtSummary"))->toPlainText();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Checklists: 3000, rows: 3000"))) << summary.toStdString();
+        button(wizard, 2)->click(); // Cancel
+    });
+    EXPECT_EQ(program.files.count(QStringLiteral("SITLOG")), 0);
+}
+
+TEST(ImportRecordsWizard, AnArchiveOfSeveralCsvFilesAsksWhichOneToImport)
+{
+    Program program;
+    program.openQuietly(program.files.path());
+    const auto rows = [](const QStringList& ids) {
+        QStringList lines{kHeader};
+        for (const QString& id : ids)
+            lines << QStringLiteral("%1,Mallard,Anas platyrhynchos,3,US-NC,Pond %1,2021-05-03,07:15 AM,").arg(id);
+        return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    };
+    const QString path = ziptest::makeZip(program.folder + QStringLiteral("/sheets.zip"),
+                                          {{"a.csv", rows({"S1"})}, {"more/b.csv", rows({"S2", "S3"})}});
+
+    runWizard(program, [&](FormImportRecords* wizard) {
+        QStringList offered;
+        whenModal<QInputDialog>([&offered](QInputDialog* dialog) {
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("dlgZipEntry"));
+            offered = dialog->comboBoxItems();
+            dialog->setTextValue(QStringLiteral("more/b.csv"));
+            dialog->accept();
+        });
+        chooseFile(wizard, path);
+        EXPECT_EQ(offered, (QStringList{"a.csv", "more/b.csv"}));
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::SummaryPage);
+        const QString summary = wizard->findChild<QTextBrowser*>(QStringLiteral("txtSummary"))->toPlainText();
+        EXPECT_TRUE(summary.startsWith(QStringLiteral("File: more/b.csv in sheets.zip"))) << summary.toStdString();
+        button(wizard, 1)->click(); // Import
+        ASSERT_EQ(wizard->currentPage(), FormImportRecords::ReportPage);
+        button(wizard, 1)->click();
+    });
+    EXPECT_EQ(program.files.count(QStringLiteral("SITLOG")), 2);
 }
 
 TEST(ImportRecordsWizard, GenericColumnsAreMappedOnceAndRemembered)
