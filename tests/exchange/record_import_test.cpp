@@ -8,6 +8,7 @@
 #include "core/exchange/ZipEntry.h"
 #include "datagen/DataGenerator.h"
 #include "support/DiskLimit.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
 
 using exchange::ImportFormat;
 using exchange::MatchKind;
@@ -177,31 +181,50 @@ TEST(ImportDetect, ZipOfTheDownloadIsReadLikeTheCsvInside)
 // the failure is told: no hot journal beside it, so a copy of the file alone holds what it held.
 TEST(ImportDiskFull, TheDataFileOnDiskIsWholeBeforeTheFailureIsTold)
 {
-    Fixture f;
+    // A full disk, and a file-size limit (which SQLite is told as an I/O error instead), with enough
+    // rows that SQLite writes changed pages into the file before the end (when its cache is full),
+    // so that the journal must undo them.
     QStringList lines{itest::kDownloadHeader};
     const QString row = downloadRows().at(1);
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 30000; ++i)
         lines << QString(row).replace(QStringLiteral("S1,"), QStringLiteral("S%1,").arg(i / 3 + 10));
-    const exchange::ImportFile file = exchange::detectImportFile(f.writeLines(QStringLiteral("big.csv"), lines));
-    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
-    // Records the file held before.
-    exchange::importRecords(exchange::detectImportFile(f.writeLines(QStringLiteral("small.csv"), downloadRows())),
-                            *f.db, *f.store, f.matcher, itest::testOptions());
-    const QVariantList before = f.file.query(QStringLiteral("SELECT count(*) FROM BIRDS")).value(0);
-    const qint64 size = QFileInfo(f.file.path()).size();
-    try {
-        testsupport::DiskLimit limit(size + 64 * 1024);
-        exchange::importRecords(file, *f.db, *f.store, f.matcher, itest::testOptions());
-        FAIL() << "the disk took more than it has";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("disk"))) << e.what();
+    const struct {
+        bool fullDisk;
+        qint64 room; // bytes the disk takes
+    } cases[] = {{true, 1024 * 1024}, {false, 16 * 1024}};
+    for (const auto [fullDisk, room] : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1, %2 bytes").arg(fullDisk ? "full disk" : "file-size limit").arg(room).toStdString());
+        std::optional<testsupport::FullDisk> disk;
+        if (fullDisk)
+            disk.emplace(std::numeric_limits<qint64>::max());
+        Fixture f;
+        const exchange::ImportFile file = exchange::detectImportFile(f.writeLines(QStringLiteral("big.csv"), lines));
+        ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+        // Records the file held before.
+        exchange::importRecords(exchange::detectImportFile(f.writeLines(QStringLiteral("small.csv"), downloadRows())),
+                                *f.db, *f.store, f.matcher, itest::testOptions());
+        const QVariantList before = f.file.query(QStringLiteral("SELECT count(*) FROM BIRDS")).value(0);
+        const qint64 size = QFileInfo(f.file.path()).size();
+        try {
+            std::optional<testsupport::DiskLimit> limit;
+            if (fullDisk)
+                testsupport::FullDisk::setFreeBytes(room);
+            else
+                limit.emplace(size + room);
+            exchange::importRecords(file, *f.db, *f.store, f.matcher, itest::testOptions());
+            FAIL() << "the disk took more than it has";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("disk"))) << e.what();
+        }
+        testsupport::FullDisk::setFreeBytes(std::numeric_limits<qint64>::max());
+        EXPECT_FALSE(QFileInfo::exists(f.file.path() + QStringLiteral("-journal")));
+        const QString backup = f.file.filePath(QStringLiteral("backup.mdb"));
+        ASSERT_TRUE(QFile::copy(f.file.path(), backup));
+        EXPECT_EQ(f.file.queryFile(backup, QStringLiteral("PRAGMA integrity_check")).value(0).value(0).toString(),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(f.file.queryFile(backup, QStringLiteral("SELECT count(*) FROM BIRDS")).value(0), before);
     }
-    EXPECT_FALSE(QFileInfo::exists(f.file.path() + QStringLiteral("-journal")));
-    const QString backup = f.file.filePath(QStringLiteral("backup.mdb"));
-    ASSERT_TRUE(QFile::copy(f.file.path(), backup));
-    EXPECT_EQ(f.file.queryFile(backup, QStringLiteral("PRAGMA integrity_check")).value(0).value(0).toString(),
-              QStringLiteral("ok"));
-    EXPECT_EQ(f.file.queryFile(backup, QStringLiteral("SELECT count(*) FROM BIRDS")).value(0), before);
 }
 
 // ---- bad input: a sentence naming line and column, and nothing written

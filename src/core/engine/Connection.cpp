@@ -262,6 +262,7 @@ void Connection::commit()
         m_transactionDepth = 0;
         ++m_rollbacks;
         forgetSchema();
+        playBackJournal();
         throw EngineError(
             errors::sentence(QStringLiteral("The changes to %1 were rolled back after an error").arg(label())));
     }
@@ -283,10 +284,18 @@ void Connection::rollback()
     if (sqlite3_get_autocommit(m_db)) { // already rolled back by SQLite after an error
         m_transactionDepth = 0;
         forgetSchema();
+        playBackJournal();
         return;
     }
     if (m_transactionDepth == 1) {
-        exec(QStringLiteral("ROLLBACK"));
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (const EngineError&) {
+            m_transactionDepth = 0;
+            forgetSchema();
+            playBackJournal();
+            throw;
+        }
     } else {
         exec(QStringLiteral("ROLLBACK TO avilog_%1").arg(m_transactionDepth - 1));
         exec(QStringLiteral("RELEASE avilog_%1").arg(m_transactionDepth - 1));
@@ -294,6 +303,20 @@ void Connection::rollback()
     --m_transactionDepth;
     // A rollback may undo a change of the schema too.
     forgetSchema();
+    if (m_transactionDepth == 0)
+        playBackJournal();
+}
+
+// After a write failed (a full disk), SQLite leaves the rollback journal beside the file until the
+// next read plays it back: until then the file on disk may hold half the change, and a copy of the
+// file alone is damaged. A read now makes the file whole before the failure is told.
+void Connection::playBackJournal()
+{
+    try {
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const EngineError&) {
+        // The disk refuses even that: the journal stays for the next open to play back.
+    }
 }
 
 } // namespace engine
