@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 using exchange::ExportOutcome;
+
+// What a file of Qt buffers before it writes.
+constexpr qint64 kFileBuffer = 16 * 1024;
 
 namespace {
 
@@ -114,38 +119,57 @@ TEST_F(CsvExportTest, AtEveryFillLevelTheFileIsWholeOrTheOldOneStays)
                                  "'seen well' FROM BIRDS a, BIRDS b, BIRDS c, BIRDS d, BIRDS e, BIRDS f, BIRDS g"));
     const QStringList site{"Date", "Place"};
     const QStringList bird{"English", "Latin"};
-    const QString full = m_dir.filePath(QStringLiteral("full.csv"));
-    ASSERT_EQ(exchange::exportJoinedRecords(*m_db, site, bird, full).state, ExportOutcome::State::Done);
-    const QByteArray whole = bytes(full);
-    ASSERT_GT(whole.size(), 100 * 1024); // past the file's buffer of 16 KB, many times
-    // A site name that a spreadsheet would run is written as text.
-    EXPECT_TRUE(whole.contains("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"")) << whole.left(300).toStdString();
+    // The joined records (Export to eBird's spreadsheet choice) and a query's report (Export CSV).
+    auto report = m_db->OpenRecordset(QStringLiteral("select * from SITLOG, BIRDS where BIRDS.LINK = SITLOG.RECNO"));
+    const struct {
+        const char* what;
+        std::function<ExportOutcome(const QString& path)> write;
+    } exports[] = {
+        {"joined records", [&](const QString& path) { return exchange::exportJoinedRecords(*m_db, site, bird, path); }},
+        {"a query's report", [&](const QString& path) { return exchange::exportRecordset(*report, path); }},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.what);
+        const QString full = m_dir.filePath(QStringLiteral("full.csv"));
+        ASSERT_EQ(e.write(full).state, ExportOutcome::State::Done);
+        const QByteArray whole = bytes(full);
+        ASSERT_GT(whole.size(), 100 * 1024); // past the file's buffer of 16 KB, many times
+        // A site name that a spreadsheet would run is written as text.
+        EXPECT_TRUE(whole.contains("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"")) << whole.left(300).toStdString();
 
-    const QString out = m_dir.filePath(QStringLiteral("out.csv"));
-    const QByteArray old("the old export");
-    for (int level = 0; level <= 41; ++level) {
-        const qint64 room = level == 41 ? whole.size() - 1 : whole.size() * level / 40;
-        SCOPED_TRACE(room);
-        {
-            QFile file(out);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(old);
+        // 41 fill levels, and each boundary of the file's buffer with a byte either side.
+        QList<qint64> rooms;
+        for (int level = 0; level <= 40; ++level)
+            rooms << whole.size() * level / 40;
+        rooms << whole.size() - 1;
+        for (qint64 boundary = kFileBuffer; boundary < whole.size(); boundary += kFileBuffer)
+            rooms << boundary - 1 << boundary << boundary + 1;
+        const QString out = m_dir.filePath(QStringLiteral("out.csv"));
+        const QByteArray old("the old export");
+        for (const qint64 room : rooms) {
+            SCOPED_TRACE(room);
+            {
+                QFile file(out);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(old);
+            }
+            ExportOutcome outcome;
+            {
+                testsupport::DiskLimit limit(room);
+                outcome = e.write(out);
+            }
+            if (room >= whole.size()) {
+                EXPECT_EQ(outcome.state, ExportOutcome::State::Done);
+                EXPECT_EQ(bytes(out), whole);
+            } else {
+                EXPECT_EQ(outcome.state, ExportOutcome::State::Failed) << outcome.rows;
+                EXPECT_TRUE(outcome.error.contains(QStringLiteral("Nothing was written")))
+                    << outcome.error.toStdString();
+                EXPECT_EQ(bytes(out), old);
+            }
+            EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden),
+                      QStringList{"out.csv"});
         }
-        ExportOutcome outcome;
-        {
-            testsupport::DiskLimit limit(room);
-            outcome = exchange::exportJoinedRecords(*m_db, site, bird, out);
-        }
-        if (room >= whole.size()) {
-            EXPECT_EQ(outcome.state, ExportOutcome::State::Done);
-            EXPECT_EQ(bytes(out), whole);
-        } else {
-            EXPECT_EQ(outcome.state, ExportOutcome::State::Failed) << outcome.rows;
-            EXPECT_TRUE(outcome.error.contains(QStringLiteral("Nothing was written"))) << outcome.error.toStdString();
-            EXPECT_EQ(bytes(out), old);
-        }
-        EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden),
-                  QStringList{"out.csv"});
     }
 }
 
