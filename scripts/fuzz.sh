@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the SQL dialect translator, LIKE and the date parser for SECONDS each (default 60): builds
-# the libFuzzer targets of tests/fuzz with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-fuzz/, runs them, and copies every input that failed into tests/fuzz/corpus/<target>/, where
+# Fuzzes the SQL dialect translator, LIKE, the date parser, the CSV reader, the .zip reader and the
+# import's analysis for SECONDS each (default 60): builds the libFuzzer targets of tests/fuzz with
+# clang, AddressSanitizer and UndefinedBehaviorSanitizer into build-fuzz/, runs them, and copies every input that failed into tests/fuzz/corpus/<target>/, where
 # fuzz_corpus_test replays it on every test run. The inputs the fuzzer found interesting are kept in
 # build-fuzz/grown/<target>/ for the next run. Exits 1 when an input failed.
 set -euo pipefail
@@ -29,7 +29,7 @@ fi
 # clang warning does not stop the fuzzing.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DWITH_ASAN=ON -DAVILOG_FUZZ=ON -DAVILOG_WERROR=OFF >/dev/null
-targets=(dialect like dates)
+targets=(dialect like dates csv zip import)
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 failed=0

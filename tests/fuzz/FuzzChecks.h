@@ -25,4 +25,17 @@ std::string checkLike(const uint8_t* data, size_t size);
 // the forms the program writes; the date-and-time parser agrees with it on the date.
 std::string checkDates(const uint8_t* data, size_t size);
 
+// The CSV reader: the first byte chooses the separator and the encoding, the rest is the file. Read
+// from a file and from a pipe it gives the same rows (or an error); rows read without an error,
+// written by the program's writer and read again, are the same.
+std::string checkCsv(const uint8_t* data, size_t size);
+
+// The .zip reader: the input is an archive. It is refused with a sentence, or its entry gives exactly
+// as many bytes as the archive declares (never more), or a read fails with a sentence.
+std::string checkZip(const uint8_t* data, size_t size);
+
+// The import's analysis: the input is a file to import into an empty data file. It is refused with
+// a sentence, or analysed; then the preview reads as many rows, writes nothing and throws nothing.
+std::string checkImport(const uint8_t* data, size_t size);
+
 } // namespace fuzzchecks

@@ -15,9 +15,8 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"dialect", fuzzchecks::checkDialect},
-    {"like", fuzzchecks::checkLike},
-    {"dates", fuzzchecks::checkDates},
+    {"dialect", fuzzchecks::checkDialect}, {"like", fuzzchecks::checkLike}, {"dates", fuzzchecks::checkDates},
+    {"csv", fuzzchecks::checkCsv},         {"zip", fuzzchecks::checkZip},   {"import", fuzzchecks::checkImport},
 };
 
 class FuzzCorpusTest : public ::testing::TestWithParam<Target> {};

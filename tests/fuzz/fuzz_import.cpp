@@ -1,0 +1,15 @@
+// libFuzzer target: see checkImport in FuzzChecks.h. Built by scripts/fuzz.sh.
+#include "FuzzChecks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string fault = fuzzchecks::checkImport(data, size);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}
