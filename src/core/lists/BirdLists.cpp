@@ -406,14 +406,18 @@ QList<QStringList> csvRows(const List& list)
 
 QList<int> yearsPresent(engine::Database& data)
 {
+    // One step along the date index a year, to the first date after the year found last, rather
+    // than the date key of every site record worked out. Every key starts with its four year
+    // digits, so the first follows "0" and the next year's follow "yyyy-~".
+    const QString sql =
+        QStringLiteral("SELECT substr(%1, 1, 4) FROM SITLOG s WHERE %1 > ?1 ORDER BY %1 LIMIT 1").arg(dateKey());
     QList<int> years;
-    data.forEachSqliteRow(QStringLiteral("SELECT DISTINCT substr(%1, 1, 4) FROM SITLOG s WHERE %1 IS NOT NULL "
-                                         "ORDER BY 1")
-                              .arg(dateKey()),
-                          {}, [&years](const QList<Value>& values) {
-                              years << values.at(0).toText().toInt();
-                              return true;
-                          });
+    QString after = QStringLiteral("0");
+    for (Value first = data.sqliteValue(sql, {Value(after)}); !first.isNull();
+         first = data.sqliteValue(sql, {Value(after)})) {
+        years << first.toText().toInt();
+        after = first.toText() + QStringLiteral("-~");
+    }
     return years;
 }
 
