@@ -15,7 +15,7 @@ class Database;
 namespace bench {
 
 // The rows that time the Lists window's lists (core/lists, without the window): the life list, a
-// year list and a place list, each against the sqlite3 shell running the same GROUP BY.
+// year list and a place list, each against the sqlite3 shell running the same GROUP BY by name pairs.
 class ListRows {
 public:
     ListRows(const DataFile& file, const QString& reference);

@@ -3,6 +3,7 @@
 #include "core/data/NameMatch.h"
 #include "core/engine/Database.h"
 #include "core/engine/Dates.h"
+#include "core/engine/PairFunction.h"
 #include "core/engine/Sentences.h"
 #include "core/engine/Value.h"
 
@@ -13,6 +14,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 
 namespace lists {
 
@@ -100,75 +105,116 @@ QList<Value> boundParams(const Scope& scope)
     return values;
 }
 
-// A taxon of the list as its name pairs are gathered into it.
-struct Gathered {
-    Row row;
-    QString firstKey; // "yyyy-mm-dd<TAB>place", or "~<TAB>place" without a date
-    QString lastKey;
-    int pairs = 0;
-};
-
 QDate keyDate(const QString& key)
 {
     return QDate::fromString(key.left(10), Qt::ISODate);
 }
 
-void addPair(Gathered& taxon, const QList<Value>& values)
+// The statement of a list grouped by `group`: the site records of the scope first, each with its
+// date key and place, then one row per group of their bird records: `group`, the first date with
+// its place as "yyyy-mm-dd<TAB>place" ("~<TAB>place" without a date), the last date, the bird
+// records, the site records.
+QString groupedStatement(const Scope& scope, int firstPlaceSlot, const QString& group)
 {
-    const QString first = values.at(2).toText();
-    const QString last = values.at(3).toText();
-    if (taxon.pairs == 0 || first < taxon.firstKey)
-        taxon.firstKey = first;
-    if (!last.isEmpty() && (taxon.lastKey.isEmpty() || last > taxon.lastKey))
-        taxon.lastKey = last;
-    taxon.row.records += values.at(4).toInteger();
-    taxon.row.outings += values.at(5).toInteger();
-    ++taxon.pairs;
+    return datedSites(scopeCondition(scope), firstPlaceSlot)
+           + QStringLiteral("SELECT %1, min(ifnull(sites.k, '~') || char(9) || ifnull(sites.p, '')), "
+                            "max(sites.k), count(*), count(DISTINCT b.LINK) FROM sites JOIN BIRDS b ON b.LINK = "
+                            "sites.RECNO GROUP BY %1")
+                 .arg(group);
 }
 
-Row finished(Gathered taxon)
+// A name pair's bytes as one key: the English name's length first, so that no two pairs make one.
+// Made in place, so that asking for a known pair costs no memory.
+void setPairKey(std::string& key, QByteArrayView english, QByteArrayView latin)
 {
-    Row row = std::move(taxon.row);
-    const qsizetype tab = taxon.firstKey.indexOf(QLatin1Char('\t'));
-    row.firstDate = keyDate(taxon.firstKey);
-    row.firstPlace = tab < 0 ? QString() : taxon.firstKey.mid(tab + 1);
-    row.lastDate = keyDate(taxon.lastKey);
+    const qsizetype length = english.size();
+    key.assign(reinterpret_cast<const char*>(&length), sizeof length);
+    key.append(english.data(), size_t(english.size()));
+    key.append(latin.data(), size_t(latin.size()));
+}
+
+// The taxon each name pair of the bird records counts as, told inside the list's statement, so
+// that a species and its forms are one group there and a site record with both counts as one
+// outing: the entry of the reference list the pair counts as (0 to size - 1), or for a pair the
+// list does not hold, a number after those, one per pair (letter case ignored).
+class PairTaxa {
+public:
+    explicit PairTaxa(const Reference& reference) : m_reference(reference) {}
+
+    qint64 taxonOf(QByteArrayView english, QByteArrayView latin)
+    {
+        const int index = m_reference.countedAsUtf8(english, latin);
+        if (index >= 0)
+            return index;
+        setPairKey(m_key, english, latin);
+        if (const auto known = m_notOnListSpellings.find(m_key); known != m_notOnListSpellings.end())
+            return known->second;
+        const qint64 taxon = notOnListTaxon(QString::fromUtf8(english), QString::fromUtf8(latin));
+        m_notOnListSpellings.emplace(m_key, taxon);
+        return taxon;
+    }
+
+    // taxonOf as a function of the file's statements, while the result lives.
+    std::unique_ptr<engine::PairFunction> function(engine::Database& data)
+    {
+        return engine::PairFunction::add(
+            data, [this](QByteArrayView english, QByteArrayView latin) { return taxonOf(english, latin); });
+    }
+
+    bool onList(qint64 taxon) const { return taxon < m_reference.size(); }
+    // The names of a pair the list does not hold, as first in letter order of its spellings.
+    const std::pair<QString, QString>& notOnList(qint64 taxon) const
+    {
+        return m_notOnList.at(qsizetype(taxon - m_reference.size()));
+    }
+
+private:
+    qint64 notOnListTaxon(const QString& english, const QString& latin)
+    {
+        const QString name = english.toLower() + QLatin1Char('\n') + latin.toLower();
+        const auto found = m_notOnListByName.constFind(name);
+        if (found == m_notOnListByName.cend()) {
+            const qint64 taxon = m_reference.size() + m_notOnList.size();
+            m_notOnListByName.insert(name, taxon);
+            m_notOnList.append({english, latin});
+            return taxon;
+        }
+        std::pair<QString, QString>& names = m_notOnList[qsizetype(found.value() - m_reference.size())];
+        names = std::min(names, std::pair(english, latin));
+        return found.value();
+    }
+
+    const Reference& m_reference;
+    std::string m_key;
+    std::unordered_map<std::string, qint64> m_notOnListSpellings;
+    QHash<QString, qint64> m_notOnListByName;
+    QList<std::pair<QString, QString>> m_notOnList;
+};
+
+// A row of the list from a row of its statement grouped by taxon.
+Row taxonRow(const Reference& reference, const PairTaxa& pairs, const QList<Value>& values)
+{
+    Row row;
+    const qint64 taxon = values.at(0).toInteger();
+    if (pairs.onList(taxon)) {
+        const int index = int(taxon);
+        row.section = reference.isSpecies(index) ? Section::Species : Section::OtherTaxa;
+        row.english = reference.entry(index).english;
+        row.latin = reference.entry(index).latin;
+        row.rank = reference.rank(index);
+    } else {
+        std::tie(row.english, row.latin) = pairs.notOnList(taxon);
+        row.section = Section::NotOnList;
+        row.rank = kNotOnListRank;
+    }
+    const QString first = values.at(1).toText();
+    const qsizetype tab = first.indexOf(QLatin1Char('\t'));
+    row.firstDate = keyDate(first);
+    row.firstPlace = tab < 0 ? QString() : first.mid(tab + 1);
+    row.lastDate = keyDate(values.at(2).toText());
+    row.records = values.at(3).toInteger();
+    row.outings = values.at(4).toInteger();
     return row;
-}
-
-// A taxon of more than one name pair (a species and its forms) seen on one outing counts that
-// outing once: the outings of such taxa are counted again over their pairs together, in one
-// statement driven by the pairs (through the index of the English name).
-void countSharedOutings(engine::Database& data, const Scope& scope, const QHash<QString, Gathered>& taxa,
-                        const QHash<QString, QList<std::pair<Value, Value>>>& pairsOf, QHash<QString, qint64>& outings)
-{
-    QStringList keys;
-    for (auto it = taxa.cbegin(); it != taxa.cend(); ++it) {
-        if (it.value().pairs > 1)
-            keys << it.key();
-    }
-    if (keys.isEmpty())
-        return;
-    data.executeSqlite(QStringLiteral("DROP TABLE IF EXISTS temp.avilog_list_pairs"));
-    data.executeSqlite(QStringLiteral("CREATE TEMP TABLE avilog_list_pairs (f0 TEXT COLLATE NOCASE, f1 TEXT COLLATE "
-                                      "NOCASE, taxon INTEGER)"));
-    for (int k = 0; k < keys.size(); ++k) {
-        for (const auto& pair : pairsOf.value(keys.at(k)))
-            data.executeSqlite(QStringLiteral("INSERT INTO temp.avilog_list_pairs VALUES (?, ?, ?)"),
-                               {pair.first, pair.second, Value(qint64(k))});
-    }
-    QString condition = scopeCondition(scope);
-    condition.replace(QStringLiteral(" WHERE "), QStringLiteral(" AND "));
-    const QString sql = QStringLiteral(
-                            "SELECT p.taxon, count(DISTINCT b.LINK) FROM temp.avilog_list_pairs p "
-                            "JOIN BIRDS b ON b.f0 IS p.f0 AND b.f1 IS p.f1 JOIN SITLOG s ON s.RECNO = b.LINK%1 "
-                            "GROUP BY p.taxon")
-                            .arg(condition);
-    data.forEachSqliteRow(sql, boundParams(scope), [&](const QList<Value>& values) {
-        outings.insert(keys.at(int(values.at(0).toInteger())), values.at(1).toInteger());
-        return true;
-    });
-    data.executeSqlite(QStringLiteral("DROP TABLE temp.avilog_list_pairs"));
 }
 
 int sectionCount(const List& list, Section section)
@@ -179,9 +225,16 @@ int sectionCount(const List& list, Section section)
 
 } // namespace
 
+// The entry each spelling of a name pair counts as (-1: none), by its key (setPairKey).
+struct Reference::Spellings {
+    std::string key;
+    std::unordered_map<std::string, int> known;
+};
+
 Reference::Reference(QList<species::Species> entries)
     : m_entries(std::move(entries))
     , m_matcher(std::make_unique<species::SpeciesMatcher>(m_entries))
+    , m_spellings(std::make_unique<Spellings>())
 {
     QHash<QString, int> byCode;
     for (int i = 0; i < m_entries.size(); ++i) {
@@ -229,12 +282,20 @@ int Reference::countedAs(const QString& english, const QString& latin) const
     return index < 0 ? -1 : m_countsAs.at(index);
 }
 
+int Reference::countedAsUtf8(QByteArrayView english, QByteArrayView latin) const
+{
+    std::string& key = m_spellings->key;
+    setPairKey(key, english, latin);
+    if (const auto known = m_spellings->known.find(key); known != m_spellings->known.end())
+        return known->second;
+    const int index = countedAs(QString::fromUtf8(english), QString::fromUtf8(latin));
+    m_spellings->known.emplace(key, index);
+    return index;
+}
+
 QString listStatement(const Scope& scope, int firstPlaceSlot)
 {
-    return datedSites(scopeCondition(scope), firstPlaceSlot)
-           + QStringLiteral("SELECT b.f0, b.f1, min(ifnull(sites.k, '~') || char(9) || ifnull(sites.p, '')), "
-                            "max(sites.k), count(*), count(DISTINCT b.LINK) FROM sites JOIN BIRDS b ON b.LINK = "
-                            "sites.RECNO GROUP BY b.f0, b.f1");
+    return groupedStatement(scope, firstPlaceSlot, QStringLiteral("b.f0, b.f1"));
 }
 
 QList<QString> scopeParams(const Scope& scope)
@@ -250,42 +311,14 @@ QList<QString> scopeParams(const Scope& scope)
 List computeList(engine::Database& data, const Reference& reference, const Scope& scope, int firstPlaceSlot,
                  Order order)
 {
-    QHash<QString, Gathered> taxa;
-    QHash<QString, QList<std::pair<Value, Value>>> pairsOf;
-    data.forEachSqliteRow(listStatement(scope, firstPlaceSlot), boundParams(scope), [&](const QList<Value>& values) {
-        const QString english = values.at(0).toText();
-        const QString latin = values.at(1).toText();
-        const int index = reference.countedAs(english, latin);
-        const QString key = index >= 0 ? QString::number(index)
-                                       : QStringLiteral("?") + english.toLower() + QLatin1Char('\n') + latin.toLower();
-        Gathered& taxon = taxa[key];
-        if (taxon.pairs == 0) {
-            Row& row = taxon.row;
-            if (index >= 0) {
-                row.section = reference.isSpecies(index) ? Section::Species : Section::OtherTaxa;
-                row.english = reference.entry(index).english;
-                row.latin = reference.entry(index).latin;
-                row.rank = reference.rank(index);
-            } else {
-                row.section = Section::NotOnList;
-                row.english = english;
-                row.latin = latin;
-                row.rank = kNotOnListRank;
-            }
-        }
-        addPair(taxon, values);
-        pairsOf[key].append({values.at(0), values.at(1)});
+    PairTaxa pairs(reference);
+    const std::unique_ptr<engine::PairFunction> taxonOf = pairs.function(data);
+    const QString sql = groupedStatement(scope, firstPlaceSlot, QStringLiteral("%1(b.f0, b.f1)").arg(taxonOf->name()));
+    List list;
+    data.forEachSqliteRow(sql, boundParams(scope), [&](const QList<Value>& values) {
+        list.rows << taxonRow(reference, pairs, values);
         return true;
     });
-
-    QHash<QString, qint64> shared;
-    countSharedOutings(data, scope, taxa, pairsOf, shared);
-    List list;
-    for (auto it = taxa.begin(); it != taxa.end(); ++it) {
-        if (shared.contains(it.key()))
-            it.value().row.outings = shared.value(it.key());
-        list.rows << finished(std::move(it.value()));
-    }
     list.species = sectionCount(list, Section::Species);
     list.otherTaxa = sectionCount(list, Section::OtherTaxa);
     list.notOnList = sectionCount(list, Section::NotOnList);
@@ -373,14 +406,18 @@ QList<QStringList> csvRows(const List& list)
 
 QList<int> yearsPresent(engine::Database& data)
 {
+    // One step along the date index a year, to the first date after the year found last, rather
+    // than the date key of every site record worked out. Every key starts with its four year
+    // digits, so the first follows "0" and the next year's follow "yyyy-~".
+    const QString sql =
+        QStringLiteral("SELECT substr(%1, 1, 4) FROM SITLOG s WHERE %1 > ?1 ORDER BY %1 LIMIT 1").arg(dateKey());
     QList<int> years;
-    data.forEachSqliteRow(QStringLiteral("SELECT DISTINCT substr(%1, 1, 4) FROM SITLOG s WHERE %1 IS NOT NULL "
-                                         "ORDER BY 1")
-                              .arg(dateKey()),
-                          {}, [&years](const QList<Value>& values) {
-                              years << values.at(0).toText().toInt();
-                              return true;
-                          });
+    QString after = QStringLiteral("0");
+    for (Value first = data.sqliteValue(sql, {Value(after)}); !first.isNull();
+         first = data.sqliteValue(sql, {Value(after)})) {
+        years << first.toText().toInt();
+        after = first.toText() + QStringLiteral("-~");
+    }
     return years;
 }
 
@@ -427,17 +464,20 @@ QStringList placesPresent(engine::Database& data, int slot)
 
 QList<YearCount> speciesPerYear(engine::Database& data, const Reference& reference)
 {
-    // One GROUP BY of the name pairs of each year; the pairs are then counted as their species.
-    QMap<int, QSet<int>> seen;
+    // One GROUP BY of the taxa of each year, the name pairs counted as their species in it.
+    QMap<int, QSet<qint64>> seen;
     for (const int year : yearsPresent(data))
         seen[year];
+    PairTaxa pairs(reference);
+    const std::unique_ptr<engine::PairFunction> taxonOf = pairs.function(data);
     data.forEachSqliteRow(datedSites(QStringLiteral(" WHERE %1 IS NOT NULL").arg(dateKey()))
-                              + QStringLiteral("SELECT substr(sites.k, 1, 4), b.f0, b.f1 FROM sites JOIN BIRDS b "
-                                               "ON b.LINK = sites.RECNO GROUP BY 1, b.f0, b.f1"),
+                              + QStringLiteral("SELECT substr(sites.k, 1, 4), %1(b.f0, b.f1) FROM sites JOIN BIRDS b "
+                                               "ON b.LINK = sites.RECNO GROUP BY 1, 2")
+                                    .arg(taxonOf->name()),
                           {}, [&](const QList<Value>& values) {
-                              const int index = reference.countedAs(values.at(1).toText(), values.at(2).toText());
-                              if (index >= 0 && reference.isSpecies(index))
-                                  seen[values.at(0).toText().toInt()].insert(index);
+                              const qint64 taxon = values.at(1).toInteger();
+                              if (pairs.onList(taxon) && reference.isSpecies(int(taxon)))
+                                  seen[values.at(0).toText().toInt()].insert(taxon);
                               return true;
                           });
     QList<YearCount> counts;

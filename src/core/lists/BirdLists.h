@@ -2,6 +2,7 @@
 
 #include "core/data/SpeciesList.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -107,6 +108,9 @@ public:
     // binomial for one species, then the English name), as the index of the entry it counts as;
     // -1 when the list holds neither name.
     int countedAs(const QString& english, const QString& latin) const;
+    // The same for the names as a bird record holds them (UTF-8 bytes). Each spelling is matched
+    // once and then remembered, for every later list: a list's statement asks once per record.
+    int countedAsUtf8(QByteArrayView english, QByteArrayView latin) const;
     const species::Species& entry(int index) const { return m_entries.at(index); }
     bool isSpecies(int index) const { return m_isSpecies.at(index); }
     int rank(int index) const { return m_rank.at(index); }
@@ -119,6 +123,8 @@ private:
     QList<int> m_rank;
     QHash<QString, int> m_byLatin;
     std::unique_ptr<species::SpeciesMatcher> m_matcher;
+    struct Spellings;
+    std::unique_ptr<Spellings> m_spellings; // filled as lists are read
 };
 
 // The list of `scope`; `firstPlaceSlot` is the site field (1 to 8) whose value is shown as the
@@ -130,11 +136,13 @@ List computeList(engine::Database& data, const Reference& reference, const Scope
 // the English name; first seen: the first date, then taxonomic).
 void sortRows(List& list, Order order);
 
-// The one statement a list is read with: the site records of `scope` first (found through the date
-// index or the field's index, each with its date key worked out once), then one row per name pair
-// of their bird records: English, Latin, the first date with its place as "yyyy-mm-dd<TAB>place",
-// the last date "yyyy-mm-dd", the bird records, the site records. Its parameters are
-// scopeParams(scope). The benchmark runs the same statement in the sqlite3 shell.
+// A list's GROUP BY in plain SQL, as the sqlite3 shell can run it: the site records of `scope`
+// first (found through the date index or the field's index, each with its date key worked out
+// once), then one row per name pair of their bird records: English, Latin, the first date with its
+// place as "yyyy-mm-dd<TAB>place", the last date "yyyy-mm-dd", the bird records, the site records.
+// Its parameters are scopeParams(scope). computeList runs the same statement grouped by the taxon
+// each pair counts as instead (a function of the program's, which matches each pair once), so that
+// a species and its forms are one row and one outing; the benchmark holds it against this one.
 QString listStatement(const Scope& scope, int firstPlaceSlot);
 QList<QString> scopeParams(const Scope& scope);
 

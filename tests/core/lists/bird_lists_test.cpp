@@ -238,6 +238,40 @@ TEST(BirdLists, AnEmptyLogHasEmptyListsAndCharts)
     db->Close();
 }
 
+TEST(BirdLists, SpellingsOfOneNameAreOneTaxonAndOneOuting)
+{
+    // The list's statement groups the records by the taxon each spelling of a name pair counts as:
+    // letter case, a misspelt scientific name matched by its species' binomial, a name not on the
+    // list written three ways on two outings, and a record without names.
+    testsupport::TempDataFile file;
+    file.exec(QStringLiteral(
+        "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (1, '05/14/98', 'Point Reyes');"
+        "INSERT INTO SITLOG (RECNO, f0, f1) VALUES (2, '06/01/98', 'Bolinas');"
+        "INSERT INTO BIRDS (LINK, f0, f1) VALUES (1, 'mallard', 'ANAS PLATYRHYNCHOS');"
+        "INSERT INTO BIRDS (LINK, f0, f1) VALUES (1, 'Mallard', 'Anas platyrhynchos');"
+        "INSERT INTO BIRDS (LINK, f0, f1) VALUES (1, 'Yellow-rumped Warbler (Myrtle)', 'Setophaga coronata coronatta');"
+        "INSERT INTO BIRDS (LINK, f0, f1) VALUES (1, 'Mystery bird', 'Avis ignota');"
+        "INSERT INTO BIRDS (LINK, f0, f1) VALUES (1, 'MYSTERY BIRD', 'avis ignota');"
+        "INSERT INTO BIRDS (LINK, f0, f1) VALUES (2, 'Mystery Bird', 'Avis ignota');"
+        "INSERT INTO BIRDS (LINK, f0, f1) VALUES (2, NULL, NULL)"));
+    auto db = engine::OpenDatabase(file.path());
+    const lists::Reference reference(kReference);
+    for (const lists::Scope& scope : {lists::Scope::life(), lists::Scope::ofYear(1998)}) {
+        const lists::List result = lists::computeList(*db, reference, scope, 1, Order::Taxonomic);
+        EXPECT_EQ(lines(result), (QStringList{"0|Mallard|1998-05-14|Point Reyes|1998-05-14|1|2",
+                                              "0|Yellow-rumped Warbler|1998-05-14|Point Reyes|1998-05-14|1|1",
+                                              "2||1998-06-01|Bolinas|1998-06-01|1|1",
+                                              "2|MYSTERY BIRD|1998-05-14|Point Reyes|1998-06-01|2|3"}))
+            << lists::title(scope).toStdString();
+        EXPECT_EQ(result.species, 2);
+        EXPECT_EQ(result.notOnList, 2);
+    }
+    // The chart counts the same spellings as one species each.
+    ASSERT_EQ(lists::speciesPerYear(*db, reference).size(), 1);
+    EXPECT_EQ(lists::speciesPerYear(*db, reference).at(0).species, 2);
+    db->Close();
+}
+
 TEST(BirdLists, AListWithoutTheTaxonomyCountsByName)
 {
     // A list written by other tools holds only names: a spuh, slash or hybrid is told by its name.
