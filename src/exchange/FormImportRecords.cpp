@@ -168,7 +168,10 @@ QWidget* FormImportRecords::buildFilePage()
     row->addWidget(m_fileBox);
     auto* browse = new QPushButton(QStringLiteral("&Browse..."), page);
     browse->setObjectName(QStringLiteral("cmdBrowse"));
+    // Enter after a typed name goes on, as Next does; it does not open the file dialog.
+    browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &FormImportRecords::browse);
+    connect(m_fileBox, &QLineEdit::returnPressed, this, [this] { Command1Click(1); });
     row->addWidget(browse);
     layout->addLayout(row);
     auto* form = new QFormLayout;

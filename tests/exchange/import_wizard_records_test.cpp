@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -208,7 +209,10 @@ TEST(ImportRecordsWizard, AnArchiveOfSeveralCsvFilesAsksWhichOneToImport)
             dialog->setTextValue(QStringLiteral("more/b.csv"));
             dialog->accept();
         });
-        chooseFile(wizard, path);
+        // The name typed, Enter goes on as Next does.
+        auto* fileBox = wizard->findChild<QLineEdit*>(QStringLiteral("txtFile"));
+        fileBox->setText(path);
+        QTest::keyClick(fileBox, Qt::Key_Return);
         EXPECT_EQ(offered, (QStringList{"a.csv", "more/b.csv"}));
         ASSERT_EQ(wizard->currentPage(), FormImportRecords::SummaryPage);
         const QString summary = wizard->findChild<QTextBrowser*>(QStringLiteral("txtSummary"))->toPlainText();
