@@ -10,6 +10,7 @@
 #include "core/engine/Recordset.h"
 #include "core/exchange/RecordImport.h"
 #include "core/exchange/ZipEntry.h"
+#include "support/Pipe.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,27 +22,6 @@
 namespace fuzzchecks {
 
 namespace {
-
-// A device that cannot seek, as a pipe: the reader meets the file a block at a time.
-class Pipe : public QIODevice {
-public:
-    explicit Pipe(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 max) override
-    {
-        const qint64 n = qMin<qint64>(qMin<qint64>(max, 777), m_bytes.size() - m_at);
-        memcpy(data, m_bytes.constData() + m_at, size_t(n));
-        m_at += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_at = 0;
-};
 
 struct Rows {
     QList<QStringList> rows;
@@ -107,7 +87,8 @@ std::string checkCsv(const uint8_t* data, size_t size)
     if (!fault.empty())
         return fault;
     // A device that cannot seek gives the same rows, up to an error it may meet later.
-    Pipe pipe(bytes);
+    testsupport::Pipe pipe(bytes);
+    pipe.open(QIODevice::ReadOnly);
     const Rows piped = readRows(pipe, encoding, separator, fault);
     if (!fault.empty())
         return "sequential: " + fault;

@@ -1,4 +1,5 @@
 #include "core/csv/Csv.h"
+#include "support/Pipe.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -42,26 +43,7 @@ ReadResult readBytes(const QByteArray& bytes, csv::Encoding encoding = csv::Enco
     return readAll(&buffer, encoding);
 }
 
-// A device that cannot seek, as a pipe: the reader cannot look at the whole file first.
-class Pipe : public QIODevice {
-public:
-    explicit Pipe(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 max) override
-    {
-        const qint64 n = qMin<qint64>(qMin<qint64>(max, 1000), m_bytes.size() - m_at);
-        memcpy(data, m_bytes.constData() + m_at, n);
-        m_at += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_at = 0;
-};
+using testsupport::Pipe;
 
 // The files of csv-spectrum (Debian's node-csv-spectrum) with the rows they must give, as JSON
 // objects keyed by the header.
