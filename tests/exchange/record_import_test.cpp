@@ -287,6 +287,7 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
         {"recordcomma.csv",
          (recordComma.join("\r\n") + "\r\n").toUtf8(),
          {"Line 2:", "20 fields, where eBird's Record Format has 19"}},
+        {"onefield.csv", "Date,Place\r\n05/03/2021\r\n", {"Line 2: this row has 1 field, where the header has 2"}},
         {"recordshort.csv", (recordShort.join("\r\n") + "\r\n").toUtf8(), {"Line 3:", "8 fields", "at least 9"}},
         {"binary.csv",
          QByteArray("Submission ID,Common Name,Location,Date\r\nS1,Mal\0lard,Here,2021-05-03\r\n", 70),

@@ -239,7 +239,9 @@ public:
         const qsizetype least = record ? kRecordDateColumn + 1 : columns;
         if (used <= columns && used >= least)
             return;
-        QString what = QStringLiteral("Line %1: this row has %2 fields, ").arg(line()).arg(used);
+        QString what = QStringLiteral("Line %1: this row has %2, ")
+                           .arg(line())
+                           .arg(sentences::counted(used, QStringLiteral("field"), QStringLiteral("fields")));
         if (!record)
             what += QStringLiteral("where the header has %1").arg(columns);
         else if (used > columns)
