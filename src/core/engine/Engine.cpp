@@ -312,8 +312,11 @@ std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
     bool checked = false;
     try {
         auto reader = Connection::open(path, kind, SQLITE_OPEN_READONLY);
+        // The checks' reads in one transaction: the file is locked once for all of them.
+        reader->begin();
         checkMark(*reader, kind);
         checkTables(*reader, kind);
+        reader->commit();
         reader->close();
         checked = true;
     } catch (const EngineError& error) {
