@@ -69,7 +69,7 @@ QList<InProcessRow> MaintenanceRows::rows()
     const QString source = m_file.path;
 
     // Pack works in place, so each pack gets its own copy of the file (copied untimed); the shell
-    // compacts the same records into a new file.
+    // compacts the same records into a new file and checks that copy in full, as pack does.
     InProcessRow pack;
     pack.operation = QStringLiteral(
         "pack (compact into PACKED.MDB, full check of the copy, replace; repair only on damage)");
@@ -89,7 +89,9 @@ QList<InProcessRow> MaintenanceRows::rows()
     pack.shell = [this](int) {
         const QString into = work(QStringLiteral("shell-packed.mdb"));
         return ShellStep{shellSystem(QStringLiteral("rm -f ") + shellQuoted(into)),
-                         QStringLiteral("VACUUM INTO %1;").arg(shellQuoted(into))};
+                         QStringLiteral("VACUUM INTO %1;\nATTACH %1 AS packed;\nPRAGMA packed.integrity_check;\n"
+                                        "DETACH packed;")
+                             .arg(shellQuoted(into))};
     };
     rows << pack;
 

@@ -427,6 +427,10 @@ void SiteWindow::LoadDataFile(const QString& path)
     setWindowTitle(QStringLiteral("Avilog32 [") + shownName(path) + QLatin1Char(']'));
 
     m_app.RefDb = engine::OpenDatabase(m_app.referenceFilePath(), engine::FileKind::ReferenceFile);
+    // The windows read their settings and both index lists in many small statements: in one
+    // transaction they take the file's lock once instead of once each. The defaults, written only
+    // into an empty store, join it and are committed with it.
+    engine::Transaction reading(*m_app.DataDb);
     m_app.VarsRs = m_app.DataDb->OpenRecordset(QStringLiteral("VARS"));
     m_app.QueryRs = m_app.DataDb->OpenRecordset(QStringLiteral("QUERY"));
     m_app.VarsRs->SetIndex(QStringLiteral("IVAR"));
@@ -448,6 +452,7 @@ void SiteWindow::LoadDataFile(const QString& path)
 
     m_birdWindow->layOut();
     layOut();
+    reading.commit();
 
     ToggleHourglass();
 }

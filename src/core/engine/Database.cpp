@@ -144,10 +144,14 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
     if (const auto query = oneTableQuery(sql)) {
         const TableInfo* table = m_connection->table(query->tableName);
         if (table && table->keyColumn >= 0) {
-            // Ties keep RECNO order, and a statement without an order gets RECNO order.
+            // Ties keep RECNO order, and a statement without an order gets RECNO order. That order is
+            // made here rather than by SQLite: asked for it, SQLite reads the whole table in key
+            // order, where the keys alone can come from a much smaller index that holds the fields
+            // of the condition (a search of the bird names reads the name index, not every record).
             const QString key = query->tableText + QStringLiteral(".") + quoteName(table->columns[table->keyColumn]);
             QString keySql = QStringLiteral("SELECT %1 FROM %2 %3").arg(key, query->tableText, query->rest);
-            keySql += query->hasOrderBy ? QStringLiteral(", ") + key : QStringLiteral(" ORDER BY ") + key;
+            if (query->hasOrderBy)
+                keySql += QStringLiteral(", ") + key;
             std::shared_ptr<Statement> keyStatement;
             try {
                 keyStatement = m_connection->prepare(keySql);
@@ -155,7 +159,9 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
                 // An order the key query cannot take (by column number, say): read it as a snapshot.
             }
             if (keyStatement)
-                return std::make_unique<Dynaset>(m_connection, source, *table, keySql, params);
+                return std::make_unique<Dynaset>(m_connection, source, *table, keySql, params,
+                                                 query->hasOrderBy ? Dynaset::KeyOrder::AsRead
+                                                                   : Dynaset::KeyOrder::Sorted);
         }
     }
 

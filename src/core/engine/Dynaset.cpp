@@ -7,15 +7,19 @@
 namespace engine {
 
 Dynaset::Dynaset(std::shared_ptr<Connection> connection, const QString& source, const TableInfo& table,
-                 const QString& keySql, const QList<Value>& params)
+                 const QString& keySql, const QList<Value>& params, KeyOrder order)
     : KeyedRecordset(std::move(connection), source, table)
 {
-    auto statement = m_connection->prepare(keySql);
-    Statement::Use use(*statement);
-    statement->bind(params);
-    m_keys.reserve(1024);
-    while (statement->step())
-        m_keys.push_back(statement->columnInteger(0));
+    {
+        auto statement = m_connection->prepare(keySql);
+        Statement::Use use(*statement);
+        statement->bind(params);
+        m_keys.reserve(1024);
+        while (statement->step())
+            m_keys.push_back(statement->columnInteger(0));
+    }
+    if (order == KeyOrder::Sorted && !std::is_sorted(m_keys.begin(), m_keys.end()))
+        std::sort(m_keys.begin(), m_keys.end());
     m_cursor.first(count());
 
     QStringList places;

@@ -12,9 +12,12 @@ namespace engine {
 // deleted meanwhile through another recordset is reported when read. Private to the engine.
 class Dynaset : public KeyedRecordset {
 public:
-    // `keySql` selects the RECNOs in statement order; `params` bind to it.
+    // The order of the rows: as `keySql` gives the keys, or by key.
+    enum class KeyOrder { AsRead, Sorted };
+
+    // `keySql` selects the RECNOs (in statement order unless `order` is Sorted); `params` bind to it.
     Dynaset(std::shared_ptr<Connection> connection, const QString& source, const TableInfo& table,
-            const QString& keySql, const QList<Value>& params);
+            const QString& keySql, const QList<Value>& params, KeyOrder order = KeyOrder::AsRead);
 
     Type type() const override { return Type::Dynaset; }
 

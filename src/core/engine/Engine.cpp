@@ -51,7 +51,8 @@ quint32 bigEndian(const QByteArray& bytes, int at, int size)
 // Looks at the file without SQLite, so that a file of another kind or of another program is never
 // opened as a database at all (SQLite would merge another program's write-ahead log on closing
 // it). The header of a database tells its application id, its version and how long it must be.
-void checkHeader(const QString& path, FileKind kind)
+// Returns the header.
+QByteArray checkHeader(const QString& path, FileKind kind)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -79,7 +80,7 @@ void checkHeader(const QString& path, FileKind kind)
     // SQLite undoes it, so the file is not judged by its length then.
     for (const char* suffix : {"-journal", "-wal"}) {
         if (QFileInfo(path + QLatin1String(suffix)).size() > 0)
-            return;
+            return header;
     }
     const quint32 stored = bigEndian(header, 16, 2);
     const qint64 pageSize = stored == 1 ? 65536 : stored;
@@ -88,6 +89,19 @@ void checkHeader(const QString& path, FileKind kind)
     const quint32 pages = bigEndian(header, 28, 4);
     if (pages > 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4) && info.size() < pages * pageSize)
         throw damaged(path, kind);
+    return header;
+}
+
+// True when a connection that may write changes nothing by reading the file: no journal or
+// write-ahead log lies beside it for SQLite to undo or merge, and the header (already found ours)
+// keeps the rollback journal, so that no log is made on the first read either.
+bool readsWithoutChange(const QString& path, const QByteArray& header)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            return false;
+    }
+    return header.size() >= 20 && header[18] == 1 && header[19] == 1;
 }
 
 qint64 pragmaNumber(Connection& connection, const QString& pragma)
@@ -305,24 +319,41 @@ QString rebuildCopy(const QString& path, ScratchFiles& scratch)
 std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
 {
     checkExists(path);
-    checkHeader(path, kind);
-    // The tables are looked at through a connection that cannot write: nothing of the file changes
-    // until it is known to be ours. A change a stopped program left unfinished needs a writer to
-    // undo it, so such a file, marked as ours, is looked at by the writer below.
+    const QByteArray header = checkHeader(path, kind);
+    // Never created; a file the user may not write is opened for reading only, so that a change
+    // is refused as SQLite refuses it on a read-only file.
+    const int access = mayWrite(path) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    // Nothing of the file changes until it is known to be ours. When reading cannot change it, the
+    // connection the program keeps looks at the tables, and the file's schema is read once.
+    if (readsWithoutChange(path, header)) {
+        auto connection = Connection::open(path, kind, access);
+        // The checks' reads in one transaction: the file is locked once for all of them.
+        connection->begin();
+        checkMark(*connection, kind);
+        checkTables(*connection, kind);
+        connection->commit();
+        if (kind == FileKind::DataFile)
+            upgradeDataFile(*connection);
+        return std::make_shared<Database>(connection);
+    }
+    // Otherwise the tables are looked at through a connection that cannot write. A change a
+    // stopped program left unfinished needs a writer to undo it, so such a file, marked as ours, is
+    // looked at by the writer below.
     bool checked = false;
     try {
         auto reader = Connection::open(path, kind, SQLITE_OPEN_READONLY);
+        // The checks' reads in one transaction: the file is locked once for all of them.
+        reader->begin();
         checkMark(*reader, kind);
         checkTables(*reader, kind);
+        reader->commit();
         reader->close();
         checked = true;
     } catch (const EngineError& error) {
         if (error.cause() != EngineError::Cause::Unfinished)
             throw;
     }
-    // Never created; a file the user may not write is opened for reading only, so that a change
-    // is refused as SQLite refuses it on a read-only file.
-    auto connection = Connection::open(path, kind, mayWrite(path) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    auto connection = Connection::open(path, kind, access);
     if (!checked) {
         checkMark(*connection, kind);
         checkTables(*connection, kind);

@@ -27,6 +27,8 @@ constexpr int kStepsPerReport = 20000;
 // show how far the check has got, not more.
 constexpr double kCheckStepsPerRow = 5.0;
 constexpr double kCheckStepsPerIndexEntry = 5.0;
+// The same per page of a compacted data file, whose records are not counted first.
+constexpr double kCheckStepsPerPage = 400.0;
 
 // Reports progress from inside a long SQLite statement. SQLite calls back between steps; an
 // exception may not pass through SQLite, so one thrown by the caller's Progress is kept here, the
@@ -115,6 +117,42 @@ double indexEntries(Connection& connection, const RecordCounts& counts)
            + counts.queries * indexes("QUERY");
 }
 
+// The problems PRAGMA integrity_check (Full) or quick_check finds on the connection's file, with
+// progress told by the steps SQLite takes against the `expectedSteps` of the whole check.
+QStringList checkProblems(Connection& connection, CheckDepth depth, const Progress& progress, double expectedSteps)
+{
+    QStringList problems;
+    const QString pragma = depth == CheckDepth::Full ? QStringLiteral("PRAGMA integrity_check(50)")
+                                                     : QStringLiteral("PRAGMA quick_check(50)");
+    ProgressHook hook(connection, progress,
+                      [&] { return std::min(0.99, hook.steps() / std::max(1.0, expectedSteps)); });
+    try {
+        auto statement = connection.prepareOnce(pragma);
+        while (statement->step()) {
+            const QStringList lines = statement->column(0).toText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& line : lines) {
+                if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
+                    problems << line.trimmed();
+            }
+        }
+    } catch (const EngineError& error) {
+        hook.rethrow();
+        // A file too damaged to be walked through at all.
+        problems << error.text();
+    }
+    hook.rethrow();
+    return problems;
+}
+
+// A connection that only reads, for a check. The full check looks up every index entry; a larger
+// page cache than the default saves it reading the upper pages of the indexes again and again.
+std::shared_ptr<Connection> openForCheck(const QString& path)
+{
+    auto connection = Connection::open(path, FileKind::DataFile, SQLITE_OPEN_READONLY);
+    connection->exec(QStringLiteral("PRAGMA cache_size = -16384"));
+    return connection;
+}
+
 } // namespace
 
 FileCheck checkDataFile(const QString& path, CheckDepth depth, const Progress& progress)
@@ -123,41 +161,32 @@ FileCheck checkDataFile(const QString& path, CheckDepth depth, const Progress& p
     openAndClose(path);
 
     FileCheck result;
-    auto connection = Connection::open(path, FileKind::DataFile, SQLITE_OPEN_READONLY);
-    // The full check looks up every index entry; a larger page cache than the default saves it
-    // reading the upper pages of the indexes again and again.
-    connection->exec(QStringLiteral("PRAGMA cache_size = -16384"));
+    auto connection = openForCheck(path);
     result.counts = countRecords(*connection);
     const RecordCounts& counts = result.counts;
     const double rows = double(counts.sites + counts.birds + counts.settings + counts.queries);
-    const double expectedSteps = std::max(1.0, rows * kCheckStepsPerRow
-                                                   + indexEntries(*connection, counts) * kCheckStepsPerIndexEntry);
-
-    const QString pragma = depth == CheckDepth::Full ? QStringLiteral("PRAGMA integrity_check(50)")
-                                                     : QStringLiteral("PRAGMA quick_check(50)");
-    ProgressHook hook(*connection, progress, [&] { return std::min(0.99, hook.steps() / expectedSteps); });
-    try {
-        auto statement = connection->prepareOnce(pragma);
-        while (statement->step()) {
-            const QStringList lines = statement->column(0).toText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (const QString& line : lines) {
-                if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
-                    result.problems << line.trimmed();
-            }
-        }
-    } catch (const EngineError& error) {
-        hook.rethrow();
-        // A file too damaged to be walked through at all.
-        result.problems << error.text();
-    }
-    hook.rethrow();
+    const double expectedSteps = rows * kCheckStepsPerRow
+                                 + indexEntries(*connection, counts) * kCheckStepsPerIndexEntry;
+    result.problems = checkProblems(*connection, depth, progress, expectedSteps);
     connection->close();
     if (progress)
         progress(1.0);
     return result;
 }
 
-RecordCounts compactDataFile(const QString& source, const QString& destination, const Progress& progress)
+QStringList checkCompactedCopy(const QString& copy, const Progress& progress)
+{
+    auto connection = openForCheck(copy);
+    // Told by the copy's pages, which cost nothing to count: a compacted file holds no free page.
+    const double pages = double(number(*connection, QStringLiteral("PRAGMA page_count")));
+    const QStringList problems = checkProblems(*connection, CheckDepth::Full, progress, pages * kCheckStepsPerPage);
+    connection->close();
+    if (progress)
+        progress(1.0);
+    return problems;
+}
+
+void compactDataFile(const QString& source, const QString& destination, const Progress& progress)
 {
     refuseOpenFile(source, QStringLiteral("compacting"));
     openAndClose(source);
@@ -166,7 +195,6 @@ RecordCounts compactDataFile(const QString& source, const QString& destination, 
     // Opened as for writing, though nothing is written to it: SQLite copies a file opened only for
     // reading several times more slowly.
     auto connection = Connection::open(source, FileKind::DataFile, SQLITE_OPEN_READWRITE);
-    const RecordCounts counts = countRecords(*connection);
     // The copy holds the pages in use, so its growing size tells how far the copy has got.
     const double pageSize = double(number(*connection, QStringLiteral("PRAGMA page_size")));
     const double usedPages = double(number(*connection, QStringLiteral("PRAGMA page_count"))
@@ -192,7 +220,6 @@ RecordCounts compactDataFile(const QString& source, const QString& destination, 
             throw;
         }
     }
-    return counts;
 }
 
 RecordCounts emptyAndCompact(const QString& path, const QStringList& tables)

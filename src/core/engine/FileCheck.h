@@ -38,9 +38,17 @@ FileCheck checkDataFile(const QString& path, CheckDepth depth, const Progress& p
 // Writes a compacted copy of a data file that is not open to `destination`, as CompactDatabase
 // does (same refusals; a destination that exists is never touched), telling how far it got. A
 // change left unfinished in the source by a stopped program is undone first, so such a file can be
-// compacted. On any failure, also one thrown by `progress`, no part of the copy remains. Returns
-// the records the source holds.
-RecordCounts compactDataFile(const QString& source, const QString& destination, const Progress& progress = {});
+// compacted. On any failure, also one thrown by `progress`, no part of the copy remains. The source
+// is read once, by the copy itself.
+void compactDataFile(const QString& source, const QString& destination, const Progress& progress = {});
+
+// The full check (PRAGMA integrity_check) of a copy compactDataFile has just made, in one pass over
+// the copy and nothing else: the sentences of what it found, empty when the copy is sound. The copy
+// takes the entries of the source's indexes as they are, beside the rows of its tables, so the
+// check also finds an index of the source that no longer matches its table: a sound copy holds
+// every record of the source, and its indexes speak for the source's. EngineError when the copy
+// cannot be opened.
+QStringList checkCompactedCopy(const QString& copy, const Progress& progress = {});
 
 // Empties whole tables of a data file that is not open (as emptyTables does) and compacts it in
 // place, in steps that SQLite's journal undoes if the program is stopped. Returns the records left.

@@ -23,28 +23,17 @@ constexpr double kCompactEnd = 0.2;
 constexpr double kCheckEnd = 0.99;
 
 // Compacts the file at `path` into `packed` and checks the copy in full: the sentences of what
-// the check found, empty when the copy is sound and holds the records of the file.
-QStringList compactAndCheck(const QString& path, const QString& packed, const QString& chosenPath,
-                            const engine::Progress& progress)
+// the check found, empty when the copy is sound, and so holds the records of the file.
+QStringList compactAndCheck(const QString& path, const QString& packed, const engine::Progress& progress)
 {
     removeOrphanJournals(packed);
-    const engine::RecordCounts original = engine::compactDataFile(path, packed,
-                                                                  stepProgress(progress, 0.0, kCompactEnd));
+    engine::compactDataFile(path, packed, stepProgress(progress, 0.0, kCompactEnd));
     try {
-        const engine::FileCheck copy = engine::checkDataFile(packed, engine::CheckDepth::Full,
-                                                             stepProgress(progress, kCompactEnd, kCheckEnd));
-        if (!copy.sound())
-            return copy.problems;
-        if (!(copy.counts == original))
-            throw engine::EngineError(
-                QStringLiteral("The packed copy of %1 does not hold the same records as the file, "
-                               "so it was removed; the file was left as it was.")
-                    .arg(quotedPath(chosenPath)));
+        return engine::checkCompactedCopy(packed, stepProgress(progress, kCompactEnd, kCheckEnd));
     } catch (...) {
         removeScratchFile(packed);
         throw;
     }
-    return {};
 }
 
 // The file must open as a data file of ours; a file too damaged to be opened at all cannot be
@@ -112,7 +101,7 @@ PackResult packDataFile(const QString& chosenPath, const engine::Progress& progr
     };
     QStringList problems;
     try {
-        problems = compactAndCheck(path, packed, chosenPath, watched);
+        problems = compactAndCheck(path, packed, watched);
     } catch (const engine::EngineError&) {
         if (stopped)
             throw;
@@ -128,7 +117,7 @@ PackResult packDataFile(const QString& chosenPath, const engine::Progress& progr
         // name, so no other program writes to it between the repair and the compact.
         engine::RepairDatabase(path, [&](const QString& repaired) { repairedLock.emplace(repaired); });
         result.repaired = true;
-        problems = compactAndCheck(path, packed, chosenPath, watched);
+        problems = compactAndCheck(path, packed, watched);
         if (!problems.isEmpty()) {
             removeScratchFile(packed);
             throw engine::EngineError(engine::unrepairableText(chosenPath, problems.constFirst()));

@@ -64,6 +64,8 @@ TEST_F(Dynaset, CountsAndOrderOfOneTableQueries)
         {"select * from SITLOG where f1 = 'even' ORDER BY f0 DESC;", {}, {10, 8, 6, 4, 2}},
         {"select * from SITLOG ORDER BY f1", {}, {2, 4, 6, 8, 10, 1, 3, 5, 7, 9}}, // ties in RECNO order
         {"select * from SITLOG where f0 = 'none'", {}, {}},
+        // Found through the index of f1, which lists the even records first: still in RECNO order.
+        {"select * from SITLOG where f1 like '?*'", {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         // Texts that read like the statement's own punctuation stay texts.
         {"select * from [SITLOG] where f1 <> ';'", {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"select * from SITLOG where f0 > '(' and f1 = 'odd' order by f0 desc", {}, {9, 7, 5, 3, 1}},
