@@ -34,9 +34,10 @@ constexpr int kNoteSize = 255;
 constexpr int kSiteNote = 8;
 constexpr int kBirdNote = 5;
 constexpr int kBirdCount = 4;
-constexpr int kLinesKept = 5;        // lines listed per unmatched name
-constexpr qint64 kProgressMs = 100;  // between reports of progress
-constexpr int kRecordDateColumn = 8; // of eBird's Record Format
+constexpr int kLinesKept = 5;          // lines listed per unmatched name
+constexpr qint64 kProgressMs = 100;    // between reports of progress, at most
+constexpr qint64 kProgressRows = 2000; // likewise
+constexpr int kRecordDateColumn = 8;   // of eBird's Record Format
 
 // Settings of the import: "im-a" + 16 hex digits of a name's hash (its remembered choice), and
 // "im-s<n>" / "im-b<n>" (the header name mapped to site or bird slot n of a generic file).
@@ -734,9 +735,9 @@ void reportProgress(const engine::Progress& progress, double fraction)
         progress(qBound(0.0, fraction, 1.0));
 }
 
-// Tells the progress how far the reading of the file has got at its first row, then every tenth of
-// a second: a count of rows would leave the window unanswered (and its Cancel unread) for seconds
-// on rows of long fields.
+// Tells the progress how far the reading of the file has got at its first row, then every 2,000
+// rows or tenth of a second, whichever comes first: rows of long fields would otherwise leave the
+// window unanswered (and its Cancel unread) for seconds.
 class ProgressTicker {
 public:
     ProgressTicker(const engine::Progress& progress, const RowSource& source) : m_progress(progress), m_source(source)
@@ -744,7 +745,9 @@ public:
     }
     void row()
     {
-        if (m_progress && (!m_clock.isValid() || m_clock.hasExpired(kProgressMs))) {
+        if (!m_progress)
+            return;
+        if (m_rows++ % kProgressRows == 0 || m_clock.hasExpired(kProgressMs)) {
             m_clock.restart();
             reportProgress(m_progress, std::min(0.99, m_source.fraction()));
         }
@@ -754,6 +757,7 @@ private:
     const engine::Progress& m_progress;
     const RowSource& m_source;
     QElapsedTimer m_clock;
+    qint64 m_rows = 0;
 };
 
 QString birdKey(const QString& english, const QString& latin)
