@@ -8,6 +8,7 @@
 #include "core/engine/Recordset.h"
 #include "gui/App.h"
 #include "gui/FrameStyle.h"
+#include "gui/Hourglass.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
 #include "gui/Twips.h"
@@ -240,10 +241,13 @@ void RecordWindow::recordCommand(int i)
                 deleteRecord();
             updateTabOrder(); // the aids are hidden again
             break;
-        case 3:
+        case 3: {
+            // The windows show the stored record in one paint, after the command.
+            const PaintOnceAfterwards once;
             updateRecord();
             updateTabOrder();
             break;
+        }
         default:
             break;
         }
