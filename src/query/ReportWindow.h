@@ -24,8 +24,8 @@ namespace query {
 // columns and as many as the result has fields; vs1 reaches every record however many there are.
 // The columns lie in an area that ends where vs1 begins, so a column that runs past it is cut
 // there, never covered by the scroll bar. A column is as wide as its name and the values of the
-// records read so far: the window reads only the rows it shows, so opening a report of any length
-// costs one key list and eight rows, and a column widens when a longer value scrolls into view. Its
+// records read so far: the window reads only the rows it shows, so a long result shows without a
+// walk over all of it, and a column widens when a longer value scrolls into view. Its
 // File menu prints the whole result (measuring every record first, for the printed columns) and
 // chooses the printer font, and exports the whole result as CSV. The height is fixed; the place and
 // width are kept under the "f11-" settings of the data file, and a report opens at least as wide as
