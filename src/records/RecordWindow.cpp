@@ -96,7 +96,9 @@ void RecordWindow::buildEditArea(QWidget* area)
             box = note;
             box->resize(twips::toPixelsX(m_params.boxWidth), twips::toPixelsY(kNoteHeight));
         } else {
-            box = new QLineEdit(area);
+            auto* line = new QLineEdit(area);
+            styleBox(line);
+            box = line;
             box->resize(twips::toPixelsX(m_params.boxWidth), twips::toPixelsY(kBoxHeight));
         }
         box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
