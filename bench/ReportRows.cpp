@@ -55,10 +55,11 @@ QList<InProcessRow> ReportRows::rows()
     QList<InProcessRow> rows;
 
     // What Run Query does once the Query Name dialog has named the query: the result opened, the
-    // report window loaded (one measuring walk over every record) and shown with the last records.
+    // report window loaded (the columns measured from the rows it shows) and shown with the last
+    // records.
     InProcessRow run;
     run.operation = QStringLiteral("Run Query of \"select * from BIRDS\" until the report window shows");
-    run.target = 2;
+    run.target = 1.5;
     run.program = [this](int) {
         m_app->ReportRs = m_app->DataDb->OpenRecordset(QStringLiteral("select * from BIRDS"));
         query::ReportWindow window(*m_app);
@@ -106,9 +107,9 @@ QList<InProcessRow> ReportRows::rows()
     rows << range;
 
     // Printing a report of 10,000 records to a PDF file, as the print dialog's "Print to File"
-    // does: the report window's column widths, then the pages written, each with its title, header
-    // and page number. The shell only writes the same rows out; there is no target, the time is
-    // reported.
+    // does: the report window's column widths measured over every record, then the pages written,
+    // each with its title, header and page number. The shell only writes the same rows out; there is no target, the
+    // time is reported.
     InProcessRow print;
     print.operation = QStringLiteral("print a report of 10,000 records (LINK, f0, f1, f4 of BIRDS) to a PDF file");
     print.target = kNone;
@@ -116,6 +117,7 @@ QList<InProcessRow> ReportRows::rows()
         m_app->ReportRs = m_app->DataDb->OpenRecordset(QStringLiteral("select top 10000 LINK, f0, f1, f4 from BIRDS"));
         query::ReportWindow window(*m_app);
         window.load();
+        window.measureEveryRecord();
         QTemporaryDir folder;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -373,7 +373,7 @@ QList<InProcessRow> WindowRows::rows()
     // it again and lists the birds of the site with the new one).
     InProcessRow add;
     add.operation = QStringLiteral("add one bird record (the bird window's Add, the fields, Update)");
-    add.target = 3;
+    add.target = 2;
     add.perRun = m_options.insertsPerRun;
     // Each Update must store its record (the shell's inserts land in the same file between runs).
     add.prepare = [this](int) { m_birdsBefore = birdCount(); };

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 
 namespace {
@@ -71,9 +75,61 @@ QStyle* frameCaptionStyle()
     return style;
 }
 
+// The desktop's style, with the panel of a text box (its background and frame) drawn once per
+// look into a picture and copied from it after that. Everything else is the style's own drawing.
+class BoxPictureStyle : public QProxyStyle {
+public:
+    explicit BoxPictureStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* panel = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element != PE_PanelLineEdit || !panel || option->rect.isEmpty()
+            || painter->worldTransform().type() > QTransform::TxTranslate) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const qreal ratio = painter->device()->devicePixelRatio();
+        // Everything the panel's look depends on: its size, state, colours, frame and direction.
+        const QString key = QString::asprintf("avilog32-box %dx%d %u %lld %g %d %d %u %d", option->rect.width(),
+                                              option->rect.height(), uint(option->state),
+                                              qint64(option->palette.cacheKey()), ratio, panel->lineWidth,
+                                              panel->midLineWidth, uint(panel->features), int(option->direction));
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = QPixmap(option->rect.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QStyleOptionFrame atOrigin = *panel;
+            atOrigin.rect.moveTo(0, 0);
+            QPainter onPicture(&picture);
+            QProxyStyle::drawPrimitive(element, &atOrigin, &onPicture, widget);
+            onPicture.end();
+            QPixmapCache::insert(key, picture);
+        }
+        painter->drawPixmap(option->rect.topLeft(), picture);
+    }
+};
+
+QStyle* boxPictureStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new BoxPictureStyle(QApplication::style()->name());
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 void styleFrame(QGroupBox* frame)
 {
     frame->setStyle(frameCaptionStyle());
+}
+
+void styleBox(QLineEdit* box)
+{
+    box->setStyle(boxPictureStyle());
 }

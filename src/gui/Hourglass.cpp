@@ -4,13 +4,30 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+namespace {
+
+int paintsDeferred = 0;
+
+} // namespace
+
+PaintOnceAfterwards::PaintOnceAfterwards()
+{
+    ++paintsDeferred;
+}
+
+PaintOnceAfterwards::~PaintOnceAfterwards()
+{
+    --paintsDeferred;
+}
+
 void ToggleHourglass()
 {
     if (QGuiApplication::overrideCursor() == nullptr)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     else
         QGuiApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (paintsDeferred == 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void HourglassOff()

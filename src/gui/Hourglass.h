@@ -11,3 +11,15 @@ void ToggleHourglass();
 void HourglassOff();
 
 bool isHourglass();
+
+// While one lives, ToggleHourglass switches the pointer only and lets no events run, so that the
+// windows paint what the work changed once, when it returns to the event loop, rather than a
+// half-done state at each switch. A record's Update holds one: its work is short, and painting
+// both record windows in the middle of it cost more than the work itself.
+class PaintOnceAfterwards {
+public:
+    PaintOnceAfterwards();
+    ~PaintOnceAfterwards();
+    PaintOnceAfterwards(const PaintOnceAfterwards&) = delete;
+    PaintOnceAfterwards& operator=(const PaintOnceAfterwards&) = delete;
+};

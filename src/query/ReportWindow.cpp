@@ -7,6 +7,7 @@
 #include "core/engine/Sentences.h"
 #include "exchange/ExportRun.h"
 #include "gui/App.h"
+#include "gui/Hourglass.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
 #include "gui/Twips.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -157,32 +159,18 @@ void ReportWindow::load()
 
     engine::Recordset& rs = *m_app.ReportRs;
     m_fieldCount = rs.FieldCount();
-
-    // One walk over the result measures every column.
-    QList<qint64> widths(m_fieldCount, 0);
-    rs.MoveFirst();
+    rs.MoveLast();
     if (rs.Eof())
         throw engine::EngineError(QStringLiteral("The query found no records, so there is no report to show."));
-    while (!rs.Eof()) {
-        for (int i = 0; i < m_fieldCount; ++i) {
-            const engine::Value value = rs.Fields(i);
-            if (!value.isNull())
-                widths[i] = qMax<qint64>(widths[i], engine::cellText(value).size());
-        }
-        rs.MoveNext();
-    }
-    rs.MovePrevious();
 
-    // A column is never narrower than its name and four characters more, measured with "6".
-    const QFontMetricsF metrics(font());
+    // A column starts as wide as its name; the rows read widen it (fillRows, measureEveryRecord).
     m_colChars.clear();
     m_colTwips.clear();
     for (int i = 0; i < m_fieldCount; ++i) {
-        const qint64 chars = qMax<qint64>(widths[i], rs.FieldName(i).size());
-        m_colChars << chars;
-        const double pixels = metrics.horizontalAdvance(QString(qsizetype(chars + 4), QLatin1Char('6')));
-        m_colTwips << qint64(std::llround(pixels * twips::kPerInch / twips::dpiX()));
+        m_colChars << rs.FieldName(i).size();
+        m_colTwips << columnTwips(m_colChars.constLast());
     }
+    m_everyRecordMeasured = false;
 
     // The grid grows to as many columns as the result has fields; columns beyond them stay hidden,
     // so that no empty header covers the grid.
@@ -194,14 +182,60 @@ void ReportWindow::load()
             cell->setVisible(c < m_fieldCount);
     }
     m_hs1->setMaximum(qMax(0, m_fieldCount - 1));
-    widenToColumns();
-    layOutColumns();
 
-    rs.MoveLast();
+    // The last record in the bottom row: the rows are filled once, by the layout, and measured as
+    // they are read, so the window is widened to what they need.
     const int count = scrollValue(rs.RecordCount());
-    m_vs1->setMaximum(count);
-    m_vs1->setValue(count);
+    {
+        const QSignalBlocker quiet(m_vs1);
+        m_vs1->setMaximum(count);
+        m_vs1->setValue(count);
+    }
+    layOutColumns();
+    widenToColumns();
     placeScrollBars();
+}
+
+qint64 ReportWindow::columnTwips(qint64 chars) const
+{
+    // A column is never narrower than its widest text and four characters more, measured with "6".
+    const QFontMetricsF metrics(font());
+    const double pixels = metrics.horizontalAdvance(QString(qsizetype(chars + 4), QLatin1Char('6')));
+    return qint64(std::llround(pixels * twips::kPerInch / twips::dpiX()));
+}
+
+bool ReportWindow::measureRow(const engine::Recordset& rs)
+{
+    bool grew = false;
+    for (int i = 0; i < m_fieldCount; ++i) {
+        const engine::Value value = rs.Fields(i);
+        if (value.isNull())
+            continue;
+        const qint64 chars = engine::cellText(value).size();
+        if (chars > m_colChars[i]) {
+            m_colChars[i] = chars;
+            m_colTwips[i] = columnTwips(chars);
+            grew = true;
+        }
+    }
+    return grew;
+}
+
+void ReportWindow::measureEveryRecord()
+{
+    if (m_everyRecordMeasured || m_fieldCount == 0 || !m_app.ReportRs)
+        return;
+    engine::Recordset& rs = *m_app.ReportRs;
+    const bool onRow = !rs.Eof() && !rs.Bof();
+    const engine::Position remembered = onRow ? rs.Bookmark() : engine::Position{};
+    bool grew = false;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        grew = measureRow(rs) || grew;
+    if (remembered.isValid())
+        rs.SetBookmark(remembered);
+    m_everyRecordMeasured = true;
+    if (grew)
+        placeColumns();
 }
 
 void ReportWindow::layOutColumns()
@@ -211,7 +245,12 @@ void ReportWindow::layOutColumns()
     for (const auto& column : m_cells)
         for (QLabel* cell : column)
             cell->clear();
+    placeColumns();
+    fillRows();
+}
 
+void ReportWindow::placeColumns()
+{
     double x = kLeft;
     for (int i = m_hs1->value(); i < m_fieldCount; ++i) {
         const double width = double(m_colTwips[i]);
@@ -224,7 +263,6 @@ void ReportWindow::layOutColumns()
             setTwipsGeometry(m_cells[i][r], x, kRowTop + kRowPitch * r, width, kLabelHeight);
         x += width;
     }
-    fillRows();
 }
 
 void ReportWindow::fillRows()
@@ -236,22 +274,28 @@ void ReportWindow::fillRows()
     const engine::Position remembered = onRow ? rs.Bookmark() : engine::Position{};
 
     // The anchor is record number vs1 (from 1), shown in the bottom row; the rows above it show
-    // the up to seven records before it. Only these rows are read.
+    // the up to seven records before it. Only these rows are read, and they widen the columns.
     rs.MoveLast();
     rs.Move(qint64(m_vs1->value()) - m_vs1->maximum());
     if (rs.Bof())
         rs.MoveFirst();
     const int first = m_hs1->value();
+    bool grew = false;
     for (int r = kGridRows - 1; r >= 0; --r) {
         const bool reached = !rs.Bof();
         for (int i = first; i < m_fieldCount; ++i)
             m_cells[i][r]->setText(reached ? engine::cellText(rs.Fields(i)) : QString());
-        if (reached)
+        if (reached) {
+            if (!m_everyRecordMeasured)
+                grew = measureRow(rs) || grew;
             rs.MovePrevious();
+        }
     }
 
     if (remembered.isValid())
         rs.SetBookmark(remembered);
+    if (grew)
+        placeColumns();
 }
 
 void ReportWindow::placeScrollBars()
@@ -321,14 +365,32 @@ void ReportWindow::choosePrinterFont()
     }
 }
 
+bool ReportWindow::measureForPrinting()
+{
+    try {
+        if (!m_everyRecordMeasured) {
+            ToggleHourglass();
+            measureEveryRecord();
+            ToggleHourglass();
+        }
+        return true;
+    } catch (const std::exception& error) {
+        // showError switches the hourglass off.
+        showError(this, failureText(error));
+        return false;
+    }
+}
+
 void ReportWindow::printReport()
 {
-    reportprint::printWithDialog(m_app, this, *m_app.ReportRs, m_colChars, QueryName);
+    if (measureForPrinting())
+        reportprint::printWithDialog(m_app, this, *m_app.ReportRs, m_colChars, QueryName);
 }
 
 void ReportWindow::previewReport()
 {
-    reportprint::preview(m_app, this, *m_app.ReportRs, m_colChars, QueryName);
+    if (measureForPrinting())
+        reportprint::preview(m_app, this, *m_app.ReportRs, m_colChars, QueryName);
 }
 
 void ReportWindow::exportCsv()

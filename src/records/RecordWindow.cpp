@@ -8,6 +8,7 @@
 #include "core/engine/Recordset.h"
 #include "gui/App.h"
 #include "gui/FrameStyle.h"
+#include "gui/Hourglass.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
 #include "gui/Twips.h"
@@ -95,7 +96,9 @@ void RecordWindow::buildEditArea(QWidget* area)
             box = note;
             box->resize(twips::toPixelsX(m_params.boxWidth), twips::toPixelsY(kNoteHeight));
         } else {
-            box = new QLineEdit(area);
+            auto* line = new QLineEdit(area);
+            styleBox(line);
+            box = line;
             box->resize(twips::toPixelsX(m_params.boxWidth), twips::toPixelsY(kBoxHeight));
         }
         box->setObjectName(QStringLiteral("Text1(%1)").arg(n));
@@ -240,10 +243,13 @@ void RecordWindow::recordCommand(int i)
                 deleteRecord();
             updateTabOrder(); // the aids are hidden again
             break;
-        case 3:
+        case 3: {
+            // The windows show the stored record in one paint, after the command.
+            const PaintOnceAfterwards once;
             updateRecord();
             updateTabOrder();
             break;
+        }
         default:
             break;
         }

@@ -94,6 +94,7 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     } else {
         styleFrame(this);
     }
+    styleBox(m_searchBox);
     resize(twips::toPixelsX(kFrameWidth), twips::toPixelsY(m_params.bare ? kBareHeight : kFrameHeight));
 
     // A pick-only list: a typed text would leave no field chosen for the rows and the search.

@@ -45,6 +45,27 @@ TEST(Hourglass, TogglesInPairsAndSwitchesOffWhateverIsPending)
     EXPECT_FALSE(isHourglass());
 }
 
+// The hourglass lets pending events run (the windows paint) at each switch, unless the work holds
+// its paints until it is done.
+TEST(Hourglass, LetsPendingEventsRunUnlessPaintsWaitForTheEnd)
+{
+    int ran = 0;
+    QMetaObject::invokeMethod(
+        qApp, [&ran] { ++ran; }, Qt::QueuedConnection);
+    {
+        const PaintOnceAfterwards once;
+        ToggleHourglass();
+        EXPECT_TRUE(isHourglass());
+        ToggleHourglass();
+        EXPECT_FALSE(isHourglass());
+        EXPECT_EQ(ran, 0);
+    }
+    ToggleHourglass();
+    EXPECT_EQ(ran, 1);
+    ToggleHourglass();
+    EXPECT_FALSE(isHourglass());
+}
+
 TEST(Placement, FixedDialogsKeepTheirSizeAndCentreOnTheScreen)
 {
     QDialog dialog(nullptr, placement::fixedDialogFlags());

@@ -356,6 +356,37 @@ TEST_F(ReportPrintTest, AFiveColumnReportFitsAPortraitPageInTheDefaultFont)
     }
 }
 
+// The window measures only the rows it has shown; the printout measures every record, so a value
+// longer than any shown gets its whole column and the next column starts after it.
+TEST_F(ReportPrintTest, ALongValueTheGridNeverShowedGetsItsWholeColumn)
+{
+    addBirds(50);
+    data.file.exec(QStringLiteral("UPDATE BIRDS SET f0 = 'Black-crowned Night Heron' WHERE f4 = 2"));
+    for (const bool viaPreview : {true, false}) {
+        SCOPED_TRACE(viaPreview);
+        open(QStringLiteral("select f0 as Bird, f4 as Number from BIRDS order by RECNO"));
+        ASSERT_EQ(window->ColChars().value(0), 8); // "bird 050", the widest shown
+        if (viaPreview)
+            EXPECT_GE(preview()->pages, 1);
+        else
+            print();
+        EXPECT_EQ(window->ColChars().value(0), 25);
+    }
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QList<Word> found = words(pdf);
+    const auto wordOf = [&found](const QString& text) {
+        for (const Word& word : found)
+            if (word.text == text)
+                return word;
+        return Word{};
+    };
+    const Word heron = wordOf(QStringLiteral("Heron"));
+    const Word number = wordOf(QStringLiteral("Number"));
+    ASSERT_EQ(heron.page, 1);
+    ASSERT_EQ(number.page, 1);
+    EXPECT_LT(heron.box.right(), number.box.left());
+}
+
 // Too wide for a portrait page but not for the page turned: it is printed on landscape pages by
 // itself, and the printer keeps the orientation chosen for the next report.
 TEST_F(ReportPrintTest, ALineTooWideForPortraitIsPrintedInLandscape)

@@ -301,6 +301,45 @@ TEST_F(ReportGridTest, AResultWithMoreFieldsThanColumnsIsShownWhole)
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label20(7)")), window->cell(19, 7));
 }
 
+// The window reads only the rows it shows, and measures its columns from them: a value longer
+// than those shown widens its column when it scrolls into view, and the column stays that wide.
+TEST_F(ReportGridTest, AColumnWidensWhenALongerValueScrollsIntoView)
+{
+    const QString heron = QStringLiteral("Black-crowned Night Heron");
+    data.file.query(QStringLiteral("INSERT INTO SITLOG (RECNO, f0) VALUES (1, 'Pond')"));
+    data.file.query(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                                   "INSERT INTO BIRDS (LINK, f0, f4) "
+                                   "SELECT 1, CASE WHEN i = 3 THEN ? ELSE printf('bird %02d', i) END, i FROM n"),
+                    {heron});
+    open(QStringLiteral("select f0, f4 from BIRDS order by RECNO"));
+    EXPECT_LE(app.ReportRs->rowsRead(), ReportWindow::kGridRows);
+    EXPECT_EQ(window->cell(0, 7)->text(), "bird 40");
+    EXPECT_EQ(window->ColChars(), QList<qint64>({7, 2}));
+    const int narrowLeft = window->header(1)->x();
+
+    window->vs1()->setValue(10); // records 3 to 10
+    EXPECT_EQ(window->cell(0, 0)->text(), heron);
+    EXPECT_EQ(window->ColChars(), QList<qint64>({25, 2}));
+    EXPECT_EQ(window->header(0)->width(), twips::toPixelsX(double(window->ColTwips()[0])));
+    EXPECT_GT(window->header(1)->x(), narrowLeft);
+    EXPECT_EQ(window->header(1)->x(), window->header(0)->x() + window->header(0)->width());
+    EXPECT_EQ(window->cell(1, 0)->x(), window->header(1)->x());
+
+    window->vs1()->setValue(window->vs1()->maximum());
+    EXPECT_EQ(window->cell(0, 7)->text(), "bird 40");
+    EXPECT_EQ(window->cell(0, 0)->text(), "bird 33");
+    EXPECT_EQ(window->ColChars().value(0), 25);
+    EXPECT_FALSE(window->everyRecordMeasured());
+
+    // Measuring every record, as a printout does, leaves the grid on the records it showed.
+    window->measureEveryRecord();
+    EXPECT_TRUE(window->everyRecordMeasured());
+    EXPECT_EQ(window->ColChars(), QList<qint64>({25, 2}));
+    EXPECT_EQ(window->cell(0, 7)->text(), "bird 40");
+    window->vs1()->setValue(window->vs1()->maximum() - 1);
+    EXPECT_EQ(window->cell(0, 7)->text(), "bird 39");
+}
+
 TEST_F(ReportGridTest, AResultLongerThan32767RowsScrollsToItsEnd)
 {
     data.file.exec(QStringLiteral("INSERT INTO SITLOG (RECNO, f0) VALUES (1, 'Pond');"
@@ -313,6 +352,10 @@ TEST_F(ReportGridTest, AResultLongerThan32767RowsScrollsToItsEnd)
     EXPECT_EQ(window->cell(0, 7)->text(), "bird 33000");
     window->vs1()->setValue(1);
     EXPECT_EQ(window->cell(0, 7)->text(), "bird 1");
+    // Back at the end, the last eight records.
+    window->vs1()->setValue(window->vs1()->maximum());
+    EXPECT_EQ(window->cell(0, 0)->text(), "bird 39993");
+    EXPECT_EQ(window->cell(0, 7)->text(), "bird 40000");
 }
 
 TEST_F(ReportGridTest, KeepsItsHeightAndStoresWidthAndPlace)

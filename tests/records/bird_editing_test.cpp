@@ -96,6 +96,49 @@ TEST_F(BirdEditing, AddShowsTheAidsAndUpdateLinksTheBirdToTheCurrentSite)
     EXPECT_EQ(bird()->fieldText(0), QString(40, 'E')) << "the new bird, last of the list, is current";
 }
 
+// Counts the paints of one widget and what it showed in each.
+class PaintsOf : public QObject {
+public:
+    explicit PaintsOf(QLineEdit* box) : m_box(box) { box->installEventFilter(this); }
+    QStringList shown;
+    QList<bool> readOnly;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::Paint) {
+            shown << m_box->text();
+            readOnly << m_box->isReadOnly();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+};
+
+// Update paints the windows once, when the command is done, with the record as stored: no
+// half-done window is painted while it runs.
+TEST_F(BirdEditing, UpdatePaintsTheStoredRecordOnceWhenItIsDone)
+{
+    open({"Wren"});
+    click(button(0));
+    type(bird()->fieldBox(0), "Dunnock");
+    QCoreApplication::processEvents();
+    auto* box = qobject_cast<QLineEdit*>(bird()->fieldBox(0));
+    ASSERT_TRUE(box);
+    PaintsOf paints(box);
+    {
+        NoModalExpected guard;
+        click(button(3));
+    }
+    EXPECT_EQ(paints.shown, QStringList()) << "painted while the Update ran";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.shown, QStringList({"Dunnock"}));
+    EXPECT_EQ(paints.readOnly, QList<bool>({true}));
+    EXPECT_EQ(field("select count(*) from BIRDS where f0 = 'Dunnock' and LINK = 2").toInt(), 1);
+}
+
 TEST_F(BirdEditing, ANumberBoxWithoutANumberIsRefusedWithTheSlotsLabel)
 {
     open({"Wren"});

@@ -1,0 +1,85 @@
+// The styles the program sets on single controls: a text box drawn from a kept picture of its
+// panel looks as the desktop's style draws it, in every state it is shown in.
+
+#include "gui/FrameStyle.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmapCache>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The largest difference of any colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const QRgb q = second.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+                largest = std::max(largest, std::abs(d));
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+TEST(BoxStyle, ABoxLooksAsTheDesktopStyleDrawsItInEveryState)
+{
+    const struct {
+        const char* name;
+        bool enabled;
+        bool readOnly;
+        bool focused;
+        QSize size;
+    } cases[] = {
+        {"editable", true, false, false, {156, 21}},  {"read-only", true, true, false, {156, 21}},
+        {"disabled", false, true, false, {156, 21}},  {"focused", true, false, true, {156, 21}},
+        {"other size", true, false, false, {60, 30}},
+    };
+    QWidget window;
+    auto* plain = new QLineEdit(&window);
+    auto* styled = new QLineEdit(&window);
+    styleBox(styled);
+    window.resize(400, 100);
+    window.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Drawn twice: the first paint makes the picture, the second is copied from it.
+        for (int paint = 0; paint < 2; ++paint) {
+            SCOPED_TRACE(paint);
+            for (QLineEdit* box : {plain, styled}) {
+                box->resize(c.size);
+                box->setEnabled(c.enabled);
+                box->setReadOnly(c.readOnly);
+                box->setText(QStringLiteral("Lighthouse Point"));
+                if (c.focused) {
+                    window.activateWindow();
+                    box->setFocus();
+                }
+            }
+            // The focus frame is drawn for the box that has the focus; each is grabbed while it has it.
+            if (c.focused)
+                plain->setFocus();
+            const QImage expected = plain->grab().toImage();
+            if (c.focused)
+                styled->setFocus();
+            const QImage drawn = styled->grab().toImage();
+            ASSERT_EQ(drawn.size(), expected.size());
+            EXPECT_LE(largestDifference(drawn, expected), 2);
+        }
+    }
+    // Cleared pictures are drawn again.
+    QPixmapCache::clear();
+    EXPECT_LE(largestDifference(styled->grab().toImage(), plain->grab().toImage()), 2);
+}
