@@ -94,7 +94,10 @@ void addNames(Dataset& taxonomy, const Dataset& names)
         if (entry.latin.isEmpty())
             continue;
         QList<std::pair<QString, QString>>& known = byLatin[latinKey(entry.latin)];
-        for (const auto& [code, name] : entry.names) {
+        for (const auto& codeAndName : entry.names) {
+            // Named parts of the pair, not a structured binding: clang before 16 cannot capture one.
+            const QString& code = codeAndName.first;
+            const QString& name = codeAndName.second;
             if (code == kEnglish || name.isEmpty())
                 continue;
             if (std::none_of(known.cbegin(), known.cend(), [&code](const auto& pair) { return pair.first == code; }))
