@@ -276,7 +276,13 @@ TEST_F(EbirdExportTest, ASplitSetIsWrittenWholeOrNotAtAll)
     for (const QString& file : done.files)
         largest = qMax<qint64>(largest, bytes(file).size());
 
-    for (qint64 room : {qint64(0), qint64(100), largest / 2, largest - 40, largest - 1}) {
+    // Every 100 bytes up to the largest file (each file of the set is smaller than the file's buffer
+    // of 16 KB, so its one write comes at its end), and a byte short of it.
+    QList<qint64> rooms;
+    for (qint64 room = 0; room < largest; room += 100)
+        rooms << room;
+    rooms << largest - 1;
+    for (const qint64 room : rooms) {
         SCOPED_TRACE(room);
         reset();
         exchange::EbirdExportResult result;
