@@ -231,31 +231,15 @@ TEST(ImportDiskFull, TheDataFileOnDiskIsWholeBeforeTheFailureIsTold)
 
 TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
 {
-    QStringList badDate = downloadRows();
-    badDate[3].replace(QStringLiteral("2021-05-03"), QStringLiteral("2021-02-30"));
-    QStringList badCount = downloadRows();
-    badCount[4].replace(QStringLiteral(",12,"), QStringLiteral(",a dozen,"));
-    QStringList oldYear = downloadRows();
-    oldYear[4].replace(QStringLiteral("2021-05-04"), QStringLiteral("1799-05-04"));
-    // Counts no flock can have, or no number at all, that a number reader would still take.
-    const auto withCount = [](const char* count) {
-        QStringList rows = downloadRows();
-        rows[4].replace(QStringLiteral(",12,"), QStringLiteral(",%1,").arg(QLatin1String(count)));
+    // The rows with one of them changed, as the bytes of a file.
+    const auto changed = [](QStringList rows, int row, const QString& from, const QString& to) {
+        rows[row].replace(from, to);
         return (rows.join("\r\n") + "\r\n").toUtf8();
     };
-    // A Record Format file whose first row has a day that does not exist: its date, not a header.
-    QStringList recordBadDay = recordRows();
-    recordBadDay[0].replace(QStringLiteral("05/03/2021"), QStringLiteral("02/30/2023"));
-    // A comment whose closing quote is missing takes the lines after it into itself up to the next
-    // quote; an unquoted comma moves the later columns along.
-    QStringList openQuote = downloadRows();
-    openQuote[1].replace(QStringLiteral(",singing,\"Windy, cold\","), QStringLiteral(",singing,\"Windy, cold,"));
-    QStringList unquotedComma = downloadRows();
-    unquotedComma[4].replace(QStringLiteral(",Raleigh,"), QStringLiteral(",Raleigh, Wake Co.,"));
-    QStringList recordComma = recordRows();
-    recordComma[1].replace(QStringLiteral(",Nice morning"), QStringLiteral(",Nice, sunny morning"));
-    QStringList recordShort = recordRows();
-    recordShort[2] = QStringLiteral("Mallard,Anas,platyrhynchos,4,,Durham,,");
+    // Counts no flock can have, or no number at all, that a number reader would still take.
+    const auto withCount = [&changed](const char* count) {
+        return changed(downloadRows(), 4, QStringLiteral(",12,"), QStringLiteral(",%1,").arg(QLatin1String(count)));
+    };
     const QByteArray big = "Submission ID,Common Name,Count,Location,Date\r\nS1,Mallard,1,\""
                            + QByteArray(10 * 1024 * 1024 + 10, 'a') + "\",2021-05-03\r\n";
     const struct {
@@ -266,29 +250,38 @@ TEST(ImportBadInput, EachFaultIsNamedAndNothingIsWritten)
         {"empty.csv", QByteArray(), {"Line 1", "empty"}},
         {"headeronly.csv", (itest::kDownloadHeader + "\r\n").toUtf8(), {"Line 2", "no records"}},
         {"nodate.csv", "Submission ID,Common Name,Count,Location\r\nS1,Mallard,1,Here\r\n", {"Line 1", "\"Date\""}},
-        {"baddate.csv", (badDate.join("\r\n") + "\r\n").toUtf8(), {"Line 4", "column 12", "2021-02-30", "not a date"}},
-        {"oldyear.csv", (oldYear.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 12", "1800 to 2100"}},
-        {"badcount.csv", (badCount.join("\r\n") + "\r\n").toUtf8(), {"Line 5", "column 5", "a dozen"}},
+        {"baddate.csv",
+         changed(downloadRows(), 3, "2021-05-03", "2021-02-30"),
+         {"Line 4", "column 12", "2021-02-30", "not a date"}},
+        {"oldyear.csv",
+         changed(downloadRows(), 4, "2021-05-04", "1799-05-04"),
+         {"Line 5", "column 12", "1800 to 2100"}},
+        {"badcount.csv", withCount("a dozen"), {"Line 5", "column 5", "a dozen"}},
         {"exponent.csv", withCount("1e20"), {"Line 5", "column 5", "1e20"}},
         {"hugecount.csv", withCount("99999999999999999999999"), {"Line 5", "99999999999999999999999"}},
         {"infinite.csv", withCount("inf"), {"Line 5", "\"inf\""}},
         {"negative.csv", withCount("-3"), {"Line 5", "\"-3\""}},
-        {"recordbadday.csv", (recordBadDay.join("\r\n") + "\r\n").toUtf8(), {"Line 1", "02/30/2023"}},
+        // A Record Format file whose first row has a day that does not exist: its date, not a header.
+        {"recordbadday.csv", changed(recordRows(), 0, "05/03/2021", "02/30/2023"), {"Line 1", "02/30/2023"}},
         {"quote.csv",
          (itest::kDownloadHeader + "\r\nS1,Mallard,Anas platyrhynchos,1,2,US-NC,,,\"Open quote,1,2\r\n").toUtf8(),
          {"3"}},
+        // A comment whose closing quote is missing takes the lines after it into itself up to the
+        // next quote; an unquoted comma moves the later columns along.
         {"openquote.csv",
-         (openQuote.join("\r\n") + "\r\n").toUtf8(),
+         changed(downloadRows(), 1, ",singing,\"Windy, cold\",", ",singing,\"Windy, cold,"),
          {"Line 2:", "where the header has 23", "The quoted field that begins at line 2, column 195",
           "closing quote may be missing", "Nothing was imported"}},
         {"unquotedcomma.csv",
-         (unquotedComma.join("\r\n") + "\r\n").toUtf8(),
+         changed(downloadRows(), 4, ",Raleigh,", ",Raleigh, Wake Co.,"),
          {"Line 5:", "this row has 24 fields, where the header has 23", "must stand in double quotes"}},
         {"recordcomma.csv",
-         (recordComma.join("\r\n") + "\r\n").toUtf8(),
+         changed(recordRows(), 1, ",Nice morning", ",Nice, sunny morning"),
          {"Line 2:", "20 fields, where eBird's Record Format has 19"}},
         {"onefield.csv", "Date,Place\r\n05/03/2021\r\n", {"Line 2: this row has 1 field, where the header has 2"}},
-        {"recordshort.csv", (recordShort.join("\r\n") + "\r\n").toUtf8(), {"Line 3:", "8 fields", "at least 9"}},
+        {"recordshort.csv",
+         changed(recordRows(), 2, ",,,5/4/2021,18:00,NC,US,Incidental,1,,N,,,", ",,"),
+         {"Line 3:", "8 fields", "at least 9"}},
         {"binary.csv",
          QByteArray("Submission ID,Common Name,Location,Date\r\nS1,Mal\0lard,Here,2021-05-03\r\n", 70),
          {"2"}},
