@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QList>
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -95,6 +97,13 @@ bool dropsAccents(QChar::Script script)
 
 QString searchKey(const QString& text)
 {
+    // Plain ASCII has nothing to unify or drop but its apostrophes.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        if (!text.contains(u'\'') && !text.contains(u'`'))
+            return text;
+        QString key = text;
+        return key.remove(u'\'').remove(u'`');
+    }
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString key;
     key.reserve(decomposed.size());

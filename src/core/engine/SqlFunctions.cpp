@@ -548,6 +548,14 @@ void sqlSearchKey(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(context);
+    // Most names are plain ASCII without apostrophes, and their key is the name itself: given back
+    // as it came, without making a text of it (a picker's filter asks for every name of the list).
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* bytes = sqlite3_value_text(argv[0]);
+        const int size = sqlite3_value_bytes(argv[0]);
+        if (std::all_of(bytes, bytes + size, [](unsigned char b) { return b < 0x80 && b != '\'' && b != '`'; }))
+            return sqlite3_result_value(context, argv[0]);
+    }
     resultText(context, searchKey(TextArg(argv[0]).toQString()));
 }
 

@@ -4,6 +4,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/EngineError.h"
 #include "core/engine/Recordset.h"
+#include "core/engine/SearchKey.h"
 
 #include <QDate>
 #include <QLocale>
@@ -380,6 +381,31 @@ TEST_F(SqlFunctions, TheOldDialectsOtherFunctions)
             ADD_FAILURE() << error.text().toStdString();
         }
     }
+}
+
+TEST_F(SqlFunctions, SearchKeyOfPlainAndOtherNamesAlikeInTheProgramAndInSql)
+{
+    // Plain ASCII takes a shorter way than the rest: both give the same keys.
+    const struct {
+        QString name;
+        QString key;
+    } cases[] = {
+        {QStringLiteral("Mallard"), QStringLiteral("Mallard")},
+        {QStringLiteral("Cooper's Hawk"), QStringLiteral("Coopers Hawk")},
+        {QStringLiteral("`a'b'"), QStringLiteral("ab")},
+        {QString(), QString()},
+        {QStringLiteral("Ñandú común"), QStringLiteral("Nandu comun")},
+        {QStringLiteral("O’Brien's Ibis"), QStringLiteral("OBriens Ibis")},
+        {QStringLiteral("ガン"), QStringLiteral("ガン")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(engine::searchKey(c.name), c.key);
+        QString literal = c.name;
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        EXPECT_EQ(valueOf(QStringLiteral("SearchKey('%1')").arg(literal)).toText(), c.key);
+    }
+    EXPECT_EQ(describe(valueOf(QStringLiteral("SearchKey(12)"))), describe(Value(QStringLiteral("12"))));
 }
 
 TEST_F(SqlFunctions, NowAndDateAreLocalTime)
