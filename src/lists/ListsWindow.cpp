@@ -11,6 +11,7 @@
 #include "exchange/ExportRun.h"
 #include "gui/App.h"
 #include "gui/Hourglass.h"
+#include "gui/MenuItems.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
 #include "gui/ReportFile.h"
@@ -235,14 +236,9 @@ QWidget* ListsWindow::buildListPage()
 
 void ListsWindow::buildMenus()
 {
-    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mFile"));
-    file->menuAction()->setObjectName(QStringLiteral("mFile"));
+    QMenu* file = menuitems::addMenu(m_menuBar, QStringLiteral("mFile"), QStringLiteral("&File"));
     auto item = [this, file](const QString& name, const QString& caption, auto handler) {
-        QAction* action = file->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
+        return menuitems::addItem(file, this, name, caption, handler);
     };
     item(QStringLiteral("mFCsv"), QStringLiteral("Export &CSV..."), &ListsWindow::exportCsv);
     item(QStringLiteral("mFPrint"), QStringLiteral("&Print"), &ListsWindow::printList);

@@ -4,6 +4,7 @@
 #include "SavedQueries.h"
 #include "core/engine/Recordset.h"
 #include "gui/App.h"
+#include "gui/MenuItems.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
 #include "gui/Twips.h"
@@ -54,16 +55,10 @@ SqlEditor::SqlEditor(App& app, QWidget* parent) : QDialog(parent, placement::siz
 void SqlEditor::buildMenus()
 {
     auto topMenu = [this](const QString& name, const QString& caption) {
-        QMenu* menu = m_menuBar->addMenu(caption);
-        menu->setObjectName(name);
-        menu->menuAction()->setObjectName(name);
-        return menu;
+        return menuitems::addMenu(m_menuBar, name, caption);
     };
     auto item = [this](QMenu* menu, const QString& name, const QString& caption, auto handler) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
+        return menuitems::addItem(menu, this, name, caption, handler);
     };
 
     QMenu* file = topMenu(QStringLiteral("mFile"), QStringLiteral("&File"));

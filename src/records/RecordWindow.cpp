@@ -9,6 +9,7 @@
 #include "gui/App.h"
 #include "gui/FrameStyle.h"
 #include "gui/Hourglass.h"
+#include "gui/MenuItems.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
 #include "gui/Twips.h"
@@ -146,17 +147,12 @@ void RecordWindow::addRecordKeys()
 
 QMenu* RecordWindow::topMenu(const QString& name, const QString& caption)
 {
-    QMenu* menu = menuBar()->addMenu(caption);
-    menu->setObjectName(name);
-    menu->menuAction()->setObjectName(name);
-    return menu;
+    return menuitems::addMenu(menuBar(), name, caption);
 }
 
 QAction* RecordWindow::menuItem(QMenu* menu, const QString& name, const QString& caption)
 {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(name);
-    return action;
+    return menuitems::addItem(menu, name, caption);
 }
 
 void RecordWindow::addWindowItem(QWidget* other)
