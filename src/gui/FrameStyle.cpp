@@ -65,15 +65,6 @@ public:
     }
 };
 
-QStyle* frameCaptionStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new FrameCaptionStyle(QApplication::style()->name());
-        style->setParent(qApp);
-    }
-    return style;
-}
 
 // The desktop's style, with the panel of a text box (its background and frame) drawn once per
 // look into a picture and copied from it after that. Everything else is the style's own drawing.
@@ -112,11 +103,14 @@ public:
     }
 };
 
-QStyle* boxPictureStyle()
+// One style of the kind for the whole program, over the desktop's style, made on first use and
+// owned by the application.
+template <class Style>
+QStyle* programStyle()
 {
     static QPointer<QStyle> style;
     if (!style) {
-        style = new BoxPictureStyle(QApplication::style()->name());
+        style = new Style(QApplication::style()->name());
         style->setParent(qApp);
     }
     return style;
@@ -126,10 +120,10 @@ QStyle* boxPictureStyle()
 
 void styleFrame(QGroupBox* frame)
 {
-    frame->setStyle(frameCaptionStyle());
+    frame->setStyle(programStyle<FrameCaptionStyle>());
 }
 
 void styleBox(QLineEdit* box)
 {
-    box->setStyle(boxPictureStyle());
+    box->setStyle(programStyle<BoxPictureStyle>());
 }

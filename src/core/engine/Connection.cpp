@@ -259,10 +259,8 @@ void Connection::commit()
     checkOpen();
     if (m_transactionDepth > 0 && sqlite3_get_autocommit(m_db)) {
         // SQLite itself rolled the transaction back (a full disk, for one).
-        m_transactionDepth = 0;
         ++m_rollbacks;
-        forgetSchema();
-        playBackJournal();
+        endAfterError();
         throw EngineError(
             errors::sentence(QStringLiteral("The changes to %1 were rolled back after an error").arg(label())));
     }
@@ -282,18 +280,14 @@ void Connection::rollback()
         throw EngineError(errors::sentence(QStringLiteral("There is no transaction to roll back on ") + label()));
     ++m_rollbacks;
     if (sqlite3_get_autocommit(m_db)) { // already rolled back by SQLite after an error
-        m_transactionDepth = 0;
-        forgetSchema();
-        playBackJournal();
+        endAfterError();
         return;
     }
     if (m_transactionDepth == 1) {
         try {
             exec(QStringLiteral("ROLLBACK"));
         } catch (const EngineError&) {
-            m_transactionDepth = 0;
-            forgetSchema();
-            playBackJournal();
+            endAfterError();
             throw;
         }
     } else {
@@ -305,6 +299,15 @@ void Connection::rollback()
     forgetSchema();
     if (m_transactionDepth == 0)
         playBackJournal();
+}
+
+// The transaction is over after an error (SQLite rolled it back, or the rollback failed): what the
+// schema was is read again, and the file on disk is made whole.
+void Connection::endAfterError()
+{
+    m_transactionDepth = 0;
+    forgetSchema();
+    playBackJournal();
 }
 
 // After a write failed (a full disk), SQLite leaves the rollback journal beside the file until the

@@ -104,6 +104,7 @@ public:
 private:
     Connection(sqlite3* db, const QString& path, FileKind kind);
     void dropStatements();
+    void endAfterError();
     void playBackJournal();
 
     sqlite3* m_db;

@@ -316,6 +316,16 @@ QString rebuildCopy(const QString& path, ScratchFiles& scratch)
 
 } // namespace
 
+// The file's mark and tables checked, their reads in one transaction: the file is locked once for
+// all of them.
+void checkOurs(Connection& connection, FileKind kind)
+{
+    connection.begin();
+    checkMark(connection, kind);
+    checkTables(connection, kind);
+    connection.commit();
+}
+
 std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
 {
     checkExists(path);
@@ -327,11 +337,7 @@ std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
     // connection the program keeps looks at the tables, and the file's schema is read once.
     if (readsWithoutChange(path, header)) {
         auto connection = Connection::open(path, kind, access);
-        // The checks' reads in one transaction: the file is locked once for all of them.
-        connection->begin();
-        checkMark(*connection, kind);
-        checkTables(*connection, kind);
-        connection->commit();
+        checkOurs(*connection, kind);
         if (kind == FileKind::DataFile)
             upgradeDataFile(*connection);
         return std::make_shared<Database>(connection);
@@ -342,11 +348,7 @@ std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
     bool checked = false;
     try {
         auto reader = Connection::open(path, kind, SQLITE_OPEN_READONLY);
-        // The checks' reads in one transaction: the file is locked once for all of them.
-        reader->begin();
-        checkMark(*reader, kind);
-        checkTables(*reader, kind);
-        reader->commit();
+        checkOurs(*reader, kind);
         reader->close();
         checked = true;
     } catch (const EngineError& error) {
@@ -354,10 +356,8 @@ std::shared_ptr<Database> OpenDatabase(const QString& path, FileKind kind)
             throw;
     }
     auto connection = Connection::open(path, kind, access);
-    if (!checked) {
-        checkMark(*connection, kind);
-        checkTables(*connection, kind);
-    }
+    if (!checked)
+        checkOurs(*connection, kind);
     if (kind == FileKind::DataFile)
         upgradeDataFile(*connection);
     return std::make_shared<Database>(connection);
