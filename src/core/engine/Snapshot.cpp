@@ -9,6 +9,42 @@ Snapshot::Snapshot(std::shared_ptr<Connection> connection, const QString& source
                    const QStringList& fieldNames, const QList<Value>& params)
     : RecordsetBase(std::move(connection), source, fieldNames)
 {
+    // Inside a transaction the rows go to the table, so that a rollback takes them as it takes
+    // the changes they were read from.
+    m_inMemory = m_connection->transactionDepth() == 0 && readIntoMemory(sql, params);
+    if (m_inMemory)
+        m_count = m_rows.size();
+    else
+        writeTable(sql, params);
+    m_cursor.first(m_count);
+}
+
+bool Snapshot::readIntoMemory(const QString& sql, const QList<Value>& params)
+{
+    auto statement = m_connection->prepareOnce(sql);
+    Statement::Use use(*statement);
+    statement->bind(params);
+    const int columns = int(m_fieldNames.size());
+    qint64 bytes = 0;
+    while (statement->step()) {
+        QList<Value> row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            row.append(statement->column(i));
+            const Value& value = row.constLast();
+            bytes += qint64(sizeof(Value)) + (value.isText() ? value.toText().size() * 2 : 0);
+        }
+        m_rows.append(std::move(row));
+        if (bytes > kMemoryBytes) {
+            m_rows = {};
+            return false;
+        }
+    }
+    return true;
+}
+
+void Snapshot::writeTable(const QString& sql, const QList<Value>& params)
+{
     m_table = QStringLiteral("temp.snap_%1").arg(m_connection->nextSnapshotNumber());
     {
         auto create = m_connection->prepareOnce(QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(m_table.mid(5), sql));
@@ -21,7 +57,6 @@ Snapshot::Snapshot(std::shared_ptr<Connection> connection, const QString& source
     count->step();
     m_count = count->columnInteger(0);
     m_rowSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(m_table);
-    m_cursor.first(m_count);
 }
 
 Snapshot::~Snapshot()
@@ -31,7 +66,9 @@ Snapshot::~Snapshot()
 
 void Snapshot::release()
 {
-    m_connection->exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_table);
+    m_rows = {};
+    if (!m_inMemory)
+        m_connection->exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_table);
 }
 
 void Snapshot::MoveFirst()
@@ -89,6 +126,8 @@ QList<Value> Snapshot::currentRow() const
 {
     if (!m_cursor.onRow(m_count))
         noCurrentRecord();
+    if (m_inMemory)
+        return m_rows.at(m_cursor.pos);
     try {
         return readExistingRow(m_rowSql, m_cursor.pos + 1);
     } catch (const EngineError&) {

@@ -4,16 +4,21 @@
 
 namespace engine {
 
-// The read-only result of any other statement (joins, aliases, aggregates): its rows are written
-// once into a temporary table of the file's temporary store (on disk, not in memory), numbered in
-// statement order, and read by number when the cursor stands on them. The table is dropped when
-// the recordset closes. Private to the engine.
+// The read-only result of any other statement (joins, aliases, aggregates), a fixed copy of its rows
+// in statement order. A result of up to kMemoryBytes is read in one pass and kept in memory; a
+// larger one, or one made inside a transaction (which a rollback undoes with the transaction), is
+// written once into a temporary table of the file's temporary store (on disk, not in memory),
+// numbered in statement order, and read by number when the cursor stands on them. The table is
+// dropped when the recordset closes. Private to the engine.
 class Snapshot : public RecordsetBase {
 public:
     // `sql` is SQLite text that returns rows; `fieldNames` its result columns.
     Snapshot(std::shared_ptr<Connection> connection, const QString& source, const QString& sql,
              const QStringList& fieldNames, const QList<Value>& params);
     ~Snapshot() override;
+
+    // About what a result kept in memory may take; a larger one goes to a temporary table.
+    static constexpr qint64 kMemoryBytes = 8 * 1024 * 1024;
 
     Type type() const override { return Type::Dynaset; }
 
@@ -59,7 +64,14 @@ protected:
     void release() override;
 
 private:
-    QString m_table; // temp.snap_N
+    // Reads every row of `sql` into m_rows; false (and m_rows empty) when they take more than
+    // kMemoryBytes.
+    bool readIntoMemory(const QString& sql, const QList<Value>& params);
+    void writeTable(const QString& sql, const QList<Value>& params);
+
+    bool m_inMemory = false;
+    QList<QList<Value>> m_rows; // the rows kept in memory
+    QString m_table;            // temp.snap_N
     QString m_rowSql;
     qint64 m_count = 0;
     ListCursor m_cursor;

@@ -335,6 +335,34 @@ TEST_F(Dynaset, OtherStatementsGiveAReadOnlySnapshot)
     }
 }
 
+// A result too large to keep in memory goes to a temporary table; both keep the rows in statement
+// order, every field of them, when the table changes afterwards.
+TEST_F(Dynaset, ASnapshotOfAnySizeIsAFixedCopyInStatementOrder)
+{
+    // 2,500 rows of 2,000 characters take more than a snapshot keeps in memory.
+    addSites(m_file, 2500, "'long ' || i");
+    const QString fields = QStringLiteral("select f0 & ' ' & String(2000, 'x') as Name, RECNO * 2 as Twice ");
+    for (const QString& sql :
+         QStringList{fields + QStringLiteral("from SITLOG where RECNO > 10 order by RECNO desc"),
+                     fields + QStringLiteral("from SITLOG where RECNO between 11 and 20 order by RECNO desc")}) {
+        SCOPED_TRACE(sql.toStdString());
+        auto rs = open(sql);
+        const qint64 count = rs->RecordCount();
+        const qint64 first = 10 + count;
+        m_db->Execute(QStringLiteral("UPDATE SITLOG SET f0 = 'changed'"));
+        qint64 expected = first;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), --expected) {
+            ASSERT_TRUE(rs->Fields(0).toText().startsWith(QStringLiteral("long %1 x").arg(expected - 10)));
+            ASSERT_EQ(rs->Fields(QStringLiteral("twice")).toInteger(), 2 * expected);
+        }
+        EXPECT_EQ(expected, 10);
+        rs->MoveLast();
+        rs->Move(-(count - 1));
+        EXPECT_EQ(rs->Fields(1).toInteger(), 2 * first);
+        m_db->Execute(QStringLiteral("UPDATE SITLOG SET f0 = 'long ' || (RECNO - 10) WHERE RECNO > 10"));
+    }
+}
+
 // TOP n limits its own member of a UNION; an ORDER BY after the last member orders the whole union.
 TEST_F(Dynaset, TopLimitsItsUnionMemberWhileOrderByOrdersTheWholeUnion)
 {
