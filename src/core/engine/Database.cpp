@@ -141,7 +141,11 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
         throw EngineError(errors::valueCountMismatch(statement->parameterCount(), params.size()));
 
     const QString sql = statement->sql();
-    if (const auto query = oneTableQuery(sql)) {
+    // Only "SELECT * FROM ..." can be one table's query; the look at the text's own first words
+    // spares every other statement a second reading.
+    const bool selectAll = tokens.size() >= 4 && tokens[0].isWord("SELECT") && tokens[1].isOperator("*")
+                           && tokens[2].isWord("FROM");
+    if (const auto query = selectAll ? oneTableQuery(sql) : std::nullopt) {
         const TableInfo* table = m_connection->table(query->tableName);
         if (table && table->keyColumn >= 0) {
             // Ties keep RECNO order, and a statement without an order gets RECNO order. That order is
@@ -165,12 +169,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, const 
         }
     }
 
-    // The snapshot is made from the statement without its final ";".
-    QList<Token> parts = sqltext::tokens(sql);
-    while (!parts.isEmpty() && parts.last().isOperator(";"))
-        parts.removeLast();
-    const QString select = parts.isEmpty() ? sql : sql.left(parts.last().end());
-    return std::make_unique<Snapshot>(m_connection, source, select, fieldNames, params);
+    return std::make_unique<Snapshot>(m_connection, source, statement, fieldNames, params);
 }
 
 void Database::ForEachRow(const QString& sql, const QList<Value>& params,

@@ -2,35 +2,43 @@
 
 #include "Connection.h"
 #include "Errors.h"
+#include "SqlText.h"
+#include "Statement.h"
 
 namespace engine {
 
-Snapshot::Snapshot(std::shared_ptr<Connection> connection, const QString& source, const QString& sql,
-                   const QStringList& fieldNames, const QList<Value>& params)
+Snapshot::Snapshot(std::shared_ptr<Connection> connection, const QString& source,
+                   const std::shared_ptr<Statement>& statement, const QStringList& fieldNames,
+                   const QList<Value>& params)
     : RecordsetBase(std::move(connection), source, fieldNames)
 {
     // Inside a transaction the rows go to the table, so that a rollback takes them as it takes
     // the changes they were read from.
-    m_inMemory = m_connection->transactionDepth() == 0 && readIntoMemory(sql, params);
-    if (m_inMemory)
+    m_inMemory = m_connection->transactionDepth() == 0 && readIntoMemory(*statement, params);
+    if (m_inMemory) {
         m_count = m_rows.size();
-    else
-        writeTable(sql, params);
+    } else {
+        // The table is made from the statement without its final ";".
+        const QString& sql = statement->sql();
+        QList<sqltext::Token> parts = sqltext::tokens(sql);
+        while (!parts.isEmpty() && parts.last().isOperator(";"))
+            parts.removeLast();
+        writeTable(parts.isEmpty() ? sql : sql.left(parts.last().end()), params);
+    }
     m_cursor.first(m_count);
 }
 
-bool Snapshot::readIntoMemory(const QString& sql, const QList<Value>& params)
+bool Snapshot::readIntoMemory(Statement& statement, const QList<Value>& params)
 {
-    auto statement = m_connection->prepareOnce(sql);
-    Statement::Use use(*statement);
-    statement->bind(params);
+    Statement::Use use(statement);
+    statement.bind(params);
     const int columns = int(m_fieldNames.size());
     qint64 bytes = 0;
-    while (statement->step()) {
+    while (statement.step()) {
         QList<Value> row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i) {
-            row.append(statement->column(i));
+            row.append(statement.column(i));
             const Value& value = row.constLast();
             bytes += qint64(sizeof(Value)) + (value.isText() ? value.toText().size() * 2 : 0);
         }

@@ -12,8 +12,8 @@ namespace engine {
 // dropped when the recordset closes. Private to the engine.
 class Snapshot : public RecordsetBase {
 public:
-    // `sql` is SQLite text that returns rows; `fieldNames` its result columns.
-    Snapshot(std::shared_ptr<Connection> connection, const QString& source, const QString& sql,
+    // `statement` is prepared SQLite text that returns rows; `fieldNames` its result columns.
+    Snapshot(std::shared_ptr<Connection> connection, const QString& source, const std::shared_ptr<Statement>& statement,
              const QStringList& fieldNames, const QList<Value>& params);
     ~Snapshot() override;
 
@@ -66,7 +66,7 @@ protected:
 private:
     // Reads every row of `sql` into m_rows; false (and m_rows empty) when they take more than
     // kMemoryBytes.
-    bool readIntoMemory(const QString& sql, const QList<Value>& params);
+    bool readIntoMemory(Statement& statement, const QList<Value>& params);
     void writeTable(const QString& sql, const QList<Value>& params);
 
     bool m_inMemory = false;
