@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "FrameStyle.h"
 #include "HelpWindow.h"
 #include "Messages.h"
 #include "Placement.h"
@@ -14,6 +15,7 @@ App::App(const QString& appDir, QObject* parent) : QObject(parent), AppDir(appDi
 {
     installSettingsFailureHandler();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        useProgramStyle();
         QApplication::setWindowIcon(programIcon());
         placement::fitEveryWindow();
     }

@@ -1,5 +1,7 @@
 #include "FrameStyle.h"
 
+#include "ProgramIcon.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -103,6 +105,32 @@ public:
     }
 };
 
+// The desktop's style as the application's, with the icons of the menu bars' and tool bars' extension
+// buttons made when first drawn. Every menu bar makes its button's icon as it is made, though the
+// button shows only when the menus do not fit; and the first icon read from a file in a process has
+// Qt's image reader load every image plugin (Qt Svg's among them) to ask whether it reads PNG.
+class DeferredIconStyle : public QProxyStyle {
+public:
+    explicit DeferredIconStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (option || (which != SP_ToolBarHorizontalExtensionButton && which != SP_ToolBarVerticalExtensionButton))
+            return QProxyStyle::standardIcon(which, option, widget);
+        const QPointer<QStyle> base = baseStyle();
+        return deferredIcon([base, which] { return base ? base->standardIcon(which) : QIcon(); });
+    }
+};
+
+// The name of the desktop's style, under the application's own.
+QString desktopStyleName()
+{
+    QStyle* style = QApplication::style();
+    if (auto* proxy = qobject_cast<QProxyStyle*>(style))
+        style = proxy->baseStyle();
+    return style->name();
+}
+
 // One style of the kind for the whole program, over the desktop's style, made on first use and
 // owned by the application.
 template <class Style>
@@ -110,13 +138,19 @@ QStyle* programStyle()
 {
     static QPointer<QStyle> style;
     if (!style) {
-        style = new Style(QApplication::style()->name());
+        style = new Style(desktopStyleName());
         style->setParent(qApp);
     }
     return style;
 }
 
 } // namespace
+
+void useProgramStyle()
+{
+    if (!dynamic_cast<DeferredIconStyle*>(QApplication::style()))
+        QApplication::setStyle(new DeferredIconStyle(desktopStyleName()));
+}
 
 void styleFrame(QGroupBox* frame)
 {

@@ -3,6 +3,11 @@
 class QGroupBox;
 class QLineEdit;
 
+// Makes the application's style the desktop's, with the icons of menu bars' extension buttons read
+// when they are first drawn rather than when each menu bar is made (the first such read loads all of
+// Qt's image plugins). Once per application; the other styles here are made over the same style.
+void useProgramStyle();
+
 // Frames with their caption on the border line, as the program's layouts expect: the controls of a
 // frame are placed from 225 twips below its top, clear of the line.
 void styleFrame(QGroupBox* frame);

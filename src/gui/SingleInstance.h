@@ -4,16 +4,18 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 class QWidget;
 
 // Recognises a second running copy of the program: the first copy holds a lock file in the
 // temporary folder for as long as it runs. A lock left behind by a copy that crashed is taken
 // over, as its process no longer exists.
 //
-// Beside the lock the first copy listens on a local socket of the same user (only that user may
-// connect). A later start connects to it to ask for the running copy's windows; the running copy
-// reads nothing from a peer: a connection is the request, and one byte back says it was done.
+// Beside the lock the first copy listens on a local (Unix domain) socket that only this user may
+// connect to: its file is readable and writable by the user alone, and a peer of another user is
+// turned away unanswered. A later start connects to it to ask for the running copy's windows; the
+// running copy reads nothing from a peer: a connection is the request, and one byte back says it
+// was done. The socket is the system's own, not Qt Network's, which the program does not load.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -50,10 +52,12 @@ Q_SIGNALS:
 private:
     void listen();
     void answerPeers();
+    void stopListening();
 
     QLockFile m_lock;
     QString m_socketPath;
-    QLocalServer* m_server = nullptr;
+    int m_listener = -1; // the listening socket, while this copy runs
+    QSocketNotifier* m_peers = nullptr;
 };
 
 // Brings every shown window of the program to the front, restoring minimised ones: first the

@@ -1,8 +1,5 @@
 #include "ListCharts.h"
 
-#include "core/engine/Sentences.h"
-#include "gui/ReportFile.h"
-
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -15,7 +12,6 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QValueAxis>
 
@@ -67,11 +63,6 @@ QChart* barChart(const QString& title, const QStringList& categories, const QLis
     series->attachAxis(
         countAxis(chart, values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend()), countTitle));
     return chart;
-}
-
-QString failure(const QString& path, const QIODevice& device)
-{
-    return QStringLiteral("The chart could not be saved as %1: %2").arg(path, sentences::deviceFailure(device));
 }
 
 } // namespace
@@ -143,7 +134,7 @@ void setChart(QChartView* view, QChart* chart)
     delete old;
 }
 
-bool saveChart(QChartView* view, const QString& path, QString* error)
+bool drawChart(QChartView* view, QIODevice& file, bool svg)
 {
     // A view on a page not shown yet has no size of its own: it is drawn at the smallest size.
     if (view->width() < kMinWidth || view->height() < kMinHeight) {
@@ -151,30 +142,23 @@ bool saveChart(QChartView* view, const QString& path, QString* error)
         QApplication::sendPostedEvents();
     }
     const QSize size = view->size();
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(view->chart()->title());
-        QPainter painter(&svg);
+    if (svg) {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(view->chart()->title());
+        QPainter painter(&generator);
         view->render(&painter);
-        ok = painter.end();
-    } else if (ok) {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        view->render(&painter);
-        painter.end();
-        ok = image.save(&file, "PNG");
+        return painter.end();
     }
-    ok = ok && reportfile::commitWhole(file);
-    if (!ok && error)
-        *error = failure(path, file);
-    return ok;
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    view->render(&painter);
+    painter.end();
+    return image.save(&file, "PNG");
 }
 
 } // namespace listcharts

@@ -7,9 +7,11 @@
 
 class QChart;
 class QChartView;
+class QIODevice;
 class QWidget;
 
-// The pictures of a birding life, drawn with Qt Charts from the figures of core/lists: species per
+// The pictures of a birding life, drawn with Qt Charts from the figures of core/lists (built into the
+// charts module, ChartFunctions.h, and into the tests): species per
 // year (bars), the life list's growth (a line climbing at each new species) and the bird records
 // of each month. A log without dated records gives an empty chart whose title says why.
 namespace listcharts {
@@ -26,9 +28,9 @@ QChartView* chartView(const QString& objectName, QChart* chart, QWidget* parent)
 // Replaces the chart a view shows.
 void setChart(QChartView* view, QChart* chart);
 
-// Writes the view's chart as a picture: SVG for a path ending in ".svg" (letter case ignored),
-// else PNG, at the size the view has (at least 640 x 400). False, with `error` a sentence, when the
-// file could not be written; no file is left then.
-bool saveChart(QChartView* view, const QString& path, QString* error);
+// Draws the view's chart into `file` as SVG, or else PNG, at the size the view has (at least
+// 640 x 400); false when it could not be written. Saving it as a file: listcharts::saveChart
+// (ChartFunctions.h).
+bool drawChart(QChartView* view, QIODevice& file, bool svg);
 
 } // namespace listcharts

@@ -1,6 +1,6 @@
 #include "ListsWindow.h"
 
-#include "ListCharts.h"
+#include "ChartFunctions.h"
 #include "core/data/LanguageSwitch.h"
 #include "core/data/SlotKeys.h"
 #include "core/engine/Database.h"
@@ -19,7 +19,6 @@
 #include "query/ReportPrint.h"
 
 #include <QAction>
-#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -116,9 +115,21 @@ ListsWindow::ListsWindow(App& app, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabLists"));
     m_tabs->addTab(buildListPage(), QStringLiteral("&List"));
-    m_chtYears = listcharts::chartView(QStringLiteral("chtYears"), listcharts::yearsChart({}), m_tabs);
-    m_chtLife = listcharts::chartView(QStringLiteral("chtLife"), listcharts::lifeChart({}), m_tabs);
-    m_chtMonths = listcharts::chartView(QStringLiteral("chtMonths"), listcharts::monthsChart({}), m_tabs);
+    QString chartsMissing;
+    m_charts = chartFunctions(&chartsMissing);
+    const auto chartPage = [&](const QString& name) -> QWidget* {
+        if (m_charts)
+            return m_charts->view(name, m_tabs);
+        // Without the charts module each chart's page says why it is empty.
+        auto* note = new QLabel(chartsMissing, m_tabs);
+        note->setObjectName(name);
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
+        return note;
+    };
+    m_chtYears = chartPage(QStringLiteral("chtYears"));
+    m_chtLife = chartPage(QStringLiteral("chtLife"));
+    m_chtMonths = chartPage(QStringLiteral("chtMonths"));
     m_tabs->addTab(m_chtYears, QStringLiteral("Species per &Year"));
     m_tabs->addTab(m_chtLife, QStringLiteral("Life List &Growth"));
     m_tabs->addTab(m_chtMonths, QStringLiteral("Records per &Month"));
@@ -403,9 +414,9 @@ void ListsWindow::showCurrentChart()
         return;
     try {
         ToggleHourglass();
-        listcharts::setChart(m_chtYears, listcharts::yearsChart(speciesPerYear(*m_app.DataDb, m_reference)));
-        listcharts::setChart(m_chtLife, listcharts::lifeChart(lifeListGrowth(lifeList())));
-        listcharts::setChart(m_chtMonths, listcharts::monthsChart(recordsPerMonth(*m_app.DataDb)));
+        m_charts->showYears(m_chtYears, speciesPerYear(*m_app.DataDb, m_reference));
+        m_charts->showLife(m_chtLife, lifeListGrowth(lifeList()));
+        m_charts->showMonths(m_chtMonths, recordsPerMonth(*m_app.DataDb));
         m_chartsMade = true;
         ToggleHourglass();
     } catch (const std::exception& error) {
@@ -413,9 +424,11 @@ void ListsWindow::showCurrentChart()
     }
 }
 
-QChartView* ListsWindow::currentChart() const
+QWidget* ListsWindow::currentChart() const
 {
-    return qobject_cast<QChartView*>(m_tabs->currentWidget());
+    QWidget* page = m_tabs->currentWidget();
+    const bool chart = page == m_chtYears || page == m_chtLife || page == m_chtMonths;
+    return m_charts && chart ? page : nullptr;
 }
 
 QList<qint64> ListsWindow::columnChars() const
@@ -466,7 +479,7 @@ void ListsWindow::previewList()
 
 void ListsWindow::saveChart()
 {
-    QChartView* view = currentChart();
+    QWidget* view = currentChart();
     if (!view)
         return;
     const QString title = QStringLiteral("Save Chart");

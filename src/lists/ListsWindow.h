@@ -8,8 +8,8 @@
 #include <optional>
 
 class App;
+struct ChartFunctions;
 class QAction;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QMenuBar;
@@ -67,7 +67,7 @@ private:
     void showCurrentChart();
     Scope scope() const;
     const List& lifeList();
-    QChartView* currentChart() const;
+    QWidget* currentChart() const;
     QList<qint64> columnChars() const;
 
     App& m_app;
@@ -88,9 +88,10 @@ private:
     QTabWidget* m_tabs = nullptr;
     QTableWidget* m_grid = nullptr;
     QLabel* m_lblTotal = nullptr;
-    QChartView* m_chtYears = nullptr;
-    QChartView* m_chtLife = nullptr;
-    QChartView* m_chtMonths = nullptr;
+    const ChartFunctions* m_charts = nullptr; // null when the charts module could not be loaded
+    QWidget* m_chtYears = nullptr;            // chart views of the module, or notes saying why not
+    QWidget* m_chtLife = nullptr;
+    QWidget* m_chtMonths = nullptr;
     bool m_chartsMade = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "ZipTestKit.h"
 #include "core/exchange/ZipEntry.h"
+#include "core/exchange/ZipFunctions.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -173,3 +174,41 @@ TEST(ZipEntry, AnEncryptedArchiveIsCalledEncrypted)
 }
 
 } // namespace
+
+// libzip comes with the zip module, loaded when the first archive is read: a module that is missing
+// or is no module is named in a sentence that says what to do instead; the first one that loads is
+// taken.
+TEST(ZipEntry, TheZipModuleIsLoadedFromTheFirstPlaceThatHoldsIt)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(exchange::zipModuleName());
+    const QString notModule = dir.filePath("not-a-module.so");
+    writeBytes(notModule, "This is not a library.\n");
+    QString built;
+    ASSERT_NE(exchange::zipFunctions(&built), nullptr) << built.toStdString();
+
+    const struct {
+        const char* what;
+        QStringList places;
+        const char* says; // nullptr: loaded
+    } cases[] = {
+        {"nowhere", {missing}, "was not found beside the program"},
+        {"not a module", {missing, notModule}, "could not be loaded"},
+        {"after one that is not", {notModule, QStringLiteral(AVILOG32_ZIP_MODULE_BUILT)}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        const exchange::ZipFunctions* functions = exchange::loadZipModule(c.places, &error);
+        if (!c.says) {
+            ASSERT_NE(functions, nullptr) << error.toStdString();
+            EXPECT_EQ(functions, exchange::zipFunctions());
+            continue;
+        }
+        EXPECT_EQ(functions, nullptr);
+        EXPECT_TRUE(error.startsWith("Avilog32 cannot read .zip files: its zip module avilog32-zip.so"))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
+        EXPECT_TRUE(error.endsWith("Unpack the archive and import its .csv file instead.")) << error.toStdString();
+    }
+}

@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPixmapCache>
+#include <QStyleFactory>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -82,4 +86,32 @@ TEST(BoxStyle, ABoxLooksAsTheDesktopStyleDrawsItInEveryState)
     // Cleared pictures are drawn again.
     QPixmapCache::clear();
     EXPECT_LE(largestDifference(styled->grab().toImage(), plain->grab().toImage()), 2);
+}
+
+// The application's style is the desktop's, with the extension button of a menu bar given its icon
+// when the icon is first drawn: it is then the desktop style's own.
+TEST(ProgramStyle, AMenuBarsExtensionIconIsTheDesktopStylesWhenDrawn)
+{
+    const QString desktop = QApplication::style()->name();
+    useProgramStyle();
+    QStyle* style = QApplication::style();
+    useProgramStyle(); // once only: the style stays
+    EXPECT_EQ(QApplication::style(), style);
+
+    QMenuBar bar;
+    auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_TRUE(extension);
+    EXPECT_FALSE(extension->icon().isNull());
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(desktop));
+    ASSERT_TRUE(plain);
+    const QImage shown = extension->icon().pixmap(16).toImage();
+    const QImage own = plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_EQ(shown.size(), own.size());
+    EXPECT_EQ(largestDifference(shown, own), 0);
+
+    // Any other standard icon comes from the desktop's style at once.
+    EXPECT_EQ(largestDifference(style->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage(),
+                                plain->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage()),
+              0);
 }

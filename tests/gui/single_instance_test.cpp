@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -143,6 +144,39 @@ TEST_F(SingleInstanceTest, TheFirstCopyReplacesASocketLeftBehind)
     ASSERT_TRUE(running.tryStart());
     SingleInstance later(lock);
     EXPECT_TRUE(later.askRunningCopyToShow());
+}
+
+// The socket is made aside and moved into place: while the copy runs its folder holds the lock and
+// the socket only, and when it ends nothing of either is left.
+TEST_F(SingleInstanceTest, TheSocketIsInPlaceOnlyWhileTheCopyRuns)
+{
+    const auto entries = [&] {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    {
+        SingleInstance running(lock);
+        ASSERT_TRUE(running.tryStart());
+        EXPECT_EQ(entries(), QStringList({QFileInfo(lock).fileName(), QFileInfo(socket).fileName()}));
+    }
+    EXPECT_EQ(entries(), QStringList());
+    SingleInstance later(lock);
+    EXPECT_FALSE(later.askRunningCopyToShow(300));
+}
+
+// A folder whose path is too long for a local socket: the copy runs without one, and a later start
+// finds it running but cannot reach it.
+TEST_F(SingleInstanceTest, AFolderTooDeepForASocketStillStartsOneCopy)
+{
+    const QString deep = folder.path() + '/' + QString(120, u'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString deepLock = SingleInstance::lockPathIn(deep);
+    SingleInstance running(deepLock);
+    ASSERT_TRUE(running.tryStart());
+    EXPECT_FALSE(QFile::exists(SingleInstance::socketPathFor(deepLock)));
+    SingleInstance later(deepLock);
+    EXPECT_FALSE(later.tryStart());
+    EXPECT_FALSE(later.askRunningCopyToShow(300));
+    EXPECT_EQ(QDir(deep).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(SingleInstanceTest, BringsEveryShownWindowToTheFront)

@@ -7,6 +7,7 @@
 #include "core/engine/Database.h"
 #include "core/engine/Engine.h"
 #include "core/lists/BirdLists.h"
+#include "lists/ChartFunctions.h"
 #include "lists/ListCharts.h"
 #include "lists/ListsWindow.h"
 #include "query/ReportPrint.h"

@@ -1,9 +1,9 @@
 #include "ZipEntry.h"
 
+#include "ZipFunctions.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +11,12 @@
 namespace exchange {
 
 namespace {
+
+// libzip's functions, once zipFunctions() has loaded them.
+const ZipFunctions& libzip()
+{
+    return *zipFunctions();
+}
 
 zip_t* archiveOf(void* p)
 {
@@ -48,9 +54,9 @@ QString archiveFailure(const QString& archive, int code)
             .arg(name);
     default: {
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        libzip().errorInit(&error, code);
+        const QString text = QString::fromUtf8(libzip().errorText(&error));
+        libzip().errorFini(&error);
         return QStringLiteral("The archive \"%1\" could not be read: %2.").arg(name, text);
     }
     }
@@ -68,18 +74,20 @@ ZipEntryDevice::~ZipEntryDevice()
 QStringList ZipEntryDevice::csvEntries(const QString& archive)
 {
     QStringList names;
+    if (!zipFunctions())
+        return names;
     int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    zip_t* zip = libzip().open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!zip)
         return names;
-    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    const zip_int64_t entries = libzip().numEntries(zip, 0);
     for (zip_int64_t i = 0; i < entries; ++i) {
-        const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char* raw = libzip().name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString entry = raw ? QString::fromUtf8(raw) : QString();
         if (entry.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
             names << entry;
     }
-    zip_discard(zip);
+    libzip().discard(zip);
     return names;
 }
 
@@ -95,18 +103,20 @@ bool looksLikeZip(const QString& path)
 void ZipEntryDevice::release()
 {
     if (m_file)
-        zip_fclose(entryOf(m_file));
+        libzip().fclose(entryOf(m_file));
     m_file = nullptr;
     if (m_zip)
-        zip_discard(archiveOf(m_zip));
+        libzip().discard(archiveOf(m_zip));
     m_zip = nullptr;
 }
 
 bool ZipEntryDevice::locate(QString& error)
 {
+    if (!zipFunctions(&error))
+        return false;
     const QString name = QFileInfo(m_archive).fileName();
     int code = 0;
-    m_zip = zip_open(QFile::encodeName(m_archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    m_zip = libzip().open(QFile::encodeName(m_archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!m_zip) {
         error = code == ZIP_ER_OPEN || code == ZIP_ER_READ
                     ? QStringLiteral("\"%1\" cannot be read: %2.").arg(name, QString::fromLocal8Bit(strerror(errno)))
@@ -114,11 +124,11 @@ bool ZipEntryDevice::locate(QString& error)
         return false;
     }
     zip_t* zip = archiveOf(m_zip);
-    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    const zip_int64_t entries = libzip().numEntries(zip, 0);
     QStringList csvNames;
     QList<zip_int64_t> csvIndexes;
     for (zip_int64_t i = 0; i < entries; ++i) {
-        const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char* raw = libzip().name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
             continue;
         const QString entry = QString::fromUtf8(raw);
@@ -157,16 +167,16 @@ bool ZipEntryDevice::locate(QString& error)
     }
 
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip, zip_uint64_t(m_index), 0, &stat) != 0) {
-        error = archiveFailure(m_archive, zip_error_code_zip(zip_get_error(zip)));
+    libzip().statInit(&stat);
+    if (libzip().statIndex(zip, zip_uint64_t(m_index), 0, &stat) != 0) {
+        error = archiveFailure(m_archive, libzip().errorCode(libzip().error(zip)));
         return false;
     }
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
         error = archiveFailure(m_archive, ZIP_ER_NOPASSWD);
         return false;
     }
-    if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) && !libzip().methodSupported(stat.comp_method, 0)) {
         error = QStringLiteral("\"%1\" in the archive is packed in a way this program cannot read (method %2).")
                     .arg(m_entryName)
                     .arg(stat.comp_method);
@@ -182,9 +192,9 @@ bool ZipEntryDevice::locate(QString& error)
                     .arg(packed >> 10);
         return false;
     }
-    m_file = zip_fopen_index(zip, zip_uint64_t(m_index), 0);
+    m_file = libzip().fopenIndex(zip, zip_uint64_t(m_index), 0);
     if (!m_file) {
-        error = archiveFailure(m_archive, zip_error_code_zip(zip_get_error(zip)));
+        error = archiveFailure(m_archive, libzip().errorCode(libzip().error(zip)));
         return false;
     }
     return true;
@@ -230,12 +240,12 @@ qint64 ZipEntryDevice::readData(char* data, qint64 maxSize)
         return 0;
     // One byte past the declared size is asked for, to catch an entry that holds more than it says.
     const qint64 wanted = qMin(maxSize, m_size - m_produced + 1);
-    const zip_int64_t n = zip_fread(entryOf(m_file), data, zip_uint64_t(wanted));
+    const zip_int64_t n = libzip().fread(entryOf(m_file), data, zip_uint64_t(wanted));
     if (n < 0) {
         m_finished = true;
         setErrorString(
             QStringLiteral("\"%1\" in the archive: %2")
-                .arg(m_entryName, archiveFailure(m_archive, zip_error_code_zip(zip_file_get_error(entryOf(m_file))))));
+                .arg(m_entryName, archiveFailure(m_archive, libzip().errorCode(libzip().fileError(entryOf(m_file))))));
         return -1;
     }
     m_produced += n;
