@@ -21,24 +21,29 @@ QStringList columnsOf(Level level)
     return names;
 }
 
-void write(engine::Database& data, const QString& table, const QString& key, Level level, qint64 recno,
-           const Values& values)
+// The statement that stores one record's kept columns of `level` into `table`.
+QString insertSql(const QString& table, const QString& key, Level level)
+{
+    const QStringList names = columnsOf(level);
+    return QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (?%4)")
+        .arg(table, key, names.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(names.size()));
+}
+
+void write(engine::Database& data, const QString& sql, Level level, qint64 recno, const Values& values)
 {
     bool any = false;
     for (auto v = values.cbegin(); v != values.cend() && !any; ++v)
         any = !v.value().isEmpty();
     if (!any)
         return;
-    const QStringList names = columnsOf(level);
+    static const QStringList checklistNames = columnsOf(Level::Checklist);
+    static const QStringList rowNames = columnsOf(Level::Row);
     QList<engine::Value> params{engine::Value(recno)};
-    for (const QString& name : names) {
+    for (const QString& name : level == Level::Checklist ? checklistNames : rowNames) {
         const QString value = values.value(name);
         params << (value.isEmpty() ? engine::Value() : engine::Value(value));
     }
-    data.executeSqlite(
-        QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (?%4)")
-            .arg(table, key, names.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(names.size())),
-        params);
+    data.executeSqlite(sql, params);
 }
 
 QHash<qint64, Values> read(engine::Database& data, const QString& sql, Level level)
@@ -111,12 +116,15 @@ bool hasTables(engine::Database& data)
 
 void writeSite(engine::Database& data, qint64 recno, const Values& values)
 {
-    write(data, QLatin1String(engine::kEbirdSiteTable), QStringLiteral("SITE"), Level::Checklist, recno, values);
+    static const QString sql = insertSql(QLatin1String(engine::kEbirdSiteTable), QStringLiteral("SITE"),
+                                         Level::Checklist);
+    write(data, sql, Level::Checklist, recno, values);
 }
 
 void writeBird(engine::Database& data, qint64 recno, const Values& values)
 {
-    write(data, QLatin1String(engine::kEbirdBirdTable), QStringLiteral("BIRD"), Level::Row, recno, values);
+    static const QString sql = insertSql(QLatin1String(engine::kEbirdBirdTable), QStringLiteral("BIRD"), Level::Row);
+    write(data, sql, Level::Row, recno, values);
 }
 
 QHash<qint64, Values> readSites(engine::Database& data)

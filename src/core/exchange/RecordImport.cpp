@@ -214,9 +214,9 @@ public:
     bool next(QStringList& row)
     {
         while (m_reader->readRow(row)) {
-            bool blank = true;
-            for (const QString& v : row)
-                blank = blank && v.trimmed().isEmpty();
+            const bool blank = std::all_of(row.cbegin(), row.cend(), [](const QString& v) {
+                return std::all_of(v.cbegin(), v.cend(), [](QChar c) { return c.isSpace(); });
+            });
             if (!blank) {
                 checkFieldCount(row);
                 return true;
