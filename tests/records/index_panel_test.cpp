@@ -361,31 +361,43 @@ TEST(IndexPanel, ABirdOfAnotherOutingMadeCurrentBringsItsOutingIntoTheSiteWindow
 
 namespace {
 
-// The paints each of a panel's rows receives.
-class RowPaints : public QObject {
+// The paints the widgets given receive, by the widgets' numbers in the list, in the order painted.
+class PaintsOf : public QObject {
 public:
-    explicit RowPaints(IndexPanel* panel) : m_panel(panel)
+    explicit PaintsOf(const QList<QWidget*>& widgets) : m_widgets(widgets)
     {
-        for (int r = 0; r < IndexPanel::kRows; ++r)
-            panel->row(r)->installEventFilter(this);
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(this);
     }
-    QList<int> painted; // row numbers, in the order painted
+    QList<int> painted;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            for (int r = 0; r < IndexPanel::kRows; ++r) {
-                if (watched == m_panel->row(r))
-                    painted << r;
-            }
-        }
+        if (event->type() == QEvent::Paint)
+            painted << int(m_widgets.indexOf(watched));
         return false;
     }
 
 private:
-    IndexPanel* m_panel;
+    QList<QWidget*> m_widgets;
 };
+
+QList<QWidget*> rowWidgets(IndexPanel* panel)
+{
+    QList<QWidget*> widgets;
+    for (int r = 0; r < IndexPanel::kRows; ++r)
+        widgets << panel->row(r);
+    return widgets;
+}
+
+QList<QWidget*> fieldBoxes(RecordWindow* window)
+{
+    QList<QWidget*> boxes;
+    for (int n = 0; n < window->slotCount(); ++n)
+        boxes << window->fieldBox(n);
+    return boxes;
+}
 
 // A row as a focusable label with the same caption, colours, font and size draws it.
 QImage asLabel(QWidget* row, const QString& caption)
@@ -434,25 +446,43 @@ TEST(IndexPanel, ARowDrawsItsCaptionAsALabelDoes)
     }
 }
 
-// A row repaints when its caption changes, and only then: a redraw at the same place or a reload
-// that lists the same records paints none.
-TEST(IndexPanel, OnlyTheRowsWhoseCaptionChangedArePainted)
+// A row or a field box repaints when its text changes, and only then: a redraw at the same place
+// or a reload that lists the same records paints none of them.
+TEST(IndexPanel, OnlyTheRowsAndBoxesWhoseTextChangedArePainted)
 {
     Program program;
     fillSites(program.files, 20);
     program.openQuietly(program.files.path());
+    program.bird()->show();
     IndexPanel* panel = program.sitePanel();
     QCoreApplication::processEvents();
-    RowPaints paints(panel);
+    PaintsOf rowPaints(rowWidgets(panel));
+    PaintsOf boxPaints(fieldBoxes(program.site.get()) + fieldBoxes(program.bird()));
     panel->RedrawIndex();
     panel->ReloadIndex();
     QCoreApplication::processEvents();
-    EXPECT_EQ(paints.painted, QList<int>());
+    EXPECT_EQ(rowPaints.painted, QList<int>());
+    EXPECT_EQ(boxPaints.painted, QList<int>());
 
-    // One step up: every row shows another record, and each is painted once.
+    // One step up: every row shows another record, and each is painted once; the current record
+    // and so the boxes stay.
     panel->scrollBar()->setValue(panel->scrollBar()->value() - 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(rows(panel).constFirst(), siteText(14));
-    std::sort(paints.painted.begin(), paints.painted.end());
-    EXPECT_EQ(paints.painted, QList<int>({0, 1, 2, 3, 4, 5}));
+    std::sort(rowPaints.painted.begin(), rowPaints.painted.end());
+    EXPECT_EQ(rowPaints.painted, QList<int>({0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(boxPaints.painted, QList<int>());
+
+    // Another current record: the boxes whose text differs are painted, those that hold the same
+    // text (the birds' Latin names and numbers) are not.
+    const QStringList latinBefore{program.bird()->fieldText(1), program.bird()->fieldText(4)};
+    QTest::mouseClick(panel->row(0), Qt::LeftButton);
+    ASSERT_EQ(program.site->fieldText(0), siteText(14));
+    ASSERT_EQ((QStringList{program.bird()->fieldText(1), program.bird()->fieldText(4)}), latinBefore);
+    QCoreApplication::processEvents();
+    const int siteSlots = program.site->slotCount();
+    EXPECT_TRUE(boxPaints.painted.contains(0)) << "the site's date";
+    EXPECT_TRUE(boxPaints.painted.contains(siteSlots)) << "the bird's name";
+    EXPECT_FALSE(boxPaints.painted.contains(siteSlots + 1)) << "the same Latin name";
+    EXPECT_FALSE(boxPaints.painted.contains(siteSlots + 4)) << "the same number";
 }
