@@ -13,6 +13,30 @@
 
 namespace {
 
+// Draws a picture kept in QPixmapCache under `key`, made by `draw` at the origin of a transparent
+// picture of `size` the first time, at `topLeft`. False, with nothing drawn, when the painter turns
+// or scales: a kept picture would then not match the pixels drawing makes.
+template <class Draw>
+bool drawKeptPicture(QPainter* painter, const QString& key, const QPoint& topLeft, const QSize& size, Draw draw)
+{
+    if (size.isEmpty() || painter->worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QString fullKey = key + QStringLiteral(" %1x%2 %3").arg(size.width()).arg(size.height()).arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(fullKey, &picture)) {
+        picture = QPixmap(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        draw(&onPicture);
+        onPicture.end();
+        QPixmapCache::insert(fullKey, picture);
+    }
+    painter->drawPixmap(topLeft, picture);
+    return true;
+}
+
 // The desktop's style, with the caption of a frame drawn on its top border line instead of above
 // it. Set on the frames only, so their controls keep the desktop's style.
 class FrameCaptionStyle : public QProxyStyle {
@@ -48,14 +72,24 @@ public:
             return;
         }
         // The border itself: the styles' own group box frames keep room for a caption above them.
-        const QRectF border =
-            QRectF(subControlRect(control, option, SC_GroupBoxFrame, widget)).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->setPen(QPen(option->palette.color(QPalette::Window).darker(140), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(border, 2, 2);
-        painter->restore();
+        // Its antialiased line, around the whole frame, cost more than the rest of the frame's
+        // paint; a frame repaints whenever its window is enabled or disabled, so its border is
+        // drawn once per size and colour into a kept picture.
+        const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
+        const QColor line = option->palette.color(QPalette::Window).darker(140);
+        auto drawBorder = [&line](QPainter* on, const QRect& rect) {
+            on->setRenderHint(QPainter::Antialiasing, true);
+            on->setPen(QPen(line, 1));
+            on->setBrush(Qt::NoBrush);
+            on->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        };
+        const QString key = QStringLiteral("avilog32-frame %1").arg(line.rgba());
+        if (!drawKeptPicture(painter, key, frame.topLeft(), frame.size(),
+                             [&](QPainter* on) { drawBorder(on, QRect(QPoint(0, 0), frame.size())); })) {
+            painter->save();
+            drawBorder(painter, frame);
+            painter->restore();
+        }
         if (box->text.isEmpty())
             return;
         const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
@@ -81,25 +115,15 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        const qreal ratio = painter->device()->devicePixelRatio();
-        // Everything the panel's look depends on: its size, state, colours, frame and direction.
-        const QString key = QString::asprintf("avilog32-box %dx%d %u %lld %g %d %d %u %d", option->rect.width(),
-                                              option->rect.height(), uint(option->state),
-                                              qint64(option->palette.cacheKey()), ratio, panel->lineWidth,
-                                              panel->midLineWidth, uint(panel->features), int(option->direction));
-        QPixmap picture;
-        if (!QPixmapCache::find(key, &picture)) {
-            picture = QPixmap(option->rect.size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QStyleOptionFrame atOrigin = *panel;
-            atOrigin.rect.moveTo(0, 0);
-            QPainter onPicture(&picture);
-            QProxyStyle::drawPrimitive(element, &atOrigin, &onPicture, widget);
-            onPicture.end();
-            QPixmapCache::insert(key, picture);
-        }
-        painter->drawPixmap(option->rect.topLeft(), picture);
+        // Everything the panel's look depends on: its state, colours, frame and direction (the size
+        // and the pixel ratio are added by drawKeptPicture).
+        const QString key = QString::asprintf("avilog32-box %u %lld %d %d %u %d", uint(option->state),
+                                              qint64(option->palette.cacheKey()), panel->lineWidth, panel->midLineWidth,
+                                              uint(panel->features), int(option->direction));
+        QStyleOptionFrame atOrigin = *panel;
+        atOrigin.rect.moveTo(0, 0);
+        drawKeptPicture(painter, key, option->rect.topLeft(), option->rect.size(),
+                        [&](QPainter* on) { QProxyStyle::drawPrimitive(element, &atOrigin, on, widget); });
     }
 };
 
