@@ -61,6 +61,8 @@ void RecordWindow::buildWindow()
     area->setObjectName(m_params.objectName + QStringLiteral("Area"));
     area->setFont(slotlayout::recordFont());
     setCentralWidget(area);
+    // Each Add and Update of the other window disables and enables this one, and its menus with it.
+    menuitems::keepItemPlaces(menuBar());
     buildEditArea(area);
     m_layoutDrag = new LayoutDrag(m_app, keys(), area, m_boxes, m_labels, m_indexPanel, m_recordsFrame, this);
     m_layoutDrag->setAfterDrop([this] { fitLabels(); });
