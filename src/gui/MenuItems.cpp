@@ -12,14 +12,14 @@ namespace {
 struct ItemLook {
     QString text;
     qint64 icon = 0;
-    QString font;
+    QFont font;
     bool visible = true;
     bool separator = false;
     QMenu* menu = nullptr;
 
     static ItemLook of(const QAction* action)
     {
-        return {action->text(),      action->icon().cacheKey(), action->font().key(),
+        return {action->text(),      action->icon().cacheKey(), action->font(),
                 action->isVisible(), action->isSeparator(),     action->menu()};
     }
     bool operator==(const ItemLook& other) const
