@@ -1,0 +1,140 @@
+#include "KeptPicture.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionMenuItem>
+
+namespace keptpicture {
+
+namespace {
+
+// What a control's look depends on besides its style option: its colours as now shown (a
+// palette's key stays the same whichever of its colour groups is current), font, direction and
+// whether the style underlines the shortcut letters.
+QString controlLook(const QWidget* widget, const QStyleOption& option)
+{
+    const QPalette palette = widget->palette();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(palette.cacheKey())
+        .arg(int(palette.currentColorGroup()))
+        .arg(widget->font().key())
+        .arg(int(widget->layoutDirection()))
+        .arg(widget->style()->styleHint(QStyle::SH_UnderlineShortcut, &option, widget))
+        .arg(quintptr(widget->style()));
+}
+
+QString rectText(const QRect& rect)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
+
+void paint(QWidget* widget, const QString& look, const std::function<void(QPainter*)>& draw)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QString key = look + QStringLiteral(" %1x%2 %3").arg(widget->width()).arg(widget->height()).arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(widget->size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(widget->palette().color(QPalette::Window));
+        QPainter onPicture(&picture);
+        // As a painter on the widget starts.
+        onPicture.setFont(widget->font());
+        onPicture.setPen(widget->palette().color(widget->foregroundRole()));
+        onPicture.setBrush(widget->palette().brush(widget->backgroundRole()));
+        draw(&onPicture);
+        onPicture.end();
+        QPixmapCache::insert(key, picture);
+    }
+    QPainter painter(widget);
+    painter.drawPixmap(0, 0, picture);
+}
+
+void Button::paintEvent(QPaintEvent*)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString look = QStringLiteral("avilog32-button %1 %2 %3 %4 %5x%6 %7")
+                             .arg(uint(option.state))
+                             .arg(uint(option.features))
+                             .arg(option.text)
+                             .arg(option.icon.cacheKey())
+                             .arg(option.iconSize.width())
+                             .arg(option.iconSize.height())
+                             .arg(controlLook(this, option));
+    // What QPushButton's own paint draws.
+    paint(this, look, [&](QPainter* painter) { style()->drawControl(QStyle::CE_PushButton, &option, painter, this); });
+}
+
+void MenuBar::paintEvent(QPaintEvent* event)
+{
+    QStyleOptionMenuItem bar;
+    bar.initFrom(this);
+    QString look = QStringLiteral("avilog32-menubar %1").arg(controlLook(this, bar));
+    QList<std::pair<QAction*, QRect>> items;
+    for (QAction* action : actions()) {
+        const QRect place = actionGeometry(action);
+        if (place.isEmpty() || !action->isVisible())
+            continue;
+        // An item that does not fit is shown by the bar's extension button: the bar paints itself.
+        if (!rect().contains(place)) {
+            QMenuBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionMenuItem item;
+        initStyleOption(&item, action);
+        item.rect = place;
+        look += QStringLiteral("|%1 %2 %3 %4")
+                    .arg(uint(item.state))
+                    .arg(item.text)
+                    .arg(item.icon.cacheKey())
+                    .arg(rectText(place));
+        items.append({action, place});
+    }
+    // What QMenuBar's own paint draws: the items, the border of the bar, the area left empty.
+    paint(this, look, [&](QPainter* painter) {
+        QRegion emptyArea(rect());
+        for (const auto& [action, place] : items) {
+            emptyArea -= place;
+            QStyleOptionMenuItem item;
+            initStyleOption(&item, action);
+            item.rect = place;
+            painter->setClipRect(place);
+            style()->drawControl(QStyle::CE_MenuBarItem, &item, painter, this);
+        }
+        if (const int fw = style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this)) {
+            QRegion border;
+            border += QRect(0, 0, fw, height());
+            border += QRect(width() - fw, 0, fw, height());
+            border += QRect(0, 0, width(), fw);
+            border += QRect(0, height() - fw, width(), fw);
+            painter->setClipRegion(border);
+            emptyArea -= border;
+            QStyleOptionFrame frame;
+            frame.rect = rect();
+            frame.palette = palette();
+            frame.state = QStyle::State_None;
+            frame.lineWidth = style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, &frame);
+            frame.midLineWidth = 0;
+            style()->drawPrimitive(QStyle::PE_PanelMenuBar, &frame, painter, this);
+        }
+        painter->setClipRegion(emptyArea);
+        QStyleOptionMenuItem empty;
+        empty.palette = palette();
+        empty.state = QStyle::State_None;
+        empty.menuItemType = QStyleOptionMenuItem::EmptyArea;
+        empty.checkType = QStyleOptionMenuItem::NotCheckable;
+        empty.rect = rect();
+        empty.menuRect = rect();
+        style()->drawControl(QStyle::CE_MenuBarEmptyArea, &empty, painter, this);
+    });
+}
+
+} // namespace keptpicture

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMenuBar>
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+// Controls that draw themselves from a picture kept per look (QPixmapCache), made by the style's
+// own drawing the first time a look is shown. The record windows repaint every control whenever
+// one of them is enabled or disabled as a whole, at each Add and Update of the other window: the
+// same few looks over and over, each costing the shaping of its captions anew.
+//
+// The picture is made on the window's colour, behind the control: such a control stands on the
+// plain background of its window, with no frame line or other control passing under it.
+namespace keptpicture {
+
+// Draws `widget` from the picture kept for `look` (its size and pixel ratio are added), made first
+// by `draw` when none is kept: on a painter set up as the widget's own (font, pen, brush), over
+// the window's colour.
+void paint(QWidget* widget, const QString& look, const std::function<void(QPainter*)>& draw);
+
+// A push button (the record buttons, the "..." buttons).
+class Button : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A window's menu bar.
+class MenuBar : public QMenuBar {
+public:
+    using QMenuBar::QMenuBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace keptpicture
