@@ -16,24 +16,27 @@ namespace {
 // What a control's look depends on besides its style option: its colours as now shown (a
 // palette's key stays the same whichever of its colour groups is current), font, direction and
 // whether the style underlines the shortcut letters.
-QString controlLook(const QWidget* widget, const QStyleOption& option)
+QString controlLook(const QWidget* widget, const QStyleOption& option, const QString& fontKey)
 {
-    const QPalette palette = widget->palette();
-    return QStringLiteral("%1 %2 %3 %4 %5 %6")
-        .arg(palette.cacheKey())
-        .arg(int(palette.currentColorGroup()))
-        .arg(widget->font().key())
-        .arg(int(widget->layoutDirection()))
-        .arg(widget->style()->styleHint(QStyle::SH_UnderlineShortcut, &option, widget))
-        .arg(quintptr(widget->style()));
-}
-
-QString rectText(const QRect& rect)
-{
-    return QStringLiteral("%1,%2,%3,%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    const QPalette& palette = option.palette;
+    return QString::asprintf("%lld %d %d %d %p ", qint64(palette.cacheKey()), int(palette.currentColorGroup()),
+                             int(widget->layoutDirection()),
+                             widget->style()->styleHint(QStyle::SH_UnderlineShortcut, &option, widget),
+                             static_cast<const void*>(widget->style()))
+           + fontKey;
 }
 
 } // namespace
+
+const QString& FontKey::key(const QFont& font)
+{
+    if (!m_known || !(font == m_font)) {
+        m_font = font;
+        m_key = font.key();
+        m_known = true;
+    }
+    return m_key;
+}
 
 void paint(QWidget* widget, const QString& look, const std::function<void(QPainter*)>& draw)
 {
@@ -61,14 +64,10 @@ void Button::paintEvent(QPaintEvent*)
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QString look = QStringLiteral("avilog32-button %1 %2 %3 %4 %5x%6 %7")
-                             .arg(uint(option.state))
-                             .arg(uint(option.features))
-                             .arg(option.text)
-                             .arg(option.icon.cacheKey())
-                             .arg(option.iconSize.width())
-                             .arg(option.iconSize.height())
-                             .arg(controlLook(this, option));
+    const QString look = QString::asprintf("avilog32-button %u %u %lld %dx%d ", uint(option.state),
+                                           uint(option.features), qint64(option.icon.cacheKey()),
+                                           option.iconSize.width(), option.iconSize.height())
+                         + controlLook(this, option, m_fontKey.key(font())) + QLatin1Char('|') + option.text;
     // What QPushButton's own paint draws.
     paint(this, look, [&](QPainter* painter) { style()->drawControl(QStyle::CE_PushButton, &option, painter, this); });
 }
@@ -77,7 +76,7 @@ void MenuBar::paintEvent(QPaintEvent* event)
 {
     QStyleOptionMenuItem bar;
     bar.initFrom(this);
-    QString look = QStringLiteral("avilog32-menubar %1").arg(controlLook(this, bar));
+    QString look = QStringLiteral("avilog32-menubar ") + controlLook(this, bar, m_fontKey.key(font()));
     QList<std::pair<QAction*, QRect>> items;
     for (QAction* action : actions()) {
         const QRect place = actionGeometry(action);
@@ -91,11 +90,9 @@ void MenuBar::paintEvent(QPaintEvent* event)
         QStyleOptionMenuItem item;
         initStyleOption(&item, action);
         item.rect = place;
-        look += QStringLiteral("|%1 %2 %3 %4")
-                    .arg(uint(item.state))
-                    .arg(item.text)
-                    .arg(item.icon.cacheKey())
-                    .arg(rectText(place));
+        look += QString::asprintf("|%u %lld %d,%d,%d,%d ", uint(item.state), qint64(item.icon.cacheKey()), place.x(),
+                                  place.y(), place.width(), place.height())
+                + item.text;
         items.append({action, place});
     }
     // What QMenuBar's own paint draws: the items, the border of the bar, the area left empty.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QString>
@@ -23,6 +24,17 @@ namespace keptpicture {
 // the window's colour.
 void paint(QWidget* widget, const QString& look, const std::function<void(QPainter*)>& draw);
 
+// The key text of a font, made again only when the font changes.
+class FontKey {
+public:
+    const QString& key(const QFont& font);
+
+private:
+    QFont m_font;
+    QString m_key;
+    bool m_known = false;
+};
+
 // A push button (the record buttons, the "..." buttons).
 class Button : public QPushButton {
 public:
@@ -30,6 +42,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    FontKey m_fontKey;
 };
 
 // A window's menu bar.
@@ -39,6 +54,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    FontKey m_fontKey;
 };
 
 } // namespace keptpicture
