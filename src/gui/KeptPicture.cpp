@@ -1,5 +1,6 @@
 #include "KeptPicture.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -8,6 +9,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStyleOptionMenuItem>
+#include <QStyleOptionSlider>
 
 namespace keptpicture {
 
@@ -132,6 +134,28 @@ void MenuBar::paintEvent(QPaintEvent* event)
         empty.menuRect = rect();
         style()->drawControl(QStyle::CE_MenuBarEmptyArea, &empty, painter, this);
     });
+}
+
+void ScrollBar::paintEvent(QPaintEvent* event)
+{
+    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const QString look = QString::asprintf("avilog32-scrollbar %u %d %d,%d,%d,%d %d %d %d ", uint(option.state),
+                                           int(option.orientation), slider.x(), slider.y(), slider.width(),
+                                           slider.height(), int(option.minimum == option.maximum),
+                                           int(option.sliderValue == option.minimum),
+                                           int(option.sliderValue == option.maximum))
+                         + controlLook(this, option, m_fontKey.key(font()));
+    // What QScrollBar's own paint draws, with no part under the mouse or pressed.
+    paint(this, look,
+          [&](QPainter* painter) { style()->drawComplexControl(QStyle::CC_ScrollBar, &option, painter, this); });
 }
 
 } // namespace keptpicture

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QString>
 
 #include <functional>
@@ -51,6 +52,21 @@ private:
 class MenuBar : public QMenuBar {
 public:
     using QMenuBar::QMenuBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    FontKey m_fontKey;
+};
+
+// A scroll bar. Its picture is kept by where its slider stands, in pixels, rather than by its value,
+// so that the few places of the slider on a short bar serve every record of a long list. While
+// the mouse is over it or a button is held, it paints itself (the style then marks the part under
+// the mouse).
+class ScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

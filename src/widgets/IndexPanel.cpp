@@ -4,6 +4,7 @@
 #include "core/engine/EngineError.h"
 #include "gui/FrameStyle.h"
 #include "gui/Hourglass.h"
+#include "gui/KeptPicture.h"
 #include "gui/Messages.h"
 #include "gui/Twips.h"
 
@@ -132,7 +133,7 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     : QGroupBox(QStringLiteral("Index"), parent)
     , m_params(std::move(params))
     , m_chooser(new QComboBox(this))
-    , m_scrollBar(new QScrollBar(Qt::Vertical, this))
+    , m_scrollBar(new keptpicture::ScrollBar(Qt::Vertical, this))
     , m_searchBox(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("frIndex"));
