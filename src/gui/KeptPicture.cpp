@@ -1,14 +1,10 @@
 #include "KeptPicture.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyleOptionFrame>
-#include <QStyleOptionMenuItem>
 #include <QStyleOptionSlider>
 
 namespace keptpicture {
@@ -48,7 +44,7 @@ void paint(QWidget* widget, const QString& look, const std::function<void(QPaint
     if (!QPixmapCache::find(key, &picture)) {
         picture = QPixmap(widget->size() * ratio);
         picture.setDevicePixelRatio(ratio);
-        picture.fill(widget->palette().color(QPalette::Window));
+        picture.fill(widget->palette().color(widget->backgroundRole()));
         QPainter onPicture(&picture);
         // As a painter on the widget starts.
         onPicture.setFont(widget->font());
@@ -60,80 +56,6 @@ void paint(QWidget* widget, const QString& look, const std::function<void(QPaint
     }
     QPainter painter(widget);
     painter.drawPixmap(0, 0, picture);
-}
-
-void Button::paintEvent(QPaintEvent*)
-{
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QString look = QString::asprintf("avilog32-button %u %u %lld %dx%d ", uint(option.state),
-                                           uint(option.features), qint64(option.icon.cacheKey()),
-                                           option.iconSize.width(), option.iconSize.height())
-                         + controlLook(this, option, m_fontKey.key(font())) + QLatin1Char('|') + option.text;
-    // What QPushButton's own paint draws.
-    paint(this, look, [&](QPainter* painter) { style()->drawControl(QStyle::CE_PushButton, &option, painter, this); });
-}
-
-void MenuBar::paintEvent(QPaintEvent* event)
-{
-    QStyleOptionMenuItem bar;
-    bar.initFrom(this);
-    QString look = QStringLiteral("avilog32-menubar ") + controlLook(this, bar, m_fontKey.key(font()));
-    QList<std::pair<QAction*, QRect>> items;
-    for (QAction* action : actions()) {
-        const QRect place = actionGeometry(action);
-        if (place.isEmpty() || !action->isVisible())
-            continue;
-        // An item that does not fit is shown by the bar's extension button: the bar paints itself.
-        if (!rect().contains(place)) {
-            QMenuBar::paintEvent(event);
-            return;
-        }
-        QStyleOptionMenuItem item;
-        initStyleOption(&item, action);
-        item.rect = place;
-        look += QString::asprintf("|%u %lld %d,%d,%d,%d ", uint(item.state), qint64(item.icon.cacheKey()), place.x(),
-                                  place.y(), place.width(), place.height())
-                + item.text;
-        items.append({action, place});
-    }
-    // What QMenuBar's own paint draws: the items, the border of the bar, the area left empty.
-    paint(this, look, [&](QPainter* painter) {
-        QRegion emptyArea(rect());
-        for (const auto& [action, place] : items) {
-            emptyArea -= place;
-            QStyleOptionMenuItem item;
-            initStyleOption(&item, action);
-            item.rect = place;
-            painter->setClipRect(place);
-            style()->drawControl(QStyle::CE_MenuBarItem, &item, painter, this);
-        }
-        if (const int fw = style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this)) {
-            QRegion border;
-            border += QRect(0, 0, fw, height());
-            border += QRect(width() - fw, 0, fw, height());
-            border += QRect(0, 0, width(), fw);
-            border += QRect(0, height() - fw, width(), fw);
-            painter->setClipRegion(border);
-            emptyArea -= border;
-            QStyleOptionFrame frame;
-            frame.rect = rect();
-            frame.palette = palette();
-            frame.state = QStyle::State_None;
-            frame.lineWidth = style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, &frame);
-            frame.midLineWidth = 0;
-            style()->drawPrimitive(QStyle::PE_PanelMenuBar, &frame, painter, this);
-        }
-        painter->setClipRegion(emptyArea);
-        QStyleOptionMenuItem empty;
-        empty.palette = palette();
-        empty.state = QStyle::State_None;
-        empty.menuItemType = QStyleOptionMenuItem::EmptyArea;
-        empty.checkType = QStyleOptionMenuItem::NotCheckable;
-        empty.rect = rect();
-        empty.menuRect = rect();
-        style()->drawControl(QStyle::CE_MenuBarEmptyArea, &empty, painter, this);
-    });
 }
 
 void ScrollBar::paintEvent(QPaintEvent* event)

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QString>
 
@@ -12,17 +10,18 @@ class QPainter;
 class QWidget;
 
 // Controls that draw themselves from a picture kept per look (QPixmapCache), made by the style's
-// own drawing the first time a look is shown. The record windows repaint every control whenever
-// one of them is enabled or disabled as a whole, at each Add and Update of the other window: the
-// same few looks over and over, each costing the shaping of its captions anew.
+// own drawing the first time a look is shown: the same few looks come back over and over (a
+// record window repaints every control whenever it is enabled or disabled as a whole, at each Add
+// and Update of the other window; a short scroll bar has few places for its slider).
 //
-// The picture is made on the window's colour, behind the control: such a control stands on the
-// plain background of its window, with no frame line or other control passing under it.
+// The picture is made on the control's own background colour: such a control fills its whole
+// rectangle. Only controls without text: text drawn into a picture is antialiased in grey, where
+// the desktop may draw the text of its windows with coloured (subpixel) antialiasing.
 namespace keptpicture {
 
 // Draws `widget` from the picture kept for `look` (its size and pixel ratio are added), made first
 // by `draw` when none is kept: on a painter set up as the widget's own (font, pen, brush), over
-// the window's colour.
+// the widget's background colour.
 void paint(QWidget* widget, const QString& look, const std::function<void(QPainter*)>& draw);
 
 // The key text of a font, made again only when the font changes.
@@ -34,30 +33,6 @@ private:
     QFont m_font;
     QString m_key;
     bool m_known = false;
-};
-
-// A push button (the record buttons, the "..." buttons).
-class Button : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    FontKey m_fontKey;
-};
-
-// A window's menu bar.
-class MenuBar : public QMenuBar {
-public:
-    using QMenuBar::QMenuBar;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    FontKey m_fontKey;
 };
 
 // A scroll bar. Its picture is kept by where its slider stands, in pixels, rather than by its value,

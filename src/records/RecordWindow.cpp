@@ -9,7 +9,6 @@
 #include "gui/App.h"
 #include "gui/FrameStyle.h"
 #include "gui/Hourglass.h"
-#include "gui/KeptPicture.h"
 #include "gui/MenuItems.h"
 #include "gui/Messages.h"
 #include "gui/Placement.h"
@@ -50,9 +49,6 @@ RecordWindow::RecordWindow(App& app, Params params, QWidget* parent)
 {
     setObjectName(m_params.objectName);
     setWindowTitle(m_params.title);
-    // The menu bar and the record buttons repaint with the whole window at each Add and Update of
-    // the other window, in the same few looks.
-    setMenuBar(new keptpicture::MenuBar(this));
 }
 
 RecordWindow::~RecordWindow() = default;
@@ -128,7 +124,7 @@ void RecordWindow::buildEditArea(QWidget* area)
                                QStringLiteral("&Update")};
     // Four in a row, in twips inside the frame.
     for (int i = 0; i < 4; ++i) {
-        auto* button = new keptpicture::Button(captions[i], m_recordsFrame);
+        auto* button = new QPushButton(captions[i], m_recordsFrame);
         button->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         button->setGeometry(twips::toPixels(120 + 675 * i, 225, 615, 375));
         m_buttons[i] = button;
