@@ -1,41 +1,17 @@
 #include "FrameStyle.h"
 
+#include "KeptPicture.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 
 namespace {
-
-// Draws a picture kept in QPixmapCache under `key`, made by `draw` at the origin of a transparent
-// picture of `size` the first time, at `topLeft`. False, with nothing drawn, when the painter turns
-// or scales: a kept picture would then not match the pixels drawing makes.
-template <class Draw>
-bool drawKeptPicture(QPainter* painter, const QString& key, const QPoint& topLeft, const QSize& size, Draw draw)
-{
-    if (size.isEmpty() || painter->worldTransform().type() > QTransform::TxTranslate)
-        return false;
-    const qreal ratio = painter->device()->devicePixelRatio();
-    const QString fullKey = key + QStringLiteral(" %1x%2 %3").arg(size.width()).arg(size.height()).arg(ratio);
-    QPixmap picture;
-    if (!QPixmapCache::find(fullKey, &picture)) {
-        picture = QPixmap(size * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter onPicture(&picture);
-        draw(&onPicture);
-        onPicture.end();
-        QPixmapCache::insert(fullKey, picture);
-    }
-    painter->drawPixmap(topLeft, picture);
-    return true;
-}
 
 // The desktop's style, with the caption of a frame drawn on its top border line instead of above
 // it. Set on the frames only, so their controls keep the desktop's style.
@@ -84,8 +60,8 @@ public:
             on->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         };
         const QString key = QStringLiteral("avilog32-frame %1").arg(line.rgba());
-        if (!drawKeptPicture(painter, key, frame.topLeft(), frame.size(),
-                             [&](QPainter* on) { drawBorder(on, QRect(QPoint(0, 0), frame.size())); })) {
+        if (!keptpicture::draw(painter, key, frame.topLeft(), frame.size(), Qt::transparent,
+                               [&](QPainter* on) { drawBorder(on, QRect(QPoint(0, 0), frame.size())); })) {
             painter->save();
             drawBorder(painter, frame);
             painter->restore();
@@ -116,14 +92,14 @@ public:
             return;
         }
         // Everything the panel's look depends on: its state, colours, frame and direction (the size
-        // and the pixel ratio are added by drawKeptPicture).
+        // and the pixel ratio are added by keptpicture::draw).
         const QString key = QString::asprintf("avilog32-box %u %lld %d %d %u %d", uint(option->state),
                                               qint64(option->palette.cacheKey()), panel->lineWidth, panel->midLineWidth,
                                               uint(panel->features), int(option->direction));
         QStyleOptionFrame atOrigin = *panel;
         atOrigin.rect.moveTo(0, 0);
-        drawKeptPicture(painter, key, option->rect.topLeft(), option->rect.size(),
-                        [&](QPainter* on) { QProxyStyle::drawPrimitive(element, &atOrigin, on, widget); });
+        keptpicture::draw(painter, key, option->rect.topLeft(), option->rect.size(), Qt::transparent,
+                          [&](QPainter* on) { QProxyStyle::drawPrimitive(element, &atOrigin, on, widget); });
     }
 };
 

@@ -12,15 +12,13 @@ namespace keptpicture {
 namespace {
 
 // What a control's look depends on besides its style option: its colours as now shown (a
-// palette's key stays the same whichever of its colour groups is current), font, direction and
-// whether the style underlines the shortcut letters.
+// palette's key stays the same whichever of its colour groups is current), style, direction and
+// font.
 QString controlLook(const QWidget* widget, const QStyleOption& option, const QString& fontKey)
 {
     const QPalette& palette = option.palette;
-    return QString::asprintf("%lld %d %d %d %p ", qint64(palette.cacheKey()), int(palette.currentColorGroup()),
-                             int(widget->layoutDirection()),
-                             widget->style()->styleHint(QStyle::SH_UnderlineShortcut, &option, widget),
-                             static_cast<const void*>(widget->style()))
+    return QString::asprintf("%lld %d %p %d ", qint64(palette.cacheKey()), int(palette.currentColorGroup()),
+                             static_cast<const void*>(widget->style()), int(widget->layoutDirection()))
            + fontKey;
 }
 
@@ -36,26 +34,25 @@ const QString& FontKey::key(const QFont& font)
     return m_key;
 }
 
-void paint(QWidget* widget, const QString& look, const std::function<void(QPainter*)>& draw)
+bool draw(QPainter* painter, const QString& look, const QPoint& topLeft, const QSize& size, const QColor& background,
+          const std::function<void(QPainter*)>& make)
 {
-    const qreal ratio = widget->devicePixelRatioF();
-    const QString key = look + QStringLiteral(" %1x%2 %3").arg(widget->width()).arg(widget->height()).arg(ratio);
+    if (size.isEmpty() || painter->worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QString key = look + QString::asprintf(" %dx%d %g", size.width(), size.height(), ratio);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
-        picture = QPixmap(widget->size() * ratio);
+        picture = QPixmap(size * ratio);
         picture.setDevicePixelRatio(ratio);
-        picture.fill(widget->palette().color(widget->backgroundRole()));
+        picture.fill(background);
         QPainter onPicture(&picture);
-        // As a painter on the widget starts.
-        onPicture.setFont(widget->font());
-        onPicture.setPen(widget->palette().color(widget->foregroundRole()));
-        onPicture.setBrush(widget->palette().brush(widget->backgroundRole()));
-        draw(&onPicture);
+        make(&onPicture);
         onPicture.end();
         QPixmapCache::insert(key, picture);
     }
-    QPainter painter(widget);
-    painter.drawPixmap(0, 0, picture);
+    painter->drawPixmap(topLeft, picture);
+    return true;
 }
 
 void ScrollBar::paintEvent(QPaintEvent* event)
@@ -75,9 +72,18 @@ void ScrollBar::paintEvent(QPaintEvent* event)
                                            int(option.sliderValue == option.minimum),
                                            int(option.sliderValue == option.maximum))
                          + controlLook(this, option, m_fontKey.key(font()));
-    // What QScrollBar's own paint draws, with no part under the mouse or pressed.
-    paint(this, look,
-          [&](QPainter* painter) { style()->drawComplexControl(QStyle::CC_ScrollBar, &option, painter, this); });
+    // What QScrollBar's own paint draws, with no part under the mouse or pressed, over the bar's
+    // background (it fills its rectangle).
+    QPainter painter(this);
+    auto drawBar = [&](QPainter* on) { style()->drawComplexControl(QStyle::CC_ScrollBar, &option, on, this); };
+    if (!draw(&painter, look, QPoint(0, 0), size(), palette().color(backgroundRole()), [&](QPainter* on) {
+            // As a painter on the bar starts.
+            on->setFont(font());
+            on->setPen(palette().color(foregroundRole()));
+            on->setBrush(palette().brush(backgroundRole()));
+            drawBar(on);
+        }))
+        drawBar(&painter);
 }
 
 } // namespace keptpicture

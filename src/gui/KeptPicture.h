@@ -6,23 +6,27 @@
 
 #include <functional>
 
+class QColor;
 class QPainter;
-class QWidget;
+class QPoint;
+class QSize;
 
 // Controls that draw themselves from a picture kept per look (QPixmapCache), made by the style's
 // own drawing the first time a look is shown: the same few looks come back over and over (a
 // record window repaints every control whenever it is enabled or disabled as a whole, at each Add
 // and Update of the other window; a short scroll bar has few places for its slider).
 //
-// The picture is made on the control's own background colour: such a control fills its whole
-// rectangle. Only controls without text: text drawn into a picture is antialiased in grey, where
-// the desktop may draw the text of its windows with coloured (subpixel) antialiasing.
+// Only for what has no text: text drawn into a picture is antialiased in grey, where the desktop
+// may draw the text of its windows with coloured (subpixel) antialiasing.
 namespace keptpicture {
 
-// Draws `widget` from the picture kept for `look` (its size and pixel ratio are added), made first
-// by `draw` when none is kept: on a painter set up as the widget's own (font, pen, brush), over
-// the widget's background colour.
-void paint(QWidget* widget, const QString& look, const std::function<void(QPainter*)>& draw);
+// Draws at `topLeft` the picture of `size` kept under `look` (the size and the painter's pixel ratio
+// are added to the key), made first, when none is kept, by `make` at the origin of a picture filled
+// with `background` (transparent for a shape that does not fill its rectangle). False, with
+// nothing drawn, when the painter turns or scales: a kept picture would then not match the pixels
+// drawing makes.
+bool draw(QPainter* painter, const QString& look, const QPoint& topLeft, const QSize& size, const QColor& background,
+          const std::function<void(QPainter*)>& make);
 
 // The key text of a font, made again only when the font changes.
 class FontKey {
