@@ -1,13 +1,12 @@
 #include "FrameStyle.h"
 
+#include "KeptPicture.h"
 #include "ProgramIcon.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionFrame>
@@ -50,14 +49,24 @@ public:
             return;
         }
         // The border itself: the styles' own group box frames keep room for a caption above them.
-        const QRectF border =
-            QRectF(subControlRect(control, option, SC_GroupBoxFrame, widget)).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->setPen(QPen(option->palette.color(QPalette::Window).darker(140), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(border, 2, 2);
-        painter->restore();
+        // Its antialiased line, around the whole frame, cost more than the rest of the frame's
+        // paint; a frame repaints whenever its window is enabled or disabled, so its border is
+        // drawn once per size and colour into a kept picture.
+        const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
+        const QColor line = option->palette.color(QPalette::Window).darker(140);
+        auto drawBorder = [&line](QPainter* on, const QRect& rect) {
+            on->setRenderHint(QPainter::Antialiasing, true);
+            on->setPen(QPen(line, 1));
+            on->setBrush(Qt::NoBrush);
+            on->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        };
+        const QString key = QStringLiteral("avilog32-frame %1").arg(line.rgba());
+        if (!keptpicture::draw(painter, key, frame.topLeft(), frame.size(), Qt::transparent,
+                               [&](QPainter* on) { drawBorder(on, QRect(QPoint(0, 0), frame.size())); })) {
+            painter->save();
+            drawBorder(painter, frame);
+            painter->restore();
+        }
         if (box->text.isEmpty())
             return;
         const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
@@ -83,25 +92,15 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        const qreal ratio = painter->device()->devicePixelRatio();
-        // Everything the panel's look depends on: its size, state, colours, frame and direction.
-        const QString key = QString::asprintf("avilog32-box %dx%d %u %lld %g %d %d %u %d", option->rect.width(),
-                                              option->rect.height(), uint(option->state),
-                                              qint64(option->palette.cacheKey()), ratio, panel->lineWidth,
-                                              panel->midLineWidth, uint(panel->features), int(option->direction));
-        QPixmap picture;
-        if (!QPixmapCache::find(key, &picture)) {
-            picture = QPixmap(option->rect.size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QStyleOptionFrame atOrigin = *panel;
-            atOrigin.rect.moveTo(0, 0);
-            QPainter onPicture(&picture);
-            QProxyStyle::drawPrimitive(element, &atOrigin, &onPicture, widget);
-            onPicture.end();
-            QPixmapCache::insert(key, picture);
-        }
-        painter->drawPixmap(option->rect.topLeft(), picture);
+        // Everything the panel's look depends on: its state, colours, frame and direction (the size
+        // and the pixel ratio are added by keptpicture::draw).
+        const QString key = QString::asprintf("avilog32-box %u %lld %d %d %u %d", uint(option->state),
+                                              qint64(option->palette.cacheKey()), panel->lineWidth, panel->midLineWidth,
+                                              uint(panel->features), int(option->direction));
+        QStyleOptionFrame atOrigin = *panel;
+        atOrigin.rect.moveTo(0, 0);
+        keptpicture::draw(painter, key, option->rect.topLeft(), option->rect.size(), Qt::transparent,
+                          [&](QPainter* on) { QProxyStyle::drawPrimitive(element, &atOrigin, on, widget); });
     }
 };
 

@@ -9,7 +9,8 @@ class QLineEdit;
 void useProgramStyle();
 
 // Frames with their caption on the border line, as the program's layouts expect: the controls of a
-// frame are placed from 225 twips below its top, clear of the line.
+// frame are placed from 225 twips below its top, clear of the line. The border is drawn from a
+// picture kept per size and colour (a frame repaints with its window, as a text box does).
 void styleFrame(QGroupBox* frame);
 
 // A text box drawn exactly as the desktop's style draws it, its frame and background from a picture

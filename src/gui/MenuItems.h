@@ -8,6 +8,10 @@
 // Menus of the windows built alike: named as users' scripts and the tests find them.
 namespace menuitems {
 
+// A menu bar's items are laid out again only when a change can move them (their captions,
+// icons, fonts, visibility): enabling or disabling an item, or a menu, repaints it alone.
+void keepItemPlaces(QMenuBar* bar);
+
 // A menu `caption` on `bar`, its menu and its action named `name` ("mFile").
 inline QMenu* addMenu(QMenuBar* bar, const QString& name, const QString& caption)
 {

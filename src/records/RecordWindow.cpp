@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWhatsThis>
 
 #include <algorithm>
@@ -59,6 +61,8 @@ void RecordWindow::buildWindow()
     area->setObjectName(m_params.objectName + QStringLiteral("Area"));
     area->setFont(slotlayout::recordFont());
     setCentralWidget(area);
+    // Each Add and Update of the other window disables and enables this one, and its menus with it.
+    menuitems::keepItemPlaces(menuBar());
     buildEditArea(area);
     m_layoutDrag = new LayoutDrag(m_app, keys(), area, m_boxes, m_labels, m_indexPanel, m_recordsFrame, this);
     m_layoutDrag->setAfterDrop([this] { fitLabels(); });
@@ -194,10 +198,21 @@ QString RecordWindow::fieldText(int n) const
 
 void RecordWindow::setFieldText(int n, const QString& text)
 {
+    // A box that shows the text already, from its start, with nothing to undo, is left as it is:
+    // setting it again would only repaint it (and the window behind its rounded corners). Every
+    // redraw and reload sets every box from the current record, which most often stays the same.
     if (auto* note = qobject_cast<QPlainTextEdit*>(m_boxes[n])) {
+        const QTextDocument* document = note->document();
+        const QTextCursor cursor = note->textCursor();
+        if (cursor.position() == 0 && !cursor.hasSelection() && !document->isUndoAvailable()
+            && !document->isRedoAvailable() && !document->isModified() && note->toPlainText() == text)
+            return;
         note->setPlainText(text);
     } else {
         auto* box = static_cast<QLineEdit*>(m_boxes[n]);
+        if (box->cursorPosition() == 0 && !box->hasSelectedText() && !box->isUndoAvailable() && !box->isRedoAvailable()
+            && !box->isModified() && box->text() == text)
+            return;
         box->setText(text);
         // A value longer than the box shows its start.
         box->setCursorPosition(0);

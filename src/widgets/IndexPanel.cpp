@@ -4,24 +4,26 @@
 #include "core/engine/EngineError.h"
 #include "gui/FrameStyle.h"
 #include "gui/Hourglass.h"
+#include "gui/KeptPicture.h"
 #include "gui/Messages.h"
 #include "gui/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -48,25 +50,74 @@ constexpr int kBareHeight = kFrameHeight - (kRowTop - kBareRowTop);
 
 constexpr int kChooserFieldRole = Qt::UserRole + 1;
 
-// A row of a record window's index: a label that can hold the focus, so that the arrow keys move
-// through the list from it, and shows a focus frame while it does.
-class IndexRow : public QLabel {
+// A row of a record window's index: one line of plain text that can hold the focus, so that the
+// arrow keys move through the list from it, and shows a focus frame while it does.
+//
+// A label that can hold the focus keeps its text in a rich-text document, laid out again at each
+// change and drawn through the document at each paint, which made the rows the costliest part of
+// every scroll. The row keeps its caption laid out once (QStaticText) and draws it where such a
+// label draws it: indented from the left, centred in the height, and a right-to-left caption
+// against the right edge; clipped to the row.
+class IndexRow : public QWidget {
 public:
-    using QLabel::QLabel;
+    explicit IndexRow(QWidget* parent) : QWidget(parent) {}
+
+    const QString& text() const { return m_text; }
+
+    // Repaints the row only when its caption changes; its size never does.
+    void setText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        m_laidOut = false;
+        setAccessibleName(text);
+        update();
+    }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void changeEvent(QEvent* event) override
     {
-        QLabel::paintEvent(event);
+        if (event->type() == QEvent::FontChange)
+            m_laidOut = false;
+        QWidget::changeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (!m_text.isEmpty()) {
+            if (!m_laidOut) {
+                m_caption.setText(m_text);
+                m_caption.setTextFormat(Qt::PlainText);
+                m_caption.prepare(QTransform(), font());
+                m_laidOut = true;
+            }
+            const QRect area = contentsRect().adjusted(kIndent, 0, 0, 0);
+            const QSizeF size = m_caption.size();
+            const qreal x = m_text.isRightToLeft() ? area.right() + 1 - size.width() : area.left();
+            // Centred on a whole pixel, as a label places the block of its text.
+            const qreal y = area.top() + std::floor(std::max<qreal>((area.height() - size.height()) / 2, 0));
+            // An enabled label draws in its foreground colour, a disabled one in its text colour.
+            painter.setPen(palette().color(isEnabled() ? foregroundRole() : QPalette::Text));
+            painter.setClipRect(area);
+            painter.drawStaticText(QPointF(x, y), m_caption);
+            painter.setClipping(false);
+        }
         if (!hasFocus())
             return;
-        QPainter painter(this);
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = rect().adjusted(1, 0, -1, 0);
         option.backgroundColor = palette().color(QPalette::Window);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
+
+private:
+    static constexpr int kIndent = 2;
+    QString m_text;
+    QStaticText m_caption;
+    bool m_laidOut = false;
 };
 
 // The row the Tab key stops at: the current record's, else the first.
@@ -82,7 +133,7 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     : QGroupBox(QStringLiteral("Index"), parent)
     , m_params(std::move(params))
     , m_chooser(new QComboBox(this))
-    , m_scrollBar(new QScrollBar(Qt::Vertical, this))
+    , m_scrollBar(new keptpicture::ScrollBar(Qt::Vertical, this))
     , m_searchBox(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("frIndex"));
@@ -106,10 +157,8 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
         QWidget* row = nullptr;
         if (m_params.rowKind == RowKind::Label) {
             auto* label = new IndexRow(this);
-            label->setTextFormat(Qt::PlainText);
             // One row at a time is a stop of the Tab key (see tabStopRow); a click focuses any.
             label->setFocusPolicy(r == 0 ? Qt::StrongFocus : Qt::ClickFocus);
-            label->setIndent(2);
             row = label;
         } else {
             auto* box = new QLineEdit(this);
@@ -476,15 +525,15 @@ bool IndexPanel::panelEnabled() const
 
 QString IndexPanel::rowCaption(int r) const
 {
-    if (auto* label = qobject_cast<QLabel*>(m_rows[r]))
-        return label->text();
+    if (m_params.rowKind == RowKind::Label)
+        return static_cast<IndexRow*>(m_rows[r])->text();
     return static_cast<QLineEdit*>(m_rows[r])->text();
 }
 
 void IndexPanel::setRow(int r, const QString& caption, const QString& tag)
 {
-    if (auto* label = qobject_cast<QLabel*>(m_rows[r]))
-        label->setText(caption);
+    if (m_params.rowKind == RowKind::Label)
+        static_cast<IndexRow*>(m_rows[r])->setText(caption);
     else
         static_cast<QLineEdit*>(m_rows[r])->setText(caption);
     m_tags[r] = tag;

@@ -4,9 +4,11 @@
 #include "gui/FrameStyle.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QStyleFactory>
 #include <QToolButton>
@@ -114,4 +116,49 @@ TEST(ProgramStyle, AMenuBarsExtensionIconIsTheDesktopStylesWhenDrawn)
     EXPECT_EQ(largestDifference(style->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage(),
                                 plain->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage()),
               0);
+}
+
+// A frame's border, copied from a kept picture, looks as the line drawn directly around the frame,
+// in the colour of the frame's own window colour and at every size.
+TEST(FrameStyle, AFrameBorderLooksAsTheLineDrawnAroundIt)
+{
+    QWidget window;
+    auto* frame = new QGroupBox(&window);
+    styleFrame(frame);
+    window.resize(400, 300);
+    window.show();
+    const struct {
+        const char* name;
+        QSize size;
+        QColor background;
+    } cases[] = {
+        {"index frame", {190, 165}, QColor(239, 239, 239)},
+        {"records frame", {190, 46}, QColor(239, 239, 239)},
+        {"other colour", {190, 165}, QColor(200, 220, 240)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::Window, c.background);
+        frame->setPalette(palette);
+        frame->resize(c.size);
+        // What the frame draws when its border is drawn directly.
+        QImage expected(c.size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(c.background);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(c.background.darker(140), 1));
+            const int top = frame->fontMetrics().height() / 2;
+            painter.drawRoundedRect(
+                QRectF(0, top, c.size.width(), c.size.height() - top).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        }
+        // Drawn twice: the first paint makes the picture, the second is copied from it.
+        for (int paint = 0; paint < 2; ++paint) {
+            SCOPED_TRACE(paint);
+            const QImage drawn = frame->grab().toImage();
+            ASSERT_EQ(drawn.size(), expected.size());
+            EXPECT_LE(largestDifference(drawn, expected), 2);
+        }
+    }
 }

@@ -6,8 +6,13 @@
 #include "gui/Hourglass.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace windowtest;
 
@@ -352,4 +357,132 @@ TEST(IndexPanel, ABirdOfAnotherOutingMadeCurrentBringsItsOutingIntoTheSiteWindow
     program.bird()->button(3)->click();
     EXPECT_EQ(program.files.scalar("select LINK from BIRDS where f3 = 'edited'").toInt(), 2);
     EXPECT_EQ(program.site->fieldText(0), siteText(2));
+}
+
+namespace {
+
+// The paints the widgets given receive, by the widgets' numbers in the list, in the order painted.
+class PaintsOf : public QObject {
+public:
+    explicit PaintsOf(const QList<QWidget*>& widgets) : m_widgets(widgets)
+    {
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(this);
+    }
+    QList<int> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << int(m_widgets.indexOf(watched));
+        return false;
+    }
+
+private:
+    QList<QWidget*> m_widgets;
+};
+
+QList<QWidget*> rowWidgets(IndexPanel* panel)
+{
+    QList<QWidget*> widgets;
+    for (int r = 0; r < IndexPanel::kRows; ++r)
+        widgets << panel->row(r);
+    return widgets;
+}
+
+QList<QWidget*> fieldBoxes(RecordWindow* window)
+{
+    QList<QWidget*> boxes;
+    for (int n = 0; n < window->slotCount(); ++n)
+        boxes << window->fieldBox(n);
+    return boxes;
+}
+
+// A row as a focusable label with the same caption, colours, font and size draws it.
+QImage asLabel(QWidget* row, const QString& caption)
+{
+    QLabel label;
+    label.setTextFormat(Qt::PlainText);
+    label.setFocusPolicy(Qt::ClickFocus);
+    label.setIndent(2);
+    label.setAutoFillBackground(true);
+    label.setPalette(row->palette());
+    label.setFont(row->font());
+    label.setEnabled(row->isEnabled());
+    label.resize(row->size());
+    label.setText(caption);
+    return label.grab().toImage();
+}
+
+} // namespace
+
+// The rows draw their captions where a label draws them: left-to-right text indented from the
+// left, right-to-left text against the right edge, a long one cut at the end, in the colours of
+// the current and of a disabled row.
+TEST(IndexPanel, ARowDrawsItsCaptionAsALabelDoes)
+{
+    Program program;
+    const QStringList places{"Willow Pond",
+                             QString::fromUtf8("Fen Drove ça gj"),
+                             QString::fromUtf8("שלום עולם"),
+                             QString::fromUtf8("بحيرة الطيور"),
+                             "Long name WWWWWWWWWWWWWWWWWWWWWWWWW end",
+                             QString::fromUtf8("Mixed שלום end")};
+    for (const QString& place : places)
+        program.files.query("insert into SITLOG (f0, f1) values ('01/02/03', ?)", {place});
+    program.openQuietly(program.files.path());
+    IndexPanel* panel = program.sitePanel();
+    chooseField(panel, 1);
+    const QStringList shown = rows(panel); // sorted by the place
+    ASSERT_EQ(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(places.begin(), places.end()));
+    ASSERT_EQ(invertedRows(panel), QList<int>({5}));
+    for (const bool enabled : {true, false}) {
+        program.site->setEnabled(enabled);
+        for (int r = 0; r < IndexPanel::kRows; ++r) {
+            const QImage drawn = panel->row(r)->grab().toImage();
+            EXPECT_EQ(drawn, asLabel(panel->row(r), shown[r])) << r << (enabled ? " enabled" : " disabled");
+        }
+    }
+}
+
+// A row or a field box repaints when its text changes, and only then: a redraw at the same place
+// or a reload that lists the same records paints none of them.
+TEST(IndexPanel, OnlyTheRowsAndBoxesWhoseTextChangedArePainted)
+{
+    Program program;
+    fillSites(program.files, 20);
+    program.openQuietly(program.files.path());
+    program.bird()->show();
+    IndexPanel* panel = program.sitePanel();
+    QCoreApplication::processEvents();
+    PaintsOf rowPaints(rowWidgets(panel));
+    PaintsOf boxPaints(fieldBoxes(program.site.get()) + fieldBoxes(program.bird()));
+    panel->RedrawIndex();
+    panel->ReloadIndex();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowPaints.painted, QList<int>());
+    EXPECT_EQ(boxPaints.painted, QList<int>());
+
+    // One step up: every row shows another record, and each is painted once; the current record
+    // and so the boxes stay.
+    panel->scrollBar()->setValue(panel->scrollBar()->value() - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows(panel).constFirst(), siteText(14));
+    std::sort(rowPaints.painted.begin(), rowPaints.painted.end());
+    EXPECT_EQ(rowPaints.painted, QList<int>({0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(boxPaints.painted, QList<int>());
+
+    // Another current record: the boxes whose text differs are painted, those that hold the same
+    // text (the birds' Latin names and numbers) are not.
+    const QStringList latinBefore{program.bird()->fieldText(1), program.bird()->fieldText(4)};
+    QTest::mouseClick(panel->row(0), Qt::LeftButton);
+    ASSERT_EQ(program.site->fieldText(0), siteText(14));
+    ASSERT_EQ((QStringList{program.bird()->fieldText(1), program.bird()->fieldText(4)}), latinBefore);
+    QCoreApplication::processEvents();
+    const int siteSlots = program.site->slotCount();
+    EXPECT_TRUE(boxPaints.painted.contains(0)) << "the site's date";
+    EXPECT_TRUE(boxPaints.painted.contains(siteSlots)) << "the bird's name";
+    EXPECT_FALSE(boxPaints.painted.contains(siteSlots + 1)) << "the same Latin name";
+    EXPECT_FALSE(boxPaints.painted.contains(siteSlots + 4)) << "the same number";
 }

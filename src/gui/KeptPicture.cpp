@@ -1,0 +1,89 @@
+#include "KeptPicture.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace keptpicture {
+
+namespace {
+
+// What a control's look depends on besides its style option: its colours as now shown (a
+// palette's key stays the same whichever of its colour groups is current), style, direction and
+// font.
+QString controlLook(const QWidget* widget, const QStyleOption& option, const QString& fontKey)
+{
+    const QPalette& palette = option.palette;
+    return QString::asprintf("%lld %d %p %d ", qint64(palette.cacheKey()), int(palette.currentColorGroup()),
+                             static_cast<const void*>(widget->style()), int(widget->layoutDirection()))
+           + fontKey;
+}
+
+} // namespace
+
+const QString& FontKey::key(const QFont& font)
+{
+    if (!m_known || !(font == m_font)) {
+        m_font = font;
+        m_key = font.key();
+        m_known = true;
+    }
+    return m_key;
+}
+
+bool draw(QPainter* painter, const QString& look, const QPoint& topLeft, const QSize& size, const QColor& background,
+          const std::function<void(QPainter*)>& make)
+{
+    if (size.isEmpty() || painter->worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QString key = look + QString::asprintf(" %dx%d %g", size.width(), size.height(), ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(background);
+        QPainter onPicture(&picture);
+        make(&onPicture);
+        onPicture.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter->drawPixmap(topLeft, picture);
+    return true;
+}
+
+void ScrollBar::paintEvent(QPaintEvent* event)
+{
+    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const QString look = QString::asprintf("avilog32-scrollbar %u %d %d,%d,%d,%d %d %d %d ", uint(option.state),
+                                           int(option.orientation), slider.x(), slider.y(), slider.width(),
+                                           slider.height(), int(option.minimum == option.maximum),
+                                           int(option.sliderValue == option.minimum),
+                                           int(option.sliderValue == option.maximum))
+                         + controlLook(this, option, m_fontKey.key(font()));
+    // What QScrollBar's own paint draws, with no part under the mouse or pressed, over the bar's
+    // background (it fills its rectangle).
+    QPainter painter(this);
+    auto drawBar = [&](QPainter* on) { style()->drawComplexControl(QStyle::CC_ScrollBar, &option, on, this); };
+    if (!draw(&painter, look, QPoint(0, 0), size(), palette().color(backgroundRole()), [&](QPainter* on) {
+            // As a painter on the bar starts.
+            on->setFont(font());
+            on->setPen(palette().color(foregroundRole()));
+            on->setBrush(palette().brush(backgroundRole()));
+            drawBar(on);
+        }))
+        drawBar(&painter);
+}
+
+} // namespace keptpicture
