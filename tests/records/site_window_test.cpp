@@ -6,6 +6,7 @@
 #include "gui/Twips.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +75,20 @@ TEST(SiteWindowStart, OpensBothWindowsClosedWithTheirDesignCaptions)
         EXPECT_EQ(button->text(), "...");
         EXPECT_FALSE(button->isVisible());
     }
+}
+
+// The parts that need large libraries load them on first use (the printing, the charts, .zip
+// archives): the windows are made and shown without any of them in the process.
+TEST(SiteWindowStart, LoadsNoLibraryOfThePartsLoadedOnFirstUse)
+{
+    Program program;
+    QTest::qWait(0);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Widgets"));
+    for (const char* library : {"libQt6PrintSupport", "libQt6Charts", "libQt6Svg", "libzip", "libQt6Network"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
 }
 
 TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
