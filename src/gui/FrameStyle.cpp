@@ -15,6 +15,51 @@
 
 namespace {
 
+// A rounded border line one pixel wide around `rect`, antialiased at its corners.
+void drawRoundedBorder(QPainter* painter, const QRectF& rect, const QColor& color)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(color, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter->restore();
+}
+
+// The border of a frame: its straight lines are whole pixels of the colour, and only the corners
+// need the antialiased drawing, which costs as much for a small border as for a large one. The
+// corners are copied from a small border drawn once per colour (at one device pixel per pixel;
+// other screens draw the border whole).
+void drawBorder(QPainter* painter, const QRect& rect, const QColor& color)
+{
+    constexpr int corner = 4;
+    if (rect.width() <= 2 * corner || rect.height() <= 2 * corner || painter->device()->devicePixelRatio() != 1
+        || painter->worldTransform().type() > QTransform::TxTranslate) {
+        drawRoundedBorder(painter, rect, color);
+        return;
+    }
+    const QString key = QStringLiteral("avilog32-frame-corners %1").arg(color.rgba());
+    QPixmap corners;
+    if (!QPixmapCache::find(key, &corners)) {
+        corners = QPixmap(2 * corner, 2 * corner);
+        corners.fill(Qt::transparent);
+        QPainter onCorners(&corners);
+        drawRoundedBorder(&onCorners, corners.rect(), color);
+        onCorners.end();
+        QPixmapCache::insert(key, corners);
+    }
+    const int right = rect.right() + 1 - corner;
+    const int bottom = rect.bottom() + 1 - corner;
+    painter->drawPixmap(rect.left(), rect.top(), corners, 0, 0, corner, corner);
+    painter->drawPixmap(right, rect.top(), corners, corner, 0, corner, corner);
+    painter->drawPixmap(rect.left(), bottom, corners, 0, corner, corner, corner);
+    painter->drawPixmap(right, bottom, corners, corner, corner, corner, corner);
+    painter->fillRect(QRect(rect.left() + corner, rect.top(), rect.width() - 2 * corner, 1), color);
+    painter->fillRect(QRect(rect.left() + corner, rect.bottom(), rect.width() - 2 * corner, 1), color);
+    painter->fillRect(QRect(rect.left(), rect.top() + corner, 1, rect.height() - 2 * corner), color);
+    painter->fillRect(QRect(rect.right(), rect.top() + corner, 1, rect.height() - 2 * corner), color);
+}
+
 // The desktop's style, with the caption of a frame drawn on its top border line instead of above
 // it. Set on the frames only, so their controls keep the desktop's style.
 class FrameCaptionStyle : public QProxyStyle {
@@ -50,14 +95,8 @@ public:
             return;
         }
         // The border itself: the styles' own group box frames keep room for a caption above them.
-        const QRectF border =
-            QRectF(subControlRect(control, option, SC_GroupBoxFrame, widget)).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->setPen(QPen(option->palette.color(QPalette::Window).darker(140), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(border, 2, 2);
-        painter->restore();
+        drawBorder(painter, subControlRect(control, option, SC_GroupBoxFrame, widget),
+                   option->palette.color(QPalette::Window).darker(140));
         if (box->text.isEmpty())
             return;
         const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
