@@ -122,25 +122,44 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
+        painter->drawPixmap(option->rect.topLeft(), panelPicture(*panel, option->rect.size(), widget, painter));
+    }
+
+private:
+    // Fusion draws a panel the same in every column but the few of its rounded ends: a wider panel
+    // is its narrowest one with the middle column repeated.
+    static constexpr int kEnd = 8;
+
+    QPixmap panelPicture(const QStyleOptionFrame& panel, QSize size, const QWidget* widget, QPainter* painter) const
+    {
         const qreal ratio = painter->device()->devicePixelRatio();
         // Everything the panel's look depends on: its size, state, colours, frame and direction.
-        const QString key = QString::asprintf("avilog32-box %dx%d %u %lld %g %d %d %u %d", option->rect.width(),
-                                              option->rect.height(), uint(option->state),
-                                              qint64(option->palette.cacheKey()), ratio, panel->lineWidth,
-                                              panel->midLineWidth, uint(panel->features), int(option->direction));
+        const QString key = QString::asprintf("avilog32-box %dx%d %u %lld %g %d %d %u %d", size.width(), size.height(),
+                                              uint(panel.state), qint64(panel.palette.cacheKey()), ratio,
+                                              panel.lineWidth, panel.midLineWidth, uint(panel.features),
+                                              int(panel.direction));
         QPixmap picture;
-        if (!QPixmapCache::find(key, &picture)) {
-            picture = QPixmap(option->rect.size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QStyleOptionFrame atOrigin = *panel;
-            atOrigin.rect.moveTo(0, 0);
-            QPainter onPicture(&picture);
-            QProxyStyle::drawPrimitive(element, &atOrigin, &onPicture, widget);
-            onPicture.end();
-            QPixmapCache::insert(key, picture);
+        if (QPixmapCache::find(key, &picture))
+            return picture;
+        picture = QPixmap(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        if (ratio == 1 && size.width() > 2 * kEnd + 1 && baseStyle()->name() == QLatin1String("fusion")) {
+            const QPixmap narrow = panelPicture(panel, QSize(2 * kEnd + 1, size.height()), widget, painter);
+            const int h = size.height();
+            onPicture.drawPixmap(0, 0, narrow, 0, 0, kEnd, h);
+            // Without smooth scaling, every pixel of the stretch is the middle column's.
+            onPicture.drawPixmap(QRect(kEnd, 0, size.width() - 2 * kEnd, h), narrow, QRect(kEnd, 0, 1, h));
+            onPicture.drawPixmap(size.width() - kEnd, 0, narrow, kEnd + 1, 0, kEnd, h);
+        } else {
+            QStyleOptionFrame atOrigin = panel;
+            atOrigin.rect = QRect(QPoint(0, 0), size);
+            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &atOrigin, &onPicture, widget);
         }
-        painter->drawPixmap(option->rect.topLeft(), picture);
+        onPicture.end();
+        QPixmapCache::insert(key, picture);
+        return picture;
     }
 };
 

@@ -50,9 +50,17 @@ TEST(BoxStyle, ABoxLooksAsTheDesktopStyleDrawsItInEveryState)
         bool focused;
         QSize size;
     } cases[] = {
-        {"editable", true, false, false, {156, 21}},  {"read-only", true, true, false, {156, 21}},
-        {"disabled", false, true, false, {156, 21}},  {"focused", true, false, true, {156, 21}},
+        {"editable", true, false, false, {156, 21}},
+        {"read-only", true, true, false, {156, 21}},
+        {"disabled", false, true, false, {156, 21}},
+        {"focused", true, false, true, {156, 21}},
         {"other size", true, false, false, {60, 30}},
+        // A wide panel is a narrow one's ends with the middle repeated: around the narrowest, and wide.
+        {"17 wide", true, false, false, {17, 21}},
+        {"18 wide", true, true, false, {18, 21}},
+        {"19 wide", false, true, false, {19, 21}},
+        {"wide focused", true, false, true, {300, 21}},
+        {"wide disabled", false, true, false, {300, 25}},
     };
     QWidget window;
     auto* plain = new QLineEdit(&window);
