@@ -133,11 +133,14 @@ private:
     QPixmap panelPicture(const QStyleOptionFrame& panel, QSize size, const QWidget* widget, QPainter* painter) const
     {
         const qreal ratio = painter->device()->devicePixelRatio();
-        // Everything the panel's look depends on: its size, state, colours, frame and direction.
-        const QString key = QString::asprintf("avilog32-box %dx%d %u %lld %g %d %d %u %d", size.width(), size.height(),
-                                              uint(panel.state), qint64(panel.palette.cacheKey()), ratio,
-                                              panel.lineWidth, panel.midLineWidth, uint(panel.features),
-                                              int(panel.direction));
+        // Everything the panel's look depends on: its size, state, colours, frame and direction. Asked
+        // for at every paint of every box: numbers joined, no formatting.
+        const QChar space = u' ';
+        const QString key = u"avilog32-box " + QString::number(size.width()) + u'x' + QString::number(size.height())
+                            + space + QString::number(uint(panel.state)) + space
+                            + QString::number(qint64(panel.palette.cacheKey())) + space + QString::number(ratio) + space
+                            + QString::number(panel.lineWidth) + space + QString::number(panel.midLineWidth) + space
+                            + QString::number(uint(panel.features)) + space + QString::number(int(panel.direction));
         QPixmap picture;
         if (QPixmapCache::find(key, &picture))
             return picture;
