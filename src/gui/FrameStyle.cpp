@@ -1,18 +1,63 @@
 #include "FrameStyle.h"
 
-#include "KeptPicture.h"
 #include "ProgramIcon.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 
 namespace {
+
+// A rounded border line one pixel wide around `rect`, antialiased at its corners.
+void drawRoundedBorder(QPainter* painter, const QRectF& rect, const QColor& color)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(color, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter->restore();
+}
+
+// The border of a frame: its straight lines are whole pixels of the colour, and only the corners
+// need the antialiased drawing, which costs as much for a small border as for a large one. The
+// corners are copied from a small border drawn once per colour (at one device pixel per pixel;
+// other screens draw the border whole).
+void drawBorder(QPainter* painter, const QRect& rect, const QColor& color)
+{
+    constexpr int corner = 4;
+    if (rect.width() <= 2 * corner || rect.height() <= 2 * corner || painter->device()->devicePixelRatio() != 1
+        || painter->worldTransform().type() > QTransform::TxTranslate) {
+        drawRoundedBorder(painter, rect, color);
+        return;
+    }
+    const QString key = QStringLiteral("avilog32-frame-corners %1").arg(color.rgba());
+    QPixmap corners;
+    if (!QPixmapCache::find(key, &corners)) {
+        corners = QPixmap(2 * corner, 2 * corner);
+        corners.fill(Qt::transparent);
+        QPainter onCorners(&corners);
+        drawRoundedBorder(&onCorners, corners.rect(), color);
+        onCorners.end();
+        QPixmapCache::insert(key, corners);
+    }
+    const int right = rect.right() + 1 - corner;
+    const int bottom = rect.bottom() + 1 - corner;
+    painter->drawPixmap(rect.left(), rect.top(), corners, 0, 0, corner, corner);
+    painter->drawPixmap(right, rect.top(), corners, corner, 0, corner, corner);
+    painter->drawPixmap(rect.left(), bottom, corners, 0, corner, corner, corner);
+    painter->drawPixmap(right, bottom, corners, corner, corner, corner, corner);
+    painter->fillRect(QRect(rect.left() + corner, rect.top(), rect.width() - 2 * corner, 1), color);
+    painter->fillRect(QRect(rect.left() + corner, rect.bottom(), rect.width() - 2 * corner, 1), color);
+    painter->fillRect(QRect(rect.left(), rect.top() + corner, 1, rect.height() - 2 * corner), color);
+    painter->fillRect(QRect(rect.right(), rect.top() + corner, 1, rect.height() - 2 * corner), color);
+}
 
 // The desktop's style, with the caption of a frame drawn on its top border line instead of above
 // it. Set on the frames only, so their controls keep the desktop's style.
@@ -49,24 +94,8 @@ public:
             return;
         }
         // The border itself: the styles' own group box frames keep room for a caption above them.
-        // Its antialiased line, around the whole frame, cost more than the rest of the frame's
-        // paint; a frame repaints whenever its window is enabled or disabled, so its border is
-        // drawn once per size and colour into a kept picture.
-        const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
-        const QColor line = option->palette.color(QPalette::Window).darker(140);
-        auto drawBorder = [&line](QPainter* on, const QRect& rect) {
-            on->setRenderHint(QPainter::Antialiasing, true);
-            on->setPen(QPen(line, 1));
-            on->setBrush(Qt::NoBrush);
-            on->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-        };
-        const QString key = QStringLiteral("avilog32-frame %1").arg(line.rgba());
-        if (!keptpicture::draw(painter, key, frame.topLeft(), frame.size(), Qt::transparent,
-                               [&](QPainter* on) { drawBorder(on, QRect(QPoint(0, 0), frame.size())); })) {
-            painter->save();
-            drawBorder(painter, frame);
-            painter->restore();
-        }
+        drawBorder(painter, subControlRect(control, option, SC_GroupBoxFrame, widget),
+                   option->palette.color(QPalette::Window).darker(140));
         if (box->text.isEmpty())
             return;
         const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
@@ -92,15 +121,47 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        // Everything the panel's look depends on: its state, colours, frame and direction (the size
-        // and the pixel ratio are added by keptpicture::draw).
-        const QString key = QString::asprintf("avilog32-box %u %lld %d %d %u %d", uint(option->state),
-                                              qint64(option->palette.cacheKey()), panel->lineWidth, panel->midLineWidth,
-                                              uint(panel->features), int(option->direction));
-        QStyleOptionFrame atOrigin = *panel;
-        atOrigin.rect.moveTo(0, 0);
-        keptpicture::draw(painter, key, option->rect.topLeft(), option->rect.size(), Qt::transparent,
-                          [&](QPainter* on) { QProxyStyle::drawPrimitive(element, &atOrigin, on, widget); });
+        painter->drawPixmap(option->rect.topLeft(), panelPicture(*panel, option->rect.size(), widget, painter));
+    }
+
+private:
+    // Fusion draws a panel the same in every column but the few of its rounded ends: a wider panel
+    // is its narrowest one with the middle column repeated.
+    static constexpr int kEnd = 8;
+
+    QPixmap panelPicture(const QStyleOptionFrame& panel, QSize size, const QWidget* widget, QPainter* painter) const
+    {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        // Everything the panel's look depends on: its size, state, colours, frame and direction. Asked
+        // for at every paint of every box: numbers joined, no formatting.
+        const QChar space = u' ';
+        const QString key = u"avilog32-box " + QString::number(size.width()) + u'x' + QString::number(size.height())
+                            + space + QString::number(uint(panel.state)) + space
+                            + QString::number(qint64(panel.palette.cacheKey())) + space + QString::number(ratio) + space
+                            + QString::number(panel.lineWidth) + space + QString::number(panel.midLineWidth) + space
+                            + QString::number(uint(panel.features)) + space + QString::number(int(panel.direction));
+        QPixmap picture;
+        if (QPixmapCache::find(key, &picture))
+            return picture;
+        picture = QPixmap(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        if (ratio == 1 && size.width() > 2 * kEnd + 1 && baseStyle()->name() == QLatin1String("fusion")) {
+            const QPixmap narrow = panelPicture(panel, QSize(2 * kEnd + 1, size.height()), widget, painter);
+            const int h = size.height();
+            onPicture.drawPixmap(0, 0, narrow, 0, 0, kEnd, h);
+            // Without smooth scaling, every pixel of the stretch is the middle column's.
+            onPicture.drawPixmap(QRect(kEnd, 0, size.width() - 2 * kEnd, h), narrow, QRect(kEnd, 0, 1, h));
+            onPicture.drawPixmap(size.width() - kEnd, 0, narrow, kEnd + 1, 0, kEnd, h);
+        } else {
+            QStyleOptionFrame atOrigin = panel;
+            atOrigin.rect = QRect(QPoint(0, 0), size);
+            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &atOrigin, &onPicture, widget);
+        }
+        onPicture.end();
+        QPixmapCache::insert(key, picture);
+        return picture;
     }
 };
 

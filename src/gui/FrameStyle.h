@@ -16,5 +16,6 @@ void styleFrame(QGroupBox* frame);
 // A text box drawn exactly as the desktop's style draws it, its frame and background from a picture
 // kept per size, state and colours. The boxes of a record window repaint whenever the window is
 // enabled or disabled (at each Add and Update of the other window), and the style's antialiased
-// rounded frame cost more than the rest of those commands, the file's write included.
+// rounded frame cost more than the rest of those commands, the file's write included. Under Fusion
+// a wider picture is made from the narrowest one, whose middle column is the same all along.
 void styleBox(QLineEdit* box);

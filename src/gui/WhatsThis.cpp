@@ -2,8 +2,9 @@
 
 #include <QAction>
 #include <QHash>
-#include <QRegularExpression>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace whatsthis {
 
@@ -119,6 +120,22 @@ const QHash<QString, QString>& birdTexts()
     return texts;
 }
 
+// The name of a control array's element without its index ("Text1" of "Text1(3)"); any other
+// name as it is. Every control of both windows is asked for at every start: no regular expression.
+QString elementBase(const QString& name)
+{
+    const qsizetype open = name.indexOf(u'(');
+    if (open <= 0 || open + 2 >= name.size() || !name.endsWith(u')'))
+        return name;
+    const QStringView index = QStringView(name).sliced(open + 1, name.size() - open - 2);
+    const QStringView base = QStringView(name).first(open);
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; };
+    if (!std::all_of(index.begin(), index.end(), [](QChar c) { return c.isDigit(); })
+        || !std::all_of(base.begin(), base.end(), isWordChar))
+        return name;
+    return base.toString();
+}
+
 QString lookUp(const QHash<QString, QString>& texts, const QString& name, const QString& base)
 {
     if (const auto it = texts.constFind(name); it != texts.constEnd())
@@ -132,9 +149,7 @@ QString lookUp(const QHash<QString, QString>& texts, const QString& name, const 
 
 QString text(const QString& window, const QString& name)
 {
-    static const QRegularExpression element(QStringLiteral("^(\\w+)\\(\\d+\\)$"));
-    const QRegularExpressionMatch match = element.match(name);
-    const QString base = match.hasMatch() ? match.captured(1) : name;
+    const QString base = elementBase(name);
     const auto& own = window == QLatin1String("Form4") ? birdTexts() : siteTexts();
     QString found = lookUp(own, name, base);
     if (found.isEmpty())

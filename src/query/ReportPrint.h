@@ -20,6 +20,10 @@ class Value;
 // the printer's page layout. Every page carries a title line (the saved query, the data file and
 // the print date), the underlined header of field names, as many records as fit, and the footer
 // "Page n of N". Numbers stand right-aligned in their column, texts left-aligned.
+//
+// The printing itself is done by the print module (PrintFunctions.h), loaded at the first call of
+// printer(), render, printWithDialog or preview: the first two throw an EngineError when it cannot
+// be loaded, the two others say so in an "Error" box and give Failed.
 namespace reportprint {
 
 // What a report prints, read from the first row to the last: the result of a query, or rows the

@@ -6,6 +6,7 @@
 #include "gui/App.h"
 #include "gui/Messages.h"
 #include "gui/Twips.h"
+#include "gui/WhatsThis.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -57,10 +58,6 @@ QuickEntryLine::QuickEntryLine(App& app, BirdWindow& window, QWidget* area)
     m_line = new QLineEdit(area);
     m_line->setObjectName(QStringLiteral("txtQuick"));
     m_line->setPlaceholderText(QStringLiteral("Quick entry (Ctrl+K): \"3 amro\", Enter"));
-    m_list = new QListWidget(area);
-    m_list->setObjectName(QStringLiteral("lstQuick"));
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->hide();
     // Shown only while it has something to say, so that it takes no room from the layout otherwise.
     m_message = new QLabel(area);
     m_message->setObjectName(QStringLiteral("lblQuick"));
@@ -71,8 +68,6 @@ QuickEntryLine::QuickEntryLine(App& app, BirdWindow& window, QWidget* area)
     connect(m_line, &QLineEdit::textChanged, this, [this] { showCandidates(); });
     // What the line said last goes once the birder types on.
     connect(m_line, &QLineEdit::textEdited, this, [this] { say(QString()); });
-    // A click on a candidate highlights it; Enter in the line takes it.
-    connect(m_list, &QListWidget::itemClicked, this, [this] { m_line->setFocus(Qt::MouseFocusReason); });
 }
 
 QuickEntryLine::~QuickEntryLine() = default;
@@ -81,7 +76,25 @@ void QuickEntryLine::place()
 {
     m_line->setGeometry(twips::toPixels(kLeft, kLineTop, kLineWidth, kLineHeight));
     m_message->setGeometry(twips::toPixels(kLeft, kMessageTop, kMessageWidth, kLineHeight));
-    m_list->setGeometry(twips::toPixels(kLeft, kLineTop - kListHeight, kLineWidth, kListHeight));
+    if (m_list)
+        m_list->setGeometry(twips::toPixels(kLeft, kLineTop - kListHeight, kLineWidth, kListHeight));
+}
+
+QListWidget* QuickEntryLine::list()
+{
+    // Made when the first candidates show: a list view is costly to make at every start, and many
+    // starts never type into the line.
+    if (!m_list) {
+        m_list = new QListWidget(m_line->parentWidget());
+        m_list->setObjectName(QStringLiteral("lstQuick"));
+        m_list->setWhatsThis(whatsthis::text(m_window.objectName(), m_list->objectName()));
+        m_list->setFocusPolicy(Qt::NoFocus);
+        m_list->hide();
+        place();
+        // A click on a candidate highlights it; Enter in the line takes it.
+        connect(m_list, &QListWidget::itemClicked, this, [this] { m_line->setFocus(Qt::MouseFocusReason); });
+    }
+    return m_list;
 }
 
 void QuickEntryLine::focusLine()
@@ -159,10 +172,12 @@ void QuickEntryLine::countRecorded()
 void QuickEntryLine::showCandidates()
 {
     const QString text = m_line->text();
-    m_list->clear();
+    if (m_list)
+        m_list->clear();
     m_shown.clear();
     if (text.trimmed().isEmpty()) {
-        m_list->hide();
+        if (m_list)
+            m_list->hide();
         return;
     }
     // A keystroke reads no file: the list and the counts are read when first needed, and again when
@@ -171,19 +186,20 @@ void QuickEntryLine::showCandidates()
         refresh();
     const quickentry::Line typed = quickentry::parseLine(text);
     m_shown = quickentry::candidates(m_entries, typed.query, m_recorded, kListed);
+    QListWidget* shown = list();
     for (const int index : std::as_const(m_shown)) {
         const quickentry::Entry& entry = m_entries[index];
-        m_list->addItem(entry.latin.isEmpty() ? entry.english : entry.english + QStringLiteral(" — ") + entry.latin);
+        shown->addItem(entry.latin.isEmpty() ? entry.english : entry.english + QStringLiteral(" — ") + entry.latin);
     }
     if (!m_shown.isEmpty())
-        m_list->setCurrentRow(0);
-    m_list->raise();
-    m_list->setVisible(true);
+        shown->setCurrentRow(0);
+    shown->raise();
+    shown->setVisible(true);
 }
 
 void QuickEntryLine::moveHighlight(int rows)
 {
-    if (m_list->count() == 0)
+    if (!m_list || m_list->count() == 0)
         return;
     m_list->setCurrentRow(std::clamp(m_list->currentRow() + rows, 0, m_list->count() - 1));
 }
@@ -216,7 +232,7 @@ void QuickEntryLine::take()
                            "site window first."));
         return;
     }
-    const int row = m_list->currentRow();
+    const int row = m_list ? m_list->currentRow() : -1;
     if (row < 0 || row >= m_shown.size()) {
         say(QStringLiteral("Nothing was added: no species of the reference list matches \"%1\".")
                 .arg(quickentry::parseLine(text).query));
@@ -294,7 +310,7 @@ bool QuickEntryLine::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_line)
         return QObject::eventFilter(watched, event);
     // The candidates stand over the bird index only while the birder is on the line.
-    if (event->type() == QEvent::FocusOut)
+    if (event->type() == QEvent::FocusOut && m_list)
         m_list->hide();
     else if (event->type() == QEvent::FocusIn && !m_line->text().trimmed().isEmpty())
         showCandidates();

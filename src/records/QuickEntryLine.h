@@ -33,6 +33,7 @@ public:
     ~QuickEntryLine() override;
 
     QLineEdit* line() const { return m_line; }
+    // Null until the first candidates show.
     QListWidget* candidateList() const { return m_list; }
     QLabel* messageLabel() const { return m_message; }
 
@@ -55,6 +56,8 @@ private:
     };
 
     void place();
+    // lstQuick, made at its first use.
+    QListWidget* list();
     // The reference list as quick entry searches it, read again when the reference file changed.
     void readListIfChanged();
     // The list if it changed, and the records per entry of the open data file.

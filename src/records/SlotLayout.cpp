@@ -21,6 +21,9 @@ namespace slotlayout {
 namespace {
 
 constexpr double kDigitTwips = 96;
+// How far, in pixels, an advance may stray from its size's share of another's: both are kept in
+// 64ths of a pixel, and a font may round a small size a little differently.
+constexpr double kScaledSlack = 0.25;
 
 } // namespace
 
@@ -28,10 +31,24 @@ QFont recordFont()
 {
     QFont font = QApplication::font();
     const double start = std::min(9.0, font.pointSizeF() > 0 ? font.pointSizeF() : 9.0);
-    for (double size = start; size >= 7.0; size -= 0.5) {
+    const double limit = kDigitTwips * twips::dpiX() / twips::kPerInch;
+    auto digitAt = [&font](double size) {
         font.setPointSizeF(size);
-        const double digit = QFontMetricsF(font).horizontalAdvance(QLatin1Char('6'));
-        if (digit * twips::kPerInch / twips::dpiX() <= kDigitTwips)
+        return QFontMetricsF(font).horizontalAdvance(QLatin1Char('6'));
+    };
+    // A size is drawn at whole pixels, and every pixel size measured costs a font engine of its own
+    // (the font matched again, its file opened). Where advances are not rounded to whole pixels, as
+    // the first one shows, they grow in proportion to the pixel size: a size whose digit, so scaled,
+    // is clearly too wide is passed over unmeasured. Rounded advances are measured size by size.
+    std::optional<double> first;
+    auto pixels = [](double size) { return std::max(1.0, std::round(size * twips::dpiY() / 72)); };
+    for (double size = start; size >= 7.0; size -= 0.5) {
+        if (first && *first != std::floor(*first) && *first * pixels(size) / pixels(start) > limit + kScaledSlack)
+            continue;
+        const double digit = digitAt(size);
+        if (!first)
+            first = digit;
+        if (digit <= limit)
             return font;
     }
     font.setPointSizeF(7.0);

@@ -1,5 +1,6 @@
 // The styles the program sets on single controls: a text box drawn from a kept picture of its
-// panel looks as the desktop's style draws it, in every state it is shown in.
+// panel looks as the desktop's style draws it, in every state it is shown in; a frame's border is
+// the same in every size.
 
 #include "gui/FrameStyle.h"
 
@@ -49,9 +50,17 @@ TEST(BoxStyle, ABoxLooksAsTheDesktopStyleDrawsItInEveryState)
         bool focused;
         QSize size;
     } cases[] = {
-        {"editable", true, false, false, {156, 21}},  {"read-only", true, true, false, {156, 21}},
-        {"disabled", false, true, false, {156, 21}},  {"focused", true, false, true, {156, 21}},
+        {"editable", true, false, false, {156, 21}},
+        {"read-only", true, true, false, {156, 21}},
+        {"disabled", false, true, false, {156, 21}},
+        {"focused", true, false, true, {156, 21}},
         {"other size", true, false, false, {60, 30}},
+        // A wide panel is a narrow one's ends with the middle repeated: around the narrowest, and wide.
+        {"17 wide", true, false, false, {17, 21}},
+        {"18 wide", true, true, false, {18, 21}},
+        {"19 wide", false, true, false, {19, 21}},
+        {"wide focused", true, false, true, {300, 21}},
+        {"wide disabled", false, true, false, {300, 25}},
     };
     QWidget window;
     auto* plain = new QLineEdit(&window);
@@ -88,6 +97,55 @@ TEST(BoxStyle, ABoxLooksAsTheDesktopStyleDrawsItInEveryState)
     // Cleared pictures are drawn again.
     QPixmapCache::clear();
     EXPECT_LE(largestDifference(styled->grab().toImage(), plain->grab().toImage()), 2);
+}
+
+// A frame's border is an antialiased rounded line around the frame, below the middle of its caption
+// line, in a darker shade of the window colour; its corners are copied from a kept picture, whose
+// blended pixels may round one step apart from drawing them in place.
+TEST(FrameStyle, AFramesBorderIsTheRoundedLineInEverySize)
+{
+    const struct {
+        QSize size;
+        QColor window;
+    } cases[] = {
+        {{200, 150}, QColor(239, 239, 239)}, {{31, 17}, QColor(239, 239, 239)}, {{9, 30}, QColor(239, 239, 239)},
+        {{8, 8}, QColor(239, 239, 239)},     {{120, 60}, QColor(40, 90, 160)},  {{121, 61}, QColor(40, 90, 160)},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(
+                QStringLiteral("%1x%2 round %3").arg(c.size.width()).arg(c.size.height()).arg(round).toStdString());
+            QGroupBox frame;
+            styleFrame(&frame);
+            QPalette palette = frame.palette();
+            palette.setColor(QPalette::Window, c.window);
+            frame.setPalette(palette);
+            frame.resize(c.size);
+            const QImage drawn = frame.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+            QImage expected(c.size, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(c.window);
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(c.window.darker(140), 1));
+            const QRect border = QRect(QPoint(0, 0), c.size).adjusted(0, frame.fontMetrics().height() / 2, 0, 0);
+            painter.drawRoundedRect(QRectF(border).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+            painter.end();
+            ASSERT_EQ(drawn.size(), expected.size());
+            // The corners' blended pixels may round one step apart; everything else is the same.
+            EXPECT_LE(largestDifference(drawn, expected), 1);
+            QImage straight = drawn;
+            QImage straightExpected = expected;
+            for (QImage* image : {&straight, &straightExpected}) {
+                QPainter blank(image);
+                for (const QPoint corner : {border.topLeft(), border.topRight() - QPoint(3, 0),
+                                            border.bottomLeft() - QPoint(0, 3), border.bottomRight() - QPoint(3, 3)})
+                    blank.fillRect(QRect(corner, QSize(4, 4)), Qt::black);
+            }
+            EXPECT_EQ(largestDifference(straight, straightExpected), 0);
+        }
+        QPixmapCache::clear();
+    }
 }
 
 // The application's style is the desktop's, with the extension button of a menu bar given its icon

@@ -2,6 +2,7 @@
 // Down, Ctrl+Z and Ctrl+K, and the bird records the data file holds after, read with plain SQL.
 
 #include "EditingTestKit.h"
+#include "gui/WhatsThis.h"
 
 #include "records/QuickEntryLine.h"
 
@@ -185,6 +186,9 @@ TEST_F(QuickEntry, NothingIsAddedWithoutACurrentSiteRecord)
     EXPECT_TRUE(list()->isHidden());
     line()->setFocus();
     EXPECT_FALSE(list()->isHidden());
+    // Made at the first keystroke, the list has its What's This text as the window's other controls.
+    EXPECT_EQ(list()->whatsThis(), whatsthis::text("Form4", "lstQuick"));
+    EXPECT_FALSE(list()->whatsThis().isEmpty());
 }
 
 TEST_F(QuickEntry, NothingIsAddedForATextWithoutAMatch)

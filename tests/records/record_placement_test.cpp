@@ -7,9 +7,12 @@
 #include "records/SlotLayout.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace windowtest;
 
@@ -230,4 +233,61 @@ TEST(RecordPlacement, PlacesStoredForALargerScreenAreBroughtBackOntoThisOne)
             << window->frameGeometry().width() << "x" << window->frameGeometry().height();
         program.siteAction("mFClose")->trigger();
     }
+}
+
+// The record font is the desktop's font at the largest half-point size from 9 points (or the
+// desktop's smaller size) down to 7 whose digit "6" is at most 96 twips wide, else 7 points: the
+// sizes it passes over unmeasured must be the ones measuring would have refused.
+TEST(RecordPlacement, TheRecordFontIsTheLargestSizeWhoseDigitFits)
+{
+    const QFont desktop = QApplication::font();
+    auto expected = [](QFont font) {
+        const double start = std::min(9.0, font.pointSizeF() > 0 ? font.pointSizeF() : 9.0);
+        for (double size = start; size >= 7.0; size -= 0.5) {
+            font.setPointSizeF(size);
+            if (QFontMetricsF(font).horizontalAdvance(QLatin1Char('6')) * twips::kPerInch / twips::dpiX() <= 96)
+                return size;
+        }
+        return 7.0;
+    };
+    struct Case {
+        const char* family;
+        double points;
+        int pixels; // a desktop font set in pixels, when not 0
+        QFont::HintingPreference hinting;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 9, 0, QFont::PreferDefaultHinting},
+        {"DejaVu Sans", 12, 0, QFont::PreferDefaultHinting},
+        {"DejaVu Sans", 8, 0, QFont::PreferDefaultHinting},
+        {"DejaVu Sans", 7.5, 0, QFont::PreferDefaultHinting},
+        {"DejaVu Sans", 6, 0, QFont::PreferDefaultHinting},
+        {"DejaVu Sans", 0, 15, QFont::PreferDefaultHinting},
+        {"DejaVu Sans", 9, 0, QFont::PreferFullHinting}, // advances rounded to whole pixels
+        {"DejaVu Sans", 9, 0, QFont::PreferNoHinting},
+        {"DejaVu Serif", 9, 0, QFont::PreferDefaultHinting},
+        {"DejaVu Sans Mono", 10, 0, QFont::PreferDefaultHinting},
+        {"Nimbus Sans Narrow", 9, 0, QFont::PreferDefaultHinting}, // fits at once
+        {"URW Bookman", 9, 0, QFont::PreferFullHinting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 pt %3 px hinting %4")
+                         .arg(QLatin1String(c.family))
+                         .arg(c.points)
+                         .arg(c.pixels)
+                         .arg(int(c.hinting))
+                         .toStdString());
+        QFont font(QString::fromLatin1(c.family));
+        if (c.pixels)
+            font.setPixelSize(c.pixels);
+        else
+            font.setPointSizeF(c.points);
+        font.setHintingPreference(c.hinting);
+        QApplication::setFont(font);
+        const QFont record = slotlayout::recordFont();
+        EXPECT_EQ(record.pointSizeF(), expected(font));
+        EXPECT_EQ(record.family(), font.family());
+        EXPECT_EQ(record.hintingPreference(), c.hinting);
+    }
+    QApplication::setFont(desktop);
 }

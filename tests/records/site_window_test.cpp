@@ -4,8 +4,10 @@
 #include "WindowTestKit.h"
 
 #include "gui/Twips.h"
+#include "gui/WhatsThis.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +76,20 @@ TEST(SiteWindowStart, OpensBothWindowsClosedWithTheirDesignCaptions)
         EXPECT_EQ(button->text(), "...");
         EXPECT_FALSE(button->isVisible());
     }
+}
+
+// The parts that need large libraries load them on first use (the printing, the charts, .zip
+// archives): the windows are made and shown without any of them in the process.
+TEST(SiteWindowStart, LoadsNoLibraryOfThePartsLoadedOnFirstUse)
+{
+    Program program;
+    QTest::qWait(0);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Widgets"));
+    for (const char* library : {"libQt6PrintSupport", "libQt6Charts", "libQt6Svg", "libzip", "libQt6Network"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
 }
 
 TEST(SiteWindowStart, MenusHaveTheirNamesAndCaptions)
@@ -321,6 +337,35 @@ TEST(SiteWindow, WindowMenuBringsTheOtherRecordWindowBack)
     program.site->hide();
     program.birdAction("mWindow")->trigger();
     EXPECT_TRUE(program.site->isVisible());
+}
+
+// An element of a control array ("Text1(3)") has its own text or else that of its array; a name
+// that only looks like one is looked up as it is.
+TEST(SiteWindow, WhatsThisTextsOfControlArraysFallBackToTheArray)
+{
+    const QString array = whatsthis::text("Form1", "Text1");
+    ASSERT_FALSE(array.isEmpty());
+    const struct {
+        const char* window;
+        const char* name;
+        const char* sameAs; // the name whose text it has; nullptr: none
+    } cases[] = {
+        {"Form1", "Text1(3)", "Text1"},    {"Form1", "Text1(12)", "Text1"},         {"Form1", "Text1(8)", "Text1(8)"},
+        {"Form4", "Text1(0)", "Text1(0)"}, {"Form4", "Command1(2)", "Command1(2)"}, {"Form1", "tIndex(5)", "tIndex"},
+        {"Form1", "Text1()", nullptr},     {"Form1", "Text1(3x)", nullptr},         {"Form1", "Text1(3", nullptr},
+        {"Form1", "(3)", nullptr},         {"Form1", "Te xt1(3)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = whatsthis::text(c.window, c.name);
+        if (!c.sameAs) {
+            EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(text, whatsthis::text(c.window, c.sameAs));
+    }
+    EXPECT_NE(whatsthis::text("Form1", "Text1(8)"), array);
 }
 
 TEST(SiteWindow, EveryControlAndMenuItemOfTheRecordWindowsHasAWhatsThisText)
