@@ -8,6 +8,7 @@
 #include "gui/Messages.h"
 #include "gui/Twips.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -120,6 +121,26 @@ private:
     bool m_laidOut = false;
 };
 
+// To assistive technology a row is the text it shows, as the label it replaces was.
+class IndexRowAccessible : public QAccessibleWidget {
+public:
+    explicit IndexRowAccessible(IndexRow* row) : QAccessibleWidget(row, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const IndexRow*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* indexRowAccessible(const QString&, QObject* object)
+{
+    if (auto* row = dynamic_cast<IndexRow*>(object))
+        return new IndexRowAccessible(row);
+    return nullptr;
+}
+
 // The row the Tab key stops at: the current record's, else the first.
 int tabStopRow(const std::array<bool, IndexPanel::kRows>& inverted)
 {
@@ -156,6 +177,8 @@ IndexPanel::IndexPanel(Params params, QWidget* parent)
     for (int r = 0; r < kRows; ++r) {
         QWidget* row = nullptr;
         if (m_params.rowKind == RowKind::Label) {
+            static const bool accessible = (QAccessible::installFactory(indexRowAccessible), true);
+            Q_UNUSED(accessible);
             auto* label = new IndexRow(this);
             // One row at a time is a stop of the Tab key (see tabStopRow); a click focuses any.
             label->setFocusPolicy(r == 0 ? Qt::StrongFocus : Qt::ClickFocus);

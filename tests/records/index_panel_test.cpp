@@ -5,6 +5,7 @@
 
 #include "gui/Hourglass.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -443,6 +444,13 @@ TEST(IndexPanel, ARowDrawsItsCaptionAsALabelDoes)
             const QImage drawn = panel->row(r)->grab().toImage();
             EXPECT_EQ(drawn, asLabel(panel->row(r), shown[r])) << r << (enabled ? " enabled" : " disabled");
         }
+    }
+    // To assistive technology too a row is the text it shows.
+    for (int r = 0; r < IndexPanel::kRows; ++r) {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(panel->row(r));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->role(), QAccessible::StaticText);
+        EXPECT_EQ(row->text(QAccessible::Name), shown[r]);
     }
 }
 
