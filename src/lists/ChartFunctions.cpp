@@ -8,19 +8,13 @@
 
 const ChartFunctions* chartFunctions(QString* error)
 {
-    static QString failure;
-    static const ChartFunctions* const functions = [] {
-        const QString name = QStringLiteral(AVILOG32_CHARTS_MODULE_NAME);
-        QString why;
-        const auto* loaded = programmodule::loadTable<ChartFunctions>(
-            programmodule::places(name, QStringLiteral(AVILOG32_CHARTS_MODULE_BUILT)), "avilog32ChartFunctions", &why);
-        if (!loaded)
-            failure = QStringLiteral("Avilog32 cannot draw the charts: its charts module %1 %2.").arg(name, why);
-        return loaded;
-    }();
-    if (!functions && error)
-        *error = failure;
-    return functions;
+    const QString name = QStringLiteral(AVILOG32_CHARTS_MODULE_NAME);
+    return programmodule::keptTable<ChartFunctions>(
+        name, QStringLiteral(AVILOG32_CHARTS_MODULE_BUILT), "avilog32ChartFunctions",
+        [&name](const QString& why) {
+            return QStringLiteral("Avilog32 cannot draw the charts: its charts module %1 %2.").arg(name, why);
+        },
+        error);
 }
 
 namespace listcharts {

@@ -18,19 +18,13 @@
 
 const PrintFunctions* printFunctions(QString* error)
 {
-    static QString failure;
-    static const PrintFunctions* const functions = [] {
-        const QString name = QStringLiteral(AVILOG32_PRINT_MODULE_NAME);
-        QString why;
-        const auto* loaded = programmodule::loadTable<PrintFunctions>(
-            programmodule::places(name, QStringLiteral(AVILOG32_PRINT_MODULE_BUILT)), "avilog32PrintFunctions", &why);
-        if (!loaded)
-            failure = QStringLiteral("Avilog32 cannot print: its print module %1 %2.").arg(name, why);
-        return loaded;
-    }();
-    if (!functions && error)
-        *error = failure;
-    return functions;
+    const QString name = QStringLiteral(AVILOG32_PRINT_MODULE_NAME);
+    return programmodule::keptTable<PrintFunctions>(
+        name, QStringLiteral(AVILOG32_PRINT_MODULE_BUILT), "avilog32PrintFunctions",
+        [&name](const QString& why) {
+            return QStringLiteral("Avilog32 cannot print: its print module %1 %2.").arg(name, why);
+        },
+        error);
 }
 
 namespace reportprint {

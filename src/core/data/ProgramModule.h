@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <functional>
 
 // Parts of the program built as modules of their own (shared libraries beside the program), so that
 // the large libraries they need are loaded when the part is first used rather than at every start:
@@ -25,6 +26,26 @@ template <class Table>
 const Table* loadTable(const QStringList& places, const char* entry, QString* why)
 {
     return static_cast<const Table*>(load(places, entry, sizeof(Table), why));
+}
+
+// The table of module `name` (looked for as places says), loaded at the first call and kept for the
+// program's run; null when it cannot be, with `error` (if given) the sentence `sentence` makes of
+// what load says went wrong.
+template <class Table>
+const Table* keptTable(const QString& name, const QString& built, const char* entry,
+                       const std::function<QString(const QString& why)>& sentence, QString* error)
+{
+    static QString failure;
+    static const Table* const table = [&] {
+        QString why;
+        const Table* loaded = loadTable<Table>(places(name, built), entry, &why);
+        if (!loaded)
+            failure = sentence(why);
+        return loaded;
+    }();
+    if (!table && error)
+        *error = failure;
+    return table;
 }
 
 } // namespace programmodule
