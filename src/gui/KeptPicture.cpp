@@ -7,19 +7,31 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <initializer_list>
+
 namespace keptpicture {
 
 namespace {
 
+// Appends the numbers to a key, each followed by a space. A key is made at every paint of a kept
+// control, so it is put together directly rather than through a format to be parsed.
+void appendNumbers(QString& key, std::initializer_list<qint64> numbers)
+{
+    for (const qint64 number : numbers) {
+        key += QString::number(number);
+        key += QLatin1Char(' ');
+    }
+}
+
 // What a control's look depends on besides its style option: its colours as now shown (a
 // palette's key stays the same whichever of its colour groups is current), style, direction and
 // font.
-QString controlLook(const QWidget* widget, const QStyleOption& option, const QString& fontKey)
+void appendControlLook(QString& key, const QWidget* widget, const QStyleOption& option, const QString& fontKey)
 {
     const QPalette& palette = option.palette;
-    return QString::asprintf("%lld %d %p %d ", qint64(palette.cacheKey()), int(palette.currentColorGroup()),
-                             static_cast<const void*>(widget->style()), int(widget->layoutDirection()))
-           + fontKey;
+    appendNumbers(key, {qint64(palette.cacheKey()), int(palette.currentColorGroup()),
+                        qint64(reinterpret_cast<quintptr>(widget->style())), int(widget->layoutDirection())});
+    key += fontKey;
 }
 
 } // namespace
@@ -40,7 +52,10 @@ bool draw(QPainter* painter, const QString& look, const QPoint& topLeft, const Q
     if (size.isEmpty() || painter->worldTransform().type() > QTransform::TxTranslate)
         return false;
     const qreal ratio = painter->device()->devicePixelRatio();
-    const QString key = look + QString::asprintf(" %dx%d %g", size.width(), size.height(), ratio);
+    QString key = look;
+    key += QLatin1Char(' ');
+    appendNumbers(key, {size.width(), size.height()});
+    key += QString::number(ratio);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
         picture = QPixmap(size * ratio);
@@ -66,12 +81,11 @@ void ScrollBar::paintEvent(QPaintEvent* event)
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
     const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    const QString look = QString::asprintf("avilog32-scrollbar %u %d %d,%d,%d,%d %d %d %d ", uint(option.state),
-                                           int(option.orientation), slider.x(), slider.y(), slider.width(),
-                                           slider.height(), int(option.minimum == option.maximum),
-                                           int(option.sliderValue == option.minimum),
-                                           int(option.sliderValue == option.maximum))
-                         + controlLook(this, option, m_fontKey.key(font()));
+    QString look = QStringLiteral("avilog32-scrollbar ");
+    appendNumbers(look, {int(option.state), int(option.orientation), slider.x(), slider.y(), slider.width(),
+                         slider.height(), int(option.minimum == option.maximum),
+                         int(option.sliderValue == option.minimum), int(option.sliderValue == option.maximum)});
+    appendControlLook(look, this, option, m_fontKey.key(font()));
     // What QScrollBar's own paint draws, with no part under the mouse or pressed, over the bar's
     // background (it fills its rectangle).
     QPainter painter(this);

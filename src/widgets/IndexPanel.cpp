@@ -18,9 +18,9 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
@@ -56,12 +56,16 @@ constexpr int kChooserFieldRole = Qt::UserRole + 1;
 //
 // A label that can hold the focus keeps its text in a rich-text document, laid out again at each
 // change and drawn through the document at each paint, which made the rows the costliest part of
-// every scroll. The row keeps its caption laid out once (QStaticText) and draws it where such a
-// label draws it: indented from the left, centred in the height, and a right-to-left caption
-// against the right edge; clipped to the row.
+// every scroll. The row lays its caption out once per text, as static text lays out plain text
+// (lines as wide as they need, their leading included), and draws it where such a label draws it:
+// indented from the left, centred in the height, and a right-to-left caption against the right
+// edge; clipped to the row. Static text would also record the laid-out glyphs through a painter of
+// its own and draw that copy; a scroll paints each new caption once, so the row draws the layout
+// itself. It fills its own background too, as a row that fills it automatically would, with the
+// one painter it draws the caption with rather than a second one.
 class IndexRow : public QWidget {
 public:
-    explicit IndexRow(QWidget* parent) : QWidget(parent) {}
+    explicit IndexRow(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
     const QString& text() const { return m_text; }
 
@@ -87,22 +91,19 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (autoFillBackground())
+            painter.fillRect(rect(), palette().brush(backgroundRole()));
         if (!m_text.isEmpty()) {
-            if (!m_laidOut) {
-                m_caption.setText(m_text);
-                m_caption.setTextFormat(Qt::PlainText);
-                m_caption.prepare(QTransform(), font());
-                m_laidOut = true;
-            }
+            if (!m_laidOut)
+                layOut();
             const QRect area = contentsRect().adjusted(kIndent, 0, 0, 0);
-            const QSizeF size = m_caption.size();
-            const qreal x = m_text.isRightToLeft() ? area.right() + 1 - size.width() : area.left();
+            const qreal x = m_text.isRightToLeft() ? area.right() + 1 - m_size.width() : area.left();
             // Centred on a whole pixel, as a label places the block of its text.
-            const qreal y = area.top() + std::floor(std::max<qreal>((area.height() - size.height()) / 2, 0));
+            const qreal y = area.top() + std::floor(std::max<qreal>((area.height() - m_size.height()) / 2, 0));
             // An enabled label draws in its foreground colour, a disabled one in its text colour.
             painter.setPen(palette().color(isEnabled() ? foregroundRole() : QPalette::Text));
             painter.setClipRect(area);
-            painter.drawStaticText(QPointF(x, y), m_caption);
+            m_caption.draw(&painter, QPointF(x, y));
             painter.setClipping(false);
         }
         if (!hasFocus())
@@ -115,9 +116,33 @@ protected:
     }
 
 private:
+    void layOut()
+    {
+        m_caption.setText(m_text);
+        m_caption.setFont(font());
+        m_caption.setTextOption(QTextOption());
+        m_caption.setCacheEnabled(true);
+        qreal height = 0;
+        m_caption.beginLayout();
+        for (QTextLine line = m_caption.createLine(); line.isValid(); line = m_caption.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(kUnlimitedWidth);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            if (line.leading() < 0)
+                height += std::ceil(line.leading());
+        }
+        m_caption.endLayout();
+        m_size = m_caption.boundingRect().size();
+        m_laidOut = true;
+    }
+
     static constexpr int kIndent = 2;
+    // The widest line the text engine measures (its fixed-point maximum): no caption is wrapped.
+    static constexpr qreal kUnlimitedWidth = INT_MAX / 256;
     QString m_text;
-    QStaticText m_caption;
+    QTextLayout m_caption;
+    QSizeF m_size;
     bool m_laidOut = false;
 };
 
