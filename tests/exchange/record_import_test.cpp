@@ -650,8 +650,11 @@ TEST(ImportTransaction, CancelPartWayLeavesTheFileByteIdentical)
         if (fraction < 1.0 && ++calls == 2)
             throw std::runtime_error("Cancelled");
     };
+    const qint64 cache = f.db->sqliteValue(QStringLiteral("PRAGMA cache_size")).toInteger();
     EXPECT_THROW(f.import(path, itest::testOptions(), nullptr, cancel), std::runtime_error);
     EXPECT_EQ(calls, 2);
+    // The import's larger page cache ends with it.
+    EXPECT_EQ(f.db->sqliteValue(QStringLiteral("PRAGMA cache_size")).toInteger(), cache);
     f.close();
     EXPECT_EQ(testsupport::TempDataFile::bytes(f.file.path()), before);
 }

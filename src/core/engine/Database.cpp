@@ -299,4 +299,20 @@ QStringList Database::fieldNames(const QString& table) const
     return info->columns;
 }
 
+BulkCache::BulkCache(Database& db, int kib) : m_db(db)
+{
+    m_before = m_db.sqliteValue(QStringLiteral("PRAGMA cache_size")).toInteger();
+    m_db.executeSqlite(QStringLiteral("PRAGMA cache_size = %1").arg(-qint64(kib)));
+}
+
+BulkCache::~BulkCache()
+{
+    // The pages past the usual size are freed; a file closed meanwhile has none to free.
+    try {
+        if (m_db.isOpen())
+            m_db.executeSqlite(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+    } catch (...) {
+    }
+}
+
 } // namespace engine

@@ -111,4 +111,21 @@ private:
     bool m_done = false;
 };
 
+// A larger page cache for one bulk write (an import of a file's rows), the file's own size back when
+// it ends. SQLite's default of 2 MB holds the upper pages of a few indexes only: a transaction that
+// inserts into many indexes in an order of their own then writes pages out and reads them back
+// over and over: a sixth of the processor time of an import of a million rows, most of it the system's.
+class BulkCache {
+public:
+    static constexpr int kKib = 32 * 1024;
+    explicit BulkCache(Database& db, int kib = kKib);
+    ~BulkCache();
+    BulkCache(const BulkCache&) = delete;
+    BulkCache& operator=(const BulkCache&) = delete;
+
+private:
+    Database& m_db;
+    qint64 m_before = 0;
+};
+
 } // namespace engine

@@ -94,9 +94,18 @@ std::optional<double> countFromFile(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
         return 0.0;
-    // Digits, with decimals: no sign, no exponent, no "inf" or "nan".
-    static const QRegularExpression digits(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!digits.match(trimmed).hasMatch())
+    // Digits, with decimals: no sign, no exponent, no "inf" or "nan". Scanned by hand: a download
+    // has a count on every row, and a regular expression's match costs more than the rest of it.
+    qsizetype digits = 0, points = 0;
+    for (const QChar c : trimmed) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && points == 0)
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
         return std::nullopt;
     const std::optional<double> value = number(trimmed);
     if (!value || *value > kMaxCount)

@@ -1256,9 +1256,12 @@ ImportReport runImport(const ImportFile& file, engine::Database& data, engine::R
     if (!file.error.isEmpty())
         throw std::runtime_error(file.error.toStdString());
     ImportReport report;
+    std::optional<engine::BulkCache> cache; // ended after the transaction
     std::optional<engine::Transaction> transaction;
-    if (run == Run::Write)
+    if (run == Run::Write) {
+        cache.emplace(data);
         transaction.emplace(data);
+    }
     try {
         // Read, map, match and write, one row at a time.
         RowSource source(file, options, ebirdstore::hasTables(data));

@@ -208,4 +208,26 @@ TEST(Transaction, AChangeTheDiskCannotTakeLeavesTheFileWholeOnDisk)
     EXPECT_EQ(db->sqliteValue(QStringLiteral("SELECT count(*) FROM BIRDS")).toInteger(), 1000);
 }
 
+TEST(BulkCache, TheFilesOwnCacheComesBackAfterwardsEvenWhenTheFileWasClosed)
+{
+    testsupport::TempDataFile file;
+    auto db = engine::OpenDatabase(file.path());
+    auto cacheSize = [&db] { return db->sqliteValue(QStringLiteral("PRAGMA cache_size")).toInteger(); };
+    const qint64 usual = cacheSize();
+    {
+        engine::BulkCache cache(*db);
+        EXPECT_EQ(cacheSize(), -engine::BulkCache::kKib);
+        engine::Transaction transaction(*db);
+        db->executeSqlite(QStringLiteral("INSERT INTO SITLOG (f0) VALUES ('05/17/19')"));
+        transaction.commit();
+    }
+    EXPECT_EQ(cacheSize(), usual);
+    {
+        engine::BulkCache cache(*db, 1024);
+        EXPECT_EQ(cacheSize(), -1024);
+        db->Close(); // the guard's end must not throw
+    }
+    EXPECT_FALSE(db->isOpen());
+}
+
 } // namespace

@@ -59,6 +59,34 @@ TEST(EbirdValues, FollowTheRecordFormatsRules)
     for (const Case& c : cases)
         EXPECT_EQ(c.rule(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 
+    // The counts a file may give, as the import reads them: digits with at most one point.
+    const QList<std::pair<const char*, std::optional<double>>> counts = {
+        {"X", 0.0},
+        {" x ", 0.0},
+        {"7", 7.0},
+        {" 12 ", 12.0},
+        {"2.5", 2.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"0", 0.0},
+        {"1000000000", 1e9},
+        {"1000000001", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"+3", std::nullopt},
+        {"-3", std::nullopt},
+        {"1e5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"nan", std::nullopt},
+        {"1 000", std::nullopt},
+        {"1,5", std::nullopt},
+        {"\xef\xbc\x97", std::nullopt}, // a full-width 7
+        {"XX", std::nullopt},
+    };
+    for (const auto& [text, number] : counts)
+        EXPECT_EQ(ebird::countFromFile(QString::fromUtf8(text)), number) << text;
+
     struct Name {
         const char* latin;
         const char* genus;
