@@ -1,12 +1,12 @@
 #include "FrameStyle.h"
 
+#include "KeptPicture.h"
 #include "ProgramIcon.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionFrame>
@@ -38,15 +38,9 @@ void drawBorder(QPainter* painter, const QRect& rect, const QColor& color)
         return;
     }
     const QString key = QStringLiteral("avilog32-frame-corners %1").arg(color.rgba());
-    QPixmap corners;
-    if (!QPixmapCache::find(key, &corners)) {
-        corners = QPixmap(2 * corner, 2 * corner);
-        corners.fill(Qt::transparent);
-        QPainter onCorners(&corners);
-        drawRoundedBorder(&onCorners, corners.rect(), color);
-        onCorners.end();
-        QPixmapCache::insert(key, corners);
-    }
+    const QPixmap corners = keptpicture::picture(
+        key, QSize(2 * corner, 2 * corner), 1, Qt::transparent,
+        [&color](QPainter* on) { drawRoundedBorder(on, QRect(0, 0, 2 * corner, 2 * corner), color); });
     const int right = rect.right() + 1 - corner;
     const int bottom = rect.bottom() + 1 - corner;
     painter->drawPixmap(rect.left(), rect.top(), corners, 0, 0, corner, corner);
@@ -140,28 +134,20 @@ private:
                             + QString::number(qint64(panel.palette.cacheKey())) + space + QString::number(ratio) + space
                             + QString::number(panel.lineWidth) + space + QString::number(panel.midLineWidth) + space
                             + QString::number(uint(panel.features)) + space + QString::number(int(panel.direction));
-        QPixmap picture;
-        if (QPixmapCache::find(key, &picture))
-            return picture;
-        picture = QPixmap(size * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter onPicture(&picture);
-        if (ratio == 1 && size.width() > 2 * kEnd + 1 && baseStyle()->name() == QLatin1String("fusion")) {
-            const QPixmap narrow = panelPicture(panel, QSize(2 * kEnd + 1, size.height()), widget, painter);
-            const int h = size.height();
-            onPicture.drawPixmap(0, 0, narrow, 0, 0, kEnd, h);
-            // Without smooth scaling, every pixel of the stretch is the middle column's.
-            onPicture.drawPixmap(QRect(kEnd, 0, size.width() - 2 * kEnd, h), narrow, QRect(kEnd, 0, 1, h));
-            onPicture.drawPixmap(size.width() - kEnd, 0, narrow, kEnd + 1, 0, kEnd, h);
-        } else {
-            QStyleOptionFrame atOrigin = panel;
-            atOrigin.rect = QRect(QPoint(0, 0), size);
-            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &atOrigin, &onPicture, widget);
-        }
-        onPicture.end();
-        QPixmapCache::insert(key, picture);
-        return picture;
+        return keptpicture::picture(key, size, ratio, Qt::transparent, [&](QPainter* on) {
+            if (ratio == 1 && size.width() > 2 * kEnd + 1 && baseStyle()->name() == QLatin1String("fusion")) {
+                const QPixmap narrow = panelPicture(panel, QSize(2 * kEnd + 1, size.height()), widget, painter);
+                const int h = size.height();
+                on->drawPixmap(0, 0, narrow, 0, 0, kEnd, h);
+                // Without smooth scaling, every pixel of the stretch is the middle column's.
+                on->drawPixmap(QRect(kEnd, 0, size.width() - 2 * kEnd, h), narrow, QRect(kEnd, 0, 1, h));
+                on->drawPixmap(size.width() - kEnd, 0, narrow, kEnd + 1, 0, kEnd, h);
+            } else {
+                QStyleOptionFrame atOrigin = panel;
+                atOrigin.rect = QRect(QPoint(0, 0), size);
+                QProxyStyle::drawPrimitive(PE_PanelLineEdit, &atOrigin, on, widget);
+            }
+        });
     }
 };
 

@@ -46,6 +46,22 @@ const QString& FontKey::key(const QFont& font)
     return m_key;
 }
 
+QPixmap picture(const QString& key, const QSize& size, qreal ratio, const QColor& background,
+                const std::function<void(QPainter*)>& make)
+{
+    QPixmap kept;
+    if (QPixmapCache::find(key, &kept))
+        return kept;
+    kept = QPixmap(size * ratio);
+    kept.setDevicePixelRatio(ratio);
+    kept.fill(background);
+    QPainter onPicture(&kept);
+    make(&onPicture);
+    onPicture.end();
+    QPixmapCache::insert(key, kept);
+    return kept;
+}
+
 bool draw(QPainter* painter, const QString& look, const QPoint& topLeft, const QSize& size, const QColor& background,
           const std::function<void(QPainter*)>& make)
 {
@@ -56,17 +72,7 @@ bool draw(QPainter* painter, const QString& look, const QPoint& topLeft, const Q
     key += QLatin1Char(' ');
     appendNumbers(key, {size.width(), size.height()});
     key += QString::number(ratio);
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture = QPixmap(size * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(background);
-        QPainter onPicture(&picture);
-        make(&onPicture);
-        onPicture.end();
-        QPixmapCache::insert(key, picture);
-    }
-    painter->drawPixmap(topLeft, picture);
+    painter->drawPixmap(topLeft, picture(key, size, ratio, background, make));
     return true;
 }
 

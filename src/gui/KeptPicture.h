@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QString>
 
@@ -19,6 +20,12 @@ class QSize;
 // Only for what has no text: text drawn into a picture is antialiased in grey, where the desktop
 // may draw the text of its windows with coloured (subpixel) antialiasing.
 namespace keptpicture {
+
+// The picture of `size` at device pixel ratio `ratio` kept under `key` (taken as it stands: it must
+// name everything the picture depends on, its size and ratio among them), made first, when none is
+// kept, by `make` on a picture filled with `background`.
+QPixmap picture(const QString& key, const QSize& size, qreal ratio, const QColor& background,
+                const std::function<void(QPainter*)>& make);
 
 // Draws at `topLeft` the picture of `size` kept under `look` (the size and the painter's pixel ratio
 // are added to the key), made first, when none is kept, by `make` at the origin of a picture filled
